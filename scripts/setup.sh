@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages orvex needs to build and test, only those missing.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    libyaml-dev libcli11-dev nlohmann-json3-dev libfec-dev libssl-dev
+    libgtest-dev openssl
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing missing packages: ${missing[*]}"
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+// The console log: every line the program shows goes through here, so tests and library callers
+// can redirect it and colour is decided in one place.
+namespace orvex::log {
+
+// Where print() and note() write (standard output by default) and where error() writes
+// (standard error by default). Passing nullptr restores the default.
+void set_output(std::ostream* out);
+void set_error_output(std::ostream* err);
+std::ostream& output();
+
+// Writes `text` followed by `end` (a line break unless told otherwise).
+void print_text(std::string_view text, std::string_view end = "\n");
+
+// Writes the parts joined by one blank, then a line break.
+template <typename... Parts>
+void print(const Parts&... parts) {
+    std::ostringstream line;
+    bool first = true;
+    ((line << (first ? "" : " ") << parts, first = false), ...);
+    print_text(line.str());
+}
+
+void note(std::string_view text);
+void error(std::string_view text);
+
+}  // namespace orvex::log
