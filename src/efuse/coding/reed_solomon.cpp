@@ -1,0 +1,83 @@
+#include "efuse/coding/reed_solomon.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <fec.h>
+}
+
+#include "efuse/coding/words.h"
+#include "link/fatal_error.h"
+
+namespace orvex::coding {
+
+namespace {
+
+constexpr int SYMBOL_BITS = 8;
+constexpr int FIELD_POLYNOMIAL = 0x11D;
+constexpr int FIRST_ROOT = 0;  // generator roots alpha^0 .. alpha^11
+constexpr int PRIMITIVE = 1;
+// A shortened code: the 255-symbol code with 255 - 44 leading zero symbols left out.
+constexpr int PAD = 255 - static_cast<int>(RS_CODEWORD_BYTES);
+
+struct CodecDeleter {
+    void operator()(void* codec) const { free_rs_char(codec); }
+};
+
+// The codec's tables are only read after creation, so one instance serves every thread.
+void* codec() {
+    static const std::unique_ptr<void, CodecDeleter> instance = [] {
+        void* created = init_rs_char(SYMBOL_BITS, FIELD_POLYNOMIAL, FIRST_ROOT, PRIMITIVE,
+                                     static_cast<int>(RS_CHECK_BYTES), PAD);
+        if (created == nullptr) throw FatalError("Cannot set up the Reed-Solomon codec");
+        return std::unique_ptr<void, CodecDeleter>(created);
+    }();
+    return instance.get();
+}
+
+}  // namespace
+
+RsCheckBytes rs_check_bytes(std::span<const std::uint8_t, RS_DATA_BYTES> data) {
+    std::array<std::uint8_t, RS_DATA_BYTES> message;
+    std::copy(data.begin(), data.end(), message.begin());
+    RsCheckBytes check{};
+    encode_rs_char(codec(), message.data(), check.data());
+    return check;
+}
+
+std::vector<std::uint32_t> rs_encode_block(std::span<const std::uint8_t> data) {
+    if (data.size() > RS_DATA_BYTES) {
+        throw FatalError("Reed-Solomon coding takes at most " + std::to_string(RS_DATA_BYTES) +
+                         " bytes, got " + std::to_string(data.size()));
+    }
+    std::array<std::uint8_t, RS_CODEWORD_BYTES> codeword{};
+    std::copy(data.begin(), data.end(), codeword.begin());
+    const RsCheckBytes check = rs_check_bytes(std::span(codeword).first<RS_DATA_BYTES>());
+    std::copy(check.begin(), check.end(), codeword.begin() + RS_DATA_BYTES);
+    return bytes_to_words(codeword);
+}
+
+bool rs_codeword_matches(std::span<const std::uint8_t> codeword) {
+    if (codeword.size() != RS_CODEWORD_BYTES) return false;
+    const RsCheckBytes check = rs_check_bytes(codeword.first<RS_DATA_BYTES>());
+    return std::equal(check.begin(), check.end(), codeword.begin() + RS_DATA_BYTES);
+}
+
+std::vector<std::uint8_t> rs_verify_and_strip(std::span<const std::uint8_t> codeword) {
+    if (!rs_codeword_matches(codeword)) throw FatalError("Error in coding scheme data");
+    return {codeword.begin(), codeword.begin() + RS_DATA_BYTES};
+}
+
+RsCorrection rs_correct(std::span<std::uint8_t, RS_CODEWORD_BYTES> codeword) {
+    std::array<std::uint8_t, RS_CODEWORD_BYTES> work;
+    std::copy(codeword.begin(), codeword.end(), work.begin());
+    const int corrected = decode_rs_char(codec(), work.data(), nullptr, 0);
+    // The decoder can "succeed" on a word far from any codeword; only accept a consistent result.
+    if (corrected < 0 || !rs_codeword_matches(work)) return {};
+    std::copy(work.begin(), work.end(), codeword.begin());
+    return {true, corrected};
+}
+
+}  // namespace orvex::coding
