@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "efuse/bit_string.h"
+#include "link/chip_link.h"
+
+namespace orvex {
+
+class EfuseBlockBase;
+class EfuseFieldBase;
+class EfuseBlocksBase;
+class EfuseDefineFields;
+struct EfuseDefineRegisters;
+
+// Thrown by the lookup by name when no field has that name; carries no message. Callers that
+// tolerate a missing field catch it.
+class EfuseNotFound : public std::exception {
+  public:
+    const char* what() const noexcept override { return ""; }
+};
+
+// Thrown after the user declined the burn ("Aborting." is already logged). Nothing was burned;
+// the process entry ends the run with exit status 0, library callers may catch it.
+class BurnAborted : public std::exception {
+  public:
+    const char* what() const noexcept override { return "Aborting."; }
+};
+
+// Finds and connects the chip on a serial port (port, baud rate, connect mode); installed by the
+// link layer and used when a chip has to be reconnected.
+using ChipDetector =
+    std::function<KovaPtr(const std::string& port, int baud, const std::string& mode)>;
+
+// The eFuse set of one chip: its link, blocks, fields, coding scheme and the switches that govern
+// burning. Each chip derives its own set, which builds the blocks and fields and supplies the
+// controller operations (the virtual hooks below).
+class KovaEfusesBase {
+  public:
+    KovaEfusesBase(KovaPtr kova, bool skip_connect = false, bool debug = false,
+                   bool do_not_confirm = false);
+    virtual ~KovaEfusesBase();
+    KovaEfusesBase(const KovaEfusesBase&) = delete;
+    KovaEfusesBase& operator=(const KovaEfusesBase&) = delete;
+
+    // ---- Members -----------------------------------------------------------------------------
+    KovaPtr kova;  // the chip link; replaced after a reconnection
+    bool skip_connect = false;
+    bool debug = false;
+    bool do_not_confirm = false;
+    std::vector<std::unique_ptr<EfuseBlockBase>> blocks;  // index == block id
+    std::vector<std::unique_ptr<EfuseFieldBase>> efuses;  // lookup order
+    std::optional<int> coding_scheme;
+    std::optional<bool> force_write_always;
+    int batch_mode_cnt = 0;
+    bool postpone = false;
+    std::vector<std::string> BURN_BLOCK_DATA_NAMES;
+    std::vector<std::string> BLOCKS_FOR_KEYS;
+    const EfuseDefineRegisters* REGS = nullptr;
+    const EfuseBlocksBase* Blocks = nullptr;
+    std::unique_ptr<EfuseDefineFields> Fields;
+
+    // ---- Lookup and iteration ----------------------------------------------------------------
+    // The field with this name or alternative name (exact, first match); EfuseNotFound otherwise.
+    // Chips override lookup() to add fields on demand.
+    virtual EfuseFieldBase& lookup(const std::string& name);
+    EfuseFieldBase& operator[](const std::string& name) { return lookup(name); }
+    // The first match in `efuses` only, or nullptr.
+    EfuseFieldBase* find_field(const std::string& name) const;
+    auto begin() const { return efuses.begin(); }
+    auto end() const { return efuses.end(); }
+
+    // ---- Chip link forwarding ----------------------------------------------------------------
+    std::uint32_t read_reg(std::uint32_t addr);
+    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask = 0xFFFFFFFF,
+                   int delay_us = 0, int delay_after_us = 0);
+    void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t new_value);
+    std::uint32_t read_efuse(int n);
+    int get_crystal_freq();
+
+    // Closes the link's port and detects the chip again on it; returns the new link (the caller
+    // keeps it). Needs a detector installed with set_chip_detector.
+    KovaPtr reconnect_chip(const KovaPtr& link);
+    static void set_chip_detector(ChipDetector detector);
+
+    // ---- Blocks and fields -------------------------------------------------------------------
+    std::optional<int> get_index_block_by_name(const std::string& name) const;
+    void read_blocks();
+    void update_efuses();
+    // (num_errors, fail) of block `block_id`.
+    std::pair<int, bool> get_block_errors(int block_id) const;
+
+    // ---- The burn cycle ----------------------------------------------------------------------
+    // Checks, confirms and burns all pending data; false when deferred by batch mode.
+    bool burn_all(bool check_batch_mode = false);
+    // BLOCK0 fields held back to a last burn: name -> pending bits, in list order.
+    using Postponed = std::vector<std::pair<std::string, BitString>>;
+    virtual Postponed postpone_efuses_from_block0_to_burn(const EfuseBlockBase& block);
+    void recover_postponed_efuses_from_block0_to_burn(const Postponed& postponed);
+    // The names held back by postponing (the chip's list).
+    virtual std::vector<std::string> postponed_block0_fields() const;
+
+    // Logs the irreversibility warning and, unless do_not_confirm, waits for the word "BURN" on
+    // the confirmation input; anything else (end of input too) logs "Aborting." and throws
+    // BurnAborted.
+    static void confirm(const std::string& action, bool do_not_confirm);
+    // The stream confirm() reads (standard input by default; nullptr restores it).
+    static void set_confirm_input(std::istream* in);
+
+    // The error policy: FatalError with `text`, or in forced mode a logged skip.
+    void print_error_msg(const std::string& text);
+
+    // ---- Versions ----------------------------------------------------------------------------
+    int get_major_chip_version();
+    int get_minor_chip_version();
+    int get_chip_version();
+    int get_major_block_version();
+    int get_minor_block_version();
+    int get_block_version();
+    int get_pkg_version();
+
+    // ---- Controller operations supplied by each chip -----------------------------------------
+    // Starts the burn of block `block` from the program registers; true when a failure was seen.
+    virtual bool write_efuses(int block) = 0;
+    // Makes the controller reload its read registers.
+    virtual void efuse_read() = 0;
+    // Sets `coding_scheme`.
+    virtual void read_coding_scheme() = 0;
+    // Refreshes every block's fail/num_errors (and BLOCK0's error_bits); logs the blocks in error
+    // unless silent; true when any block failed.
+    virtual bool get_coding_scheme_warnings(bool silent = false) = 0;
+    // Prints the controller's status/error registers.
+    virtual void print_status_regs() {}
+    // Steps of the controller's procedures, for chips whose controller has them (no-ops here).
+    virtual void set_efuse_timing() {}
+    virtual void clear_pgm_registers() {}
+    virtual void wait_efuse_idle() {}
+    virtual void efuse_program(int block) { (void)block; }
+    // Prepares the controller before the words of a block are written (nothing by default).
+    virtual void efuse_controller_setup() {}
+    // True when the staged fields must not be burned together (a chip-specific rule).
+    virtual bool is_efuses_incompatible_for_burn() { return false; }
+    // The chip's closing text of the summary.
+    virtual std::string summary() { return ""; }
+
+  protected:
+    // The display value of a version field as an integer, 0 when the chip has no such field.
+    int version_field(const std::string& name);
+
+  private:
+    void burn_block(EfuseBlockBase& block, const Postponed& postponed);
+};
+
+}  // namespace orvex
