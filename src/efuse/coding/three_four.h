@@ -25,9 +25,9 @@ std::array<std::uint8_t, 2> c34_check_bytes(
 std::vector<std::uint32_t> c34_encode_block(std::span<const std::uint8_t> data);
 
 // Checks 32 programmed bytes (address order), groups from the highest address down, and returns
-// the 24 data bytes. At the first bad group it logs
-// "xor_res <X> <stored X> mul_res <S> <stored S>" and throws FatalError("Error in coding scheme
-// data").
+// the 24 data bytes. At the first bad group it logs the line
+//   xor_res <X> <stored X> mul_res <S> <stored S>
+// and throws FatalError with "Error in coding scheme data".
 std::vector<std::uint8_t> c34_verify_and_strip(std::span<const std::uint8_t> coded);
 
 // How a 6-byte group of an already burned block meets the pending data for it.
