@@ -1,0 +1,33 @@
+#include "chips/bramik/mem_definition.h"
+
+#include "chips/tamsk/mem_definition.h"
+#include "efuse/definitions/common_field_rules.h"
+#include "efuse/registers/key_block_layouts.h"
+#include "efuse/registers/reed_solomon_registers.h"
+
+namespace orvex::bramik {
+
+namespace {
+
+EfuseDefineRegisters make_registers() {
+    EfuseDefineRegisters r = make_rs_registers(0x600B1800, tamsk::RS_OFFSETS, 11);
+    return r;
+}
+
+}  // namespace
+
+const ChipTables& tables() {
+    static const EfuseDefineRegisters regs = make_registers();
+    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x600B1800, 6, 6);
+    static const FieldSortingRules fields{
+        .keyblock_names = key_purpose_keyblock_names(6),
+        .dropped_names = {},
+        .calc = {
+            calc_mac_eui64(),
+        },
+    };
+    static const ChipTables t{"bramik", "BRAMIK", regs, blocks, fields};
+    return t;
+}
+
+}  // namespace orvex::bramik

@@ -1,0 +1,30 @@
+#include "chips/vesko/mem_definition.h"
+
+#include "efuse/definitions/common_field_rules.h"
+#include "efuse/registers/key_block_layouts.h"
+#include "efuse/registers/reed_solomon_registers.h"
+
+namespace orvex::vesko {
+
+namespace {
+
+EfuseDefineRegisters make_registers() {
+    EfuseDefineRegisters r = make_rs_registers(0x600B4800, STANDARD_RS_OFFSETS, 11);
+    return r;
+}
+
+}  // namespace
+
+const ChipTables& tables() {
+    static const EfuseDefineRegisters regs = make_registers();
+    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x600B4800, 6, 6);
+    static const FieldSortingRules fields{
+        .keyblock_names = key_purpose_keyblock_names(6),
+        .dropped_names = {},
+        .calc = {},
+    };
+    static const ChipTables t{"vesko", "VESKO", regs, blocks, fields};
+    return t;
+}
+
+}  // namespace orvex::vesko

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "link/fatal_error.h"
+
+namespace orvex {
+
+// A fault in a definition file shipped with the program (or in a record the program makes):
+// it stops start-up like any fatal error.
+class DefinitionError : public FatalError {
+public:
+    explicit DefinitionError(const std::string& message) : FatalError(message) {}
+};
+
+}  // namespace orvex

@@ -1,0 +1,47 @@
+#include "efuse/definitions/defs_location.h"
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "link/fatal_error.h"
+
+namespace orvex {
+
+namespace {
+
+constexpr const char* DEFS_ENV = "ORVEX_EFUSE_DEFS";
+
+std::filesystem::path installed_defs_dir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        throw FatalError("Cannot find the eFuse definition folder: the program's own path is "
+                         "unknown (" + ec.message() + "); set " + DEFS_ENV);
+    return (exe.parent_path() / ".." / "share" / "orvex" / "efuse_defs").lexically_normal();
+}
+
+}  // namespace
+
+std::filesystem::path efuse_defs_dir() {
+    const char* env = std::getenv(DEFS_ENV);
+    const bool from_env = env && *env;
+    const std::filesystem::path dir = from_env ? std::filesystem::path(env) : installed_defs_dir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        throw FatalError("eFuse definition folder not found: " + dir.string() +
+                         (from_env ? std::string(" (from ") + DEFS_ENV + ")" : ""));
+    return dir;
+}
+
+std::filesystem::path efuse_defs_file(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos || name.starts_with("."))
+        throw FatalError("Invalid eFuse definition name '" + std::string(name) + "'");
+    const auto file = efuse_defs_dir() / (std::string(name) + ".yaml");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw FatalError("eFuse definition file not found: " + file.string());
+    return file;
+}
+
+}  // namespace orvex

@@ -1,0 +1,81 @@
+#include "efuse/definitions/efuse_define_fields.h"
+
+#include <algorithm>
+
+#include "efuse/definitions/definition_error.h"
+
+namespace orvex {
+
+namespace {
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool has_record(const EfuseDefineFields& f, const std::string& name) {
+    for (const auto* list : {&f.EFUSES, &f.KEYBLOCKS, &f.BLOCK2_CALIBRATION_EFUSES, &f.CALC,
+                             &f.KEYBLOCKS_256, &f.KEYBLOCKS_192, &f.CUSTOM_MAC,
+                             &f.ADC_CALIBRATION})
+        for (const auto& record : *list)
+            if (record.name == name) return true;
+    return false;
+}
+
+Field calculated_field(const CalcFieldRow& row) {
+    Field f;
+    f.name = row.name;
+    f.block = row.block;
+    f.bit_len = row.bit_len;
+    f.type = row.type;
+    f.category = row.category;
+    f.class_type = row.class_type;
+    f.description = row.description;
+    f.complete_type();
+    return f;
+}
+
+}  // namespace
+
+void sort_key_purpose_chip_fields(EfuseDefineFields& fields, std::vector<Field>&& records,
+                                  const FieldSortingRules& rules) {
+    for (Field& f : records) {
+        if (listed(rules.keyblock_names, f.name)) {
+            if (f.name == "BLOCK_USR_DATA") {
+                // The user block is offered whole, as a key block would be.
+                f.bit_len = 256;
+                f.type = "bytes:32";
+            }
+            fields.KEYBLOCKS.push_back(std::move(f));
+        } else if (f.category == "calibration") {
+            fields.BLOCK2_CALIBRATION_EFUSES.push_back(std::move(f));
+        } else if (!listed(rules.dropped_names, f.name)) {
+            fields.EFUSES.push_back(std::move(f));
+        }
+    }
+}
+
+EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules,
+                                     const std::filesystem::path& file,
+                                     const std::optional<CustomTable>& custom_table)
+    : EfuseDefineFields(rules, parse_yaml_file(file.string()), file.string(), custom_table) {}
+
+EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
+                                     const std::string& source,
+                                     const std::optional<CustomTable>& custom_table)
+    : EfuseFieldsBase(document, source, custom_table) {
+    std::vector<Field> records = std::move(ALL_EFUSES);
+    ALL_EFUSES.clear();
+    try {
+        if (rules.sort)
+            rules.sort(*this, std::move(records));
+        else
+            sort_key_purpose_chip_fields(*this, std::move(records), rules);
+    } catch (const DefinitionError& e) {
+        throw DefinitionError(source + ": " + e.what());
+    }
+    for (const auto& row : rules.calc)
+        if (!row.only_with || has_record(*this, *row.only_with))
+            CALC.push_back(calculated_field(row));
+}
+
+}  // namespace orvex

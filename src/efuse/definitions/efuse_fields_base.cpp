@@ -1,0 +1,176 @@
+#include "efuse/definitions/efuse_fields_base.h"
+
+#include <map>
+
+#include "efuse/definitions/definition_error.h"
+#include "link/log.h"
+
+namespace orvex {
+
+namespace {
+
+// Every key an entry of the EFUSES mapping must have.
+constexpr const char* ENTRY_KEYS[] = {"show", "blk",    "word", "pos",  "len", "type",
+                                      "wr_dis", "rd_dis", "desc", "alt", "dict"};
+
+// Protection bits index 64-bit masks.
+constexpr int MAX_PROTECTION_BIT = 63;
+
+class EntryReader {
+public:
+    EntryReader(const std::string& name, const YamlNode& entry, const std::string& source)
+        : name_(name), entry_(entry), source_(source) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw DefinitionError(source_ + ": entry '" + name_ + "': " + what);
+    }
+
+    const YamlNode& get(const char* key) const {
+        const YamlNode* value = entry_.find(key);
+        if (!value) fail(std::string("missing key '") + key + "'");
+        return *value;
+    }
+
+    int integer(const char* key, int max = 1 << 24) const {
+        return checked(get(key), key, max);
+    }
+
+    std::optional<int> optional_integer(const char* key, int max) const {
+        const YamlNode& value = get(key);
+        if (value.is_null()) return std::nullopt;
+        return checked(value, key, max);
+    }
+
+    std::string text(const char* key) const {
+        const YamlNode& value = get(key);
+        if (!value.is_scalar()) fail(std::string("'") + key + "' must be a text");
+        return value.text;
+    }
+
+    // A text, or null read as the empty text.
+    std::string text_or_empty(const char* key) const {
+        const YamlNode& value = get(key);
+        if (value.is_null()) return "";
+        if (!value.is_scalar()) fail(std::string("'") + key + "' must be a text");
+        return value.text;
+    }
+
+    ReadDisableBits read_disable_bits() const {
+        const YamlNode& value = get("rd_dis");
+        if (value.is_null()) return {};
+        if (value.as_integer()) return checked(value, "rd_dis", MAX_PROTECTION_BIT);
+        if (!value.is_scalar()) fail("'rd_dis' must be an integer, null, or bit numbers");
+        std::vector<int> bits;
+        for (const auto& part : split_at_blanks(value.text)) {
+            auto bit = parse_integer_literal(part);
+            if (!bit || *bit < 0 || *bit > MAX_PROTECTION_BIT)
+                fail("'rd_dis' holds '" + value.text + "', which is not a list of bit numbers");
+            bits.push_back(static_cast<int>(*bit));
+        }
+        if (bits.empty()) fail("'rd_dis' holds no bit numbers");
+        return ReadDisableBits::list(std::move(bits));
+    }
+
+    static std::vector<std::string> split_at_blanks(const std::string& text) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) parts.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+private:
+    int checked(const YamlNode& value, const char* key, int max) const {
+        auto number = value.as_integer();
+        if (!number) fail(std::string("'") + key + "' must be an integer");
+        if (*number < 0 || *number > max)
+            fail(std::string("'") + key + "' is out of range: " + value.text);
+        return static_cast<int>(*number);
+    }
+
+    const std::string& name_;
+    const YamlNode& entry_;
+    const std::string& source_;
+};
+
+bool is_complete_type(const std::string& type) {
+    if (type == "bool") return true;
+    const auto colon = type.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string prefix = type.substr(0, colon);
+    if (prefix != "uint" && prefix != "int" && prefix != "bytes") return false;
+    auto n = parse_integer_literal(type.substr(colon + 1));
+    return n && *n > 0 && type.substr(colon + 1).find_first_not_of("0123456789") ==
+                              std::string::npos;
+}
+
+}  // namespace
+
+Field field_from_definition(const std::string& name, const YamlNode& entry,
+                            const std::string& source) {
+    EntryReader r(name, entry, source);
+    if (!entry.is_mapping()) r.fail("the entry must be a mapping");
+    for (const char* key : ENTRY_KEYS) r.get(key);
+
+    Field f;
+    f.name = name;
+    f.block = r.integer("blk", 63);
+    f.word = r.integer("word");
+    f.pos = r.integer("pos", 31);
+    f.bit_len = r.integer("len");
+    f.alt_names = EntryReader::split_at_blanks(r.text_or_empty("alt"));
+    f.type = r.text("type");
+    f.write_disable_bit = r.optional_integer("wr_dis", MAX_PROTECTION_BIT);
+    f.read_disable_bit = r.read_disable_bits();
+    f.description = r.text("desc");
+    try {
+        f.dictionary = parse_dict_literal(r.text_or_empty("dict"));
+        f.complete_type();
+    } catch (const DefinitionError& e) {
+        r.fail(e.what());
+    }
+    if (!is_complete_type(f.type)) r.fail("unknown type '" + f.type + "'");
+    assign_category_and_class_type(f);
+    return f;
+}
+
+EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
+                                 const std::optional<CustomTable>& custom_table) {
+    const YamlNode* efuses = definitions.is_mapping() ? definitions.find("EFUSES") : nullptr;
+    if (!efuses || !efuses->is_mapping())
+        throw DefinitionError(source + ": the file has no EFUSES mapping");
+    for (const auto& [name, entry] : efuses->entries) {
+        const YamlNode* show = entry.is_mapping() ? entry.find("show") : nullptr;
+        if (!show) EntryReader(name, entry, source).fail("missing key 'show'");
+        if (show->is_scalar() && show->text == "y")
+            ALL_EFUSES.push_back(field_from_definition(name, entry, source));
+    }
+    if (extend_efuses(custom_table)) check_name_duplicates();
+}
+
+bool EfuseFieldsBase::extend_efuses(const std::optional<CustomTable>& custom_table) {
+    if (!custom_table) return false;
+    // Custom tables are parsed by their own reader, which this build does not have yet.
+    throw FatalError("Custom eFuse tables are not supported yet (" + custom_table->path + ")");
+}
+
+void EfuseFieldsBase::check_name_duplicates() const {
+    std::map<std::string, int> seen;
+    std::vector<std::string> names;
+    for (const auto& f : ALL_EFUSES) names.push_back(f.name);
+    for (const auto& f : ALL_EFUSES) names.insert(names.end(), f.alt_names.begin(), f.alt_names.end());
+    std::string duplicates;
+    for (const auto& n : names) {
+        if (++seen[n] != 2) continue;  // report each duplicate once
+        duplicates += (duplicates.empty() ? "" : ", ") + n;
+    }
+    if (duplicates.empty()) return;
+    log::print("Names that are not unique: " + duplicates);
+    throw FatalError("Duplicate names found in eFuses");
+}
+
+}  // namespace orvex

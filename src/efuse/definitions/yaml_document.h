@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvex {
+
+// A YAML node restricted to what definition files use: mappings, scalars (texts, integers) and
+// nulls. Tags, anchors, aliases and sequences are refused by the reader.
+struct YamlNode {
+    enum class Kind { null, scalar, mapping };
+    Kind kind = Kind::null;
+    std::string text;  // the scalar as written
+    bool quoted = false;  // a quoted scalar is always a text
+    std::vector<std::pair<std::string, YamlNode>> entries;  // mapping entries in file order
+    int line = 0;  // 1-based line in the source, for messages
+
+    bool is_null() const { return kind == Kind::null; }
+    bool is_mapping() const { return kind == Kind::mapping; }
+    bool is_scalar() const { return kind == Kind::scalar; }
+    // The integer value of a plain scalar written as an integer (decimal, 0x, 0o or 0b).
+    std::optional<std::int64_t> as_integer() const;
+    // The mapping entry for `key`, or nullptr.
+    const YamlNode* find(const std::string& key) const;
+};
+
+// An integer written in decimal (no leading zero), or with 0x, 0o or 0b, optionally signed.
+std::optional<std::int64_t> parse_integer_literal(std::string_view text);
+
+// Parses one YAML document. `source` names the text in error messages. Throws DefinitionError.
+YamlNode parse_yaml(const std::string& text, const std::string& source);
+
+// Reads and parses a YAML file; a missing or unreadable file is a FatalError naming the path.
+YamlNode parse_yaml_file(const std::string& path);
+
+}  // namespace orvex

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex {
+
+// Constants shared by every chip's register map.
+struct EfuseRegistersBase {
+    static constexpr int CODING_SCHEME_NONE = 0;
+    static constexpr int CODING_SCHEME_34 = 1;
+    static constexpr int CODING_SCHEME_REPEAT = 2;
+    static constexpr int CODING_SCHEME_NONE_RECOVERY = 3;
+    static constexpr int CODING_SCHEME_RS = 4;
+    static constexpr double EFUSE_BURN_TIMEOUT = 0.25;  // seconds
+};
+
+// Where the controller reports one block's Reed-Solomon decoding result. BLOCK0's row names the
+// first repeat-error register and has no count or fail bit.
+struct BlockErrorRow {
+    std::uint32_t reg = 0;
+    std::optional<std::uint32_t> err_num_mask;
+    std::optional<int> err_num_shift;
+    std::optional<int> fail_bit;
+};
+
+// SORVIN reports the fail bit and the error count of a block in separate places.
+struct BlockFailBitRow {
+    std::uint32_t reg = 0;
+    std::optional<int> fail_bit;
+};
+struct BlockNumErrorsRow {
+    std::uint32_t reg = 0;
+    std::optional<std::uint32_t> err_num_mask;
+    std::optional<int> err_num_shift;
+};
+
+// PELLIX programming timing for one crystal frequency.
+struct ProgrammingTiming {
+    std::uint32_t TSUP_A, TPGM, THP_A, TPGM_INACTIVE;
+};
+struct VddqTiming {
+    std::uint32_t DAC_CLK_DIV, PWR_ON_NUM, PWR_OFF_NUM;
+};
+struct ReadingTiming {
+    std::uint32_t TSUR_A, TRD, THR_A;
+};
+// LUMET clock settings for one crystal frequency.
+struct ClkSettings {
+    std::uint32_t sel0, sel1, dac_clk_div;
+};
+
+// A register with the name shown for it in status reports.
+struct NamedRegister {
+    std::string name;
+    std::uint32_t addr;
+};
+
+// One chip's eFuse controller: absolute register addresses, command values, bit fields and
+// tables. One constant instance per chip; a register or field the chip lacks is std::nullopt, a
+// table it lacks is empty. All shifts are `_S`, all masks `_M` (mask = width at the shift).
+struct EfuseDefineRegisters : EfuseRegistersBase {
+    std::uint32_t DR_REG_EFUSE_BASE = 0;
+    std::uint32_t EFUSE_MEM_SIZE = 0;  // bytes of controller register space
+
+    // Registers every controller has.
+    std::uint32_t EFUSE_CLK_REG = 0;
+    std::uint32_t EFUSE_DAC_CONF_REG = 0;
+
+    // ---- Reed-Solomon controllers (all chips but LUMET) ----
+    std::optional<std::uint32_t> EFUSE_PGM_DATA0_REG;  // eight program data words from here
+    std::optional<std::uint32_t> EFUSE_CHECK_VALUE0_REG;  // three check words from here
+    std::optional<std::uint32_t> EFUSE_PGM_CHECK_VALUE0_REG;  // ROSTIK's name for the same
+    std::optional<std::uint32_t> EFUSE_CONF_REG;
+    std::optional<std::uint32_t> EFUSE_STATUS_REG;
+    std::optional<std::uint32_t> EFUSE_CMD_REG;
+    // Repeat-error words of BLOCK0: ROSTIK has one (EFUSE_RD_REPEAT_ERR_REG), the others
+    // EFUSE_RD_REPEAT_ERR_COUNT consecutive words from EFUSE_RD_REPEAT_ERR0_REG.
+    std::optional<std::uint32_t> EFUSE_RD_REPEAT_ERR_REG;
+    std::optional<std::uint32_t> EFUSE_RD_REPEAT_ERR0_REG;
+    int EFUSE_RD_REPEAT_ERR_COUNT = 0;
+    std::optional<std::uint32_t> EFUSE_RD_RS_ERR_REG;  // ROSTIK
+    std::optional<std::uint32_t> EFUSE_RD_RS_ERR0_REG;
+    std::optional<std::uint32_t> EFUSE_RD_RS_ERR1_REG;
+    std::optional<std::uint32_t> EFUSE_RD_TIM_CONF_REG;
+    std::optional<std::uint32_t> EFUSE_WR_TIM_CONF0_REG;
+    std::optional<std::uint32_t> EFUSE_WR_TIM_CONF1_REG;
+    std::optional<std::uint32_t> EFUSE_WR_TIM_CONF2_REG;
+    std::optional<std::uint32_t> EFUSE_DATE_REG;
+
+    std::optional<std::uint32_t> EFUSE_WRITE_OP_CODE;
+    std::optional<std::uint32_t> EFUSE_READ_OP_CODE;
+    std::optional<std::uint32_t> EFUSE_PGM_CMD;
+    std::optional<std::uint32_t> EFUSE_READ_CMD;
+    std::optional<std::uint32_t> EFUSE_PGM_CMD_MASK;
+
+    std::optional<std::uint32_t> EFUSE_DAC_CLK_DIV_S, EFUSE_DAC_CLK_DIV_M;  // EFUSE_DAC_CONF_REG
+    std::optional<std::uint32_t> EFUSE_DAC_NUM_S, EFUSE_DAC_NUM_M;  // EFUSE_DAC_CONF_REG
+    std::optional<std::uint32_t> EFUSE_PWR_ON_NUM_S, EFUSE_PWR_ON_NUM_M;  // EFUSE_WR_TIM_CONF1_REG
+    std::optional<std::uint32_t> EFUSE_PWR_OFF_NUM_S,
+        EFUSE_PWR_OFF_NUM_M;  // EFUSE_WR_TIM_CONF2_REG
+    std::optional<std::uint32_t> EFUSE_TPGM_INACTIVE_S,
+        EFUSE_TPGM_INACTIVE_M;  // EFUSE_WR_TIM_CONF0_REG
+    std::optional<std::uint32_t> EFUSE_TPGM_S, EFUSE_TPGM_M;  // EFUSE_WR_TIM_CONF0_REG
+    std::optional<std::uint32_t> EFUSE_THP_A_S, EFUSE_THP_A_M;  // EFUSE_WR_TIM_CONF0_REG
+    std::optional<std::uint32_t> EFUSE_TSUP_A_S, EFUSE_TSUP_A_M;  // EFUSE_WR_TIM_CONF1_REG
+    std::optional<std::uint32_t> EFUSE_TSUR_A_S, EFUSE_TSUR_A_M;  // EFUSE_RD_TIM_CONF_REG
+    std::optional<std::uint32_t> EFUSE_TRD_S, EFUSE_TRD_M;  // EFUSE_RD_TIM_CONF_REG
+    std::optional<std::uint32_t> EFUSE_THR_A_S, EFUSE_THR_A_M;  // EFUSE_RD_TIM_CONF_REG
+
+    // Timing tables by crystal frequency in MHz (PELLIX only).
+    std::map<int, ProgrammingTiming> EFUSE_PROGRAMMING_TIMING_PARAMETERS;
+    std::map<int, VddqTiming> VDDQ_TIMING_PARAMETERS;
+    std::map<int, ReadingTiming> EFUSE_READING_PARAMETERS;
+
+    // Error report per block number: BLOCK_ERRORS on all Reed-Solomon chips but SORVIN, which
+    // has BLOCK_FAIL_BIT and BLOCK_NUM_ERRORS instead.
+    std::vector<BlockErrorRow> BLOCK_ERRORS;
+    std::vector<BlockFailBitRow> BLOCK_FAIL_BIT;
+    std::vector<BlockNumErrorsRow> BLOCK_NUM_ERRORS;
+
+    // ---- The classic controller (LUMET) ----
+    std::optional<std::uint32_t> EFUSE_BLK0_RDATA3_REG;
+    std::optional<std::uint32_t> EFUSE_RD_CHIP_VER_REV1;
+    std::optional<std::uint32_t> EFUSE_BLK0_RDATA5_REG;
+    std::optional<std::uint32_t> EFUSE_RD_CHIP_VER_REV2;
+    std::optional<std::uint32_t> EFUSE_CLK_SEL0_MASK;
+    std::optional<std::uint32_t> EFUSE_CLK_SEL1_MASK;
+    std::optional<std::uint32_t> EFUSE_REG_CONF;
+    std::optional<std::uint32_t> EFUSE_CONF_WRITE;
+    std::optional<std::uint32_t> EFUSE_CONF_READ;
+    std::optional<std::uint32_t> EFUSE_REG_CMD;
+    std::optional<std::uint32_t> EFUSE_CMD_WRITE;
+    std::optional<std::uint32_t> EFUSE_CMD_READ;
+    std::optional<std::uint32_t> EFUSE_CMD_OP_MASK;
+    std::optional<std::uint32_t> EFUSE_DAC_CLK_DIV_MASK;
+    std::optional<std::uint32_t> EFUSE_REG_DEC_STATUS;
+    std::optional<std::uint32_t> EFUSE_REG_DEC_STATUS_MASK;
+    std::optional<int> EFUSE_CODING_SCHEME_WORD;  // word of BLOCK0
+    std::optional<std::uint32_t> EFUSE_CODING_SCHEME_MASK;
+    std::optional<std::uint32_t> DR_REG_SYSCON_BASE;
+    std::optional<std::uint32_t> APB_CTL_DATE_ADDR;
+    std::optional<int> APB_CTL_DATE_S;
+    std::optional<std::uint32_t> APB_CTL_DATE_V;
+    std::map<int, ClkSettings> EFUSE_CLK_SETTINGS;  // by crystal frequency in MHz
+
+    // True for the Reed-Solomon controllers.
+    bool is_reed_solomon() const { return EFUSE_CMD_REG.has_value(); }
+    // Address of BLOCK0's repeat-error word `i` (0-based).
+    std::uint32_t repeat_err_reg(int i) const;
+    // The Reed-Solomon error registers with the names status reports show.
+    std::vector<NamedRegister> rs_error_registers() const;
+};
+
+}  // namespace orvex
