@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "chips/bramik/mem_definition.h"
+#include "chips/cadrel/mem_definition.h"
+#include "chips/dovrin/mem_definition.h"
 #include "chips/lumet/mem_definition.h"
 #include "chips/pellix/mem_definition.h"
 #include "chips/quarn/mem_definition.h"
@@ -13,9 +16,6 @@
 #include "chips/wexa/mem_definition.h"
 #include "chips/ysolt/mem_definition.h"
 #include "chips/zerret/mem_definition.h"
-#include "chips/bramik/mem_definition.h"
-#include "chips/cadrel/mem_definition.h"
-#include "chips/dovrin/mem_definition.h"
 #include "efuse/definitions/defs_location.h"
 #include "link/fatal_error.h"
 

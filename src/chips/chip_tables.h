@@ -13,7 +13,7 @@ namespace orvex {
 
 // Everything the program knows about one chip family's eFuse hardware and definitions.
 struct ChipTables {
-    std::string_view key;  // "sorvin"
+    std::string_view key;   // "sorvin"
     std::string_view name;  // "SORVIN"
     const EfuseDefineRegisters& regs;
     const EfuseDefineBlocks& blocks;

@@ -19,7 +19,9 @@ std::string hexify(std::span<const std::uint8_t> data, std::string_view separato
     return text;
 }
 
-int popcnt(std::uint64_t value) { return std::popcount(value); }
+int popcnt(std::uint64_t value) {
+    return std::popcount(value);
+}
 
 void check_duplicate_name_in_list(const std::vector<std::string>& names) {
     std::set<std::string> seen;

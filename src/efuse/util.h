@@ -25,7 +25,7 @@ void check_duplicate_name_in_list(const std::vector<std::string>& names);
 // An SDK configuration file ("NAME=value" lines). An option's value is true for "y", else its
 // text without surrounding double quotes; an option not in the file reads as false.
 class SdkConfig {
-public:
+  public:
     using Value = std::variant<bool, std::string>;
 
     explicit SdkConfig(const std::optional<std::filesystem::path>& path = std::nullopt);
@@ -33,7 +33,7 @@ public:
     Value operator[](const std::string& name) const;
     Value get(const std::string& name) const { return (*this)[name]; }
 
-private:
+  private:
     std::map<std::string, Value> options_;
 };
 

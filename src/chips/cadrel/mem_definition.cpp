@@ -21,15 +21,17 @@ const ChipTables& tables() {
     static const FieldSortingRules fields{
         .keyblock_names = key_purpose_keyblock_names(6),
         .dropped_names = {},
-        .calc = {
-            {"WAFER_VERSION_MAJOR", 0, 3, "uint", "identity", "wafer",
-             "calc WAFER VERSION MAJOR from (WAFER_VERSION_MAJOR_HI << 2) + WAFER_VERSION_MAJOR_LO "
-             "(read only)"},
-            {"RECOVERY_BOOTLOADER_FLASH_SECTOR", 0, 12, "uint", "config", "recovery_bootloader",
-             "recovery_bootloader = RECOVERY_BOOTLOADER_FLASH_SECTOR_0_1 + 2_2 + 3_6 + 7_7 + "
-             "8_10 + 11_11",
-             "RECOVERY_BOOTLOADER_FLASH_SECTOR_0_1"},
-        },
+        .calc =
+            {
+                {"WAFER_VERSION_MAJOR", 0, 3, "uint", "identity", "wafer",
+                 "calc WAFER VERSION MAJOR from (WAFER_VERSION_MAJOR_HI << 2) + "
+                 "WAFER_VERSION_MAJOR_LO "
+                 "(read only)"},
+                {"RECOVERY_BOOTLOADER_FLASH_SECTOR", 0, 12, "uint", "config", "recovery_bootloader",
+                 "recovery_bootloader = RECOVERY_BOOTLOADER_FLASH_SECTOR_0_1 + 2_2 + 3_6 + 7_7 + "
+                 "8_10 + 11_11",
+                 "RECOVERY_BOOTLOADER_FLASH_SECTOR_0_1"},
+            },
     };
     static const ChipTables t{"cadrel", "CADREL", regs, blocks, fields};
     return t;

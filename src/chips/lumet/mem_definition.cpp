@@ -59,9 +59,15 @@ EfuseDefineBlocks make_blocks() {
     return EfuseDefineBlocks(
         {
             {"BLOCK0", {}, 0, BASE + 0x000, BASE + 0x01C, std::nullopt, {}, 7, std::nullopt},
-            {"BLOCK1", {"flash_encryption"}, 1, BASE + 0x038, BASE + 0x098, 7, 0, 8,
-             std::nullopt},
-            {"BLOCK2", {"secure_boot_v1", "secure_boot_v2"}, 2, BASE + 0x058, BASE + 0x0B8, 8, 1, 8,
+            {"BLOCK1", {"flash_encryption"}, 1, BASE + 0x038, BASE + 0x098, 7, 0, 8, std::nullopt},
+            {"BLOCK2",
+             {"secure_boot_v1", "secure_boot_v2"},
+             2,
+             BASE + 0x058,
+             BASE + 0x0B8,
+             8,
+             1,
+             8,
              std::nullopt},
             {"BLOCK3", {}, 3, BASE + 0x078, BASE + 0x0D8, 9, 2, 8, std::nullopt},
         },

@@ -73,9 +73,10 @@ const ChipTables& tables() {
     static const FieldSortingRules fields{
         .keyblock_names = key_purpose_keyblock_names(6),
         .dropped_names = {},
-        .calc = {
-            calc_wafer_version_minor(),
-        },
+        .calc =
+            {
+                calc_wafer_version_minor(),
+            },
     };
     static const ChipTables t{"pellix", "PELLIX", regs, blocks, fields};
     return t;

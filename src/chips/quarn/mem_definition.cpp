@@ -38,11 +38,12 @@ const ChipTables& tables() {
     static const FieldSortingRules fields{
         .keyblock_names = key_purpose_keyblock_names(6),
         .dropped_names = {},
-        .calc = {
-            calc_wafer_version_minor(),
-            {"PSRAM_CAPACITY", 0, 3, "uint", "identity", "psram_cap",
-             "calc as = PSRAM_CAP_3 << 2 + PSRAM_CAP (read only)"},
-        },
+        .calc =
+            {
+                calc_wafer_version_minor(),
+                {"PSRAM_CAPACITY", 0, 3, "uint", "identity", "psram_cap",
+                 "calc as = PSRAM_CAP_3 << 2 + PSRAM_CAP (read only)"},
+            },
     };
     static const ChipTables t{"quarn", "QUARN", regs, blocks, fields};
     return t;

@@ -17,9 +17,8 @@ EfuseDefineRegisters make_registers() {
     const std::uint32_t err1 = *r.EFUSE_RD_RS_ERR1_REG;
     r.BLOCK_ERRORS.clear();
     r.BLOCK_FAIL_BIT = {
-        {rep0, std::nullopt}, {err0, 7},  {err0, 11}, {err0, 15},
-        {err0, 19},           {err0, 23}, {err0, 27}, {err0, 31},
-        {err1, 3},            {err1, 7},  {err1, std::nullopt},
+        {rep0, std::nullopt}, {err0, 7},  {err0, 11}, {err0, 15}, {err0, 19},           {err0, 23},
+        {err0, 27},           {err0, 31}, {err1, 3},  {err1, 7},  {err1, std::nullopt},
     };
     r.BLOCK_NUM_ERRORS = {
         {rep0, std::nullopt, std::nullopt},
@@ -45,9 +44,10 @@ const ChipTables& tables() {
     static const FieldSortingRules fields{
         .keyblock_names = key_purpose_keyblock_names(6),
         .dropped_names = {"JTAG_SEL_ENABLE"},
-        .calc = {
-            calc_wafer_version_minor(),
-        },
+        .calc =
+            {
+                calc_wafer_version_minor(),
+            },
     };
     static const ChipTables t{"sorvin", "SORVIN", regs, blocks, fields};
     return t;

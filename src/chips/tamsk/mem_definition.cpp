@@ -21,15 +21,16 @@ const ChipTables& tables() {
     static const FieldSortingRules fields{
         .keyblock_names = key_purpose_keyblock_names(6),
         .dropped_names = {},
-        .calc = {
-            calc_mac_eui64(),
-            {"RECOVERY_BOOTLOADER_FLASH_SECTOR", 0, 12, "uint", "config", "recovery_bootloader",
-             "calc recovery_bootloader = recovery_bootloader_hi << 9 + recovery_bootloader_lo"},
-            {"BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION", 0, 4, "uint", "config",
-             "bootloader_anti_rollback",
-             "calc ANTI_ROLLBACK_SECURE_VERSION = ANTI_ROLLBACK_SECURE_VERSION_HI << 3 + "
-             "ANTI_ROLLBACK_SECURE_VERSION_LO"},
-        },
+        .calc =
+            {
+                calc_mac_eui64(),
+                {"RECOVERY_BOOTLOADER_FLASH_SECTOR", 0, 12, "uint", "config", "recovery_bootloader",
+                 "calc recovery_bootloader = recovery_bootloader_hi << 9 + recovery_bootloader_lo"},
+                {"BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION", 0, 4, "uint", "config",
+                 "bootloader_anti_rollback",
+                 "calc ANTI_ROLLBACK_SECURE_VERSION = ANTI_ROLLBACK_SECURE_VERSION_HI << 3 + "
+                 "ANTI_ROLLBACK_SECURE_VERSION_LO"},
+            },
     };
     static const ChipTables t{"tamsk", "TAMSK", regs, blocks, fields};
     return t;

@@ -21,9 +21,10 @@ const ChipTables& tables() {
     static const FieldSortingRules fields{
         .keyblock_names = key_purpose_keyblock_names(6),
         .dropped_names = {},
-        .calc = {
-            calc_mac_eui64(),
-        },
+        .calc =
+            {
+                calc_mac_eui64(),
+            },
     };
     static const ChipTables t{"ysolt", "YSOLT", regs, blocks, fields};
     return t;

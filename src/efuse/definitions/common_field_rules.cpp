@@ -10,13 +10,23 @@ std::vector<std::string> key_purpose_keyblock_names(int key_blocks) {
 }
 
 CalcFieldRow calc_wafer_version_minor() {
-    return {"WAFER_VERSION_MINOR", 0, 4, "uint", "identity", "wafer",
+    return {"WAFER_VERSION_MINOR",
+            0,
+            4,
+            "uint",
+            "identity",
+            "wafer",
             "calc WAFER VERSION MINOR = WAFER_VERSION_MINOR_HI << 3 + WAFER_VERSION_MINOR_LO "
             "(read only)"};
 }
 
 CalcFieldRow calc_mac_eui64() {
-    return {"MAC_EUI64", 1, 64, "bytes", "MAC", "mac",
+    return {"MAC_EUI64",
+            1,
+            64,
+            "bytes",
+            "MAC",
+            "mac",
             "calc MAC_EUI64 = MAC[0]:MAC[1]:MAC[2]:MAC_EXT[0]:MAC_EXT[1]:MAC[3]:MAC[4]:MAC[5]"};
 }
 

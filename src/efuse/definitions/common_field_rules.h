@@ -1,7 +1,7 @@
 #pragma once
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "efuse/definitions/efuse_define_fields.h"
 
@@ -13,6 +13,6 @@ std::vector<std::string> key_purpose_keyblock_names(int key_blocks);
 
 // Calculated records several chips share.
 CalcFieldRow calc_wafer_version_minor();  // from WAFER_VERSION_MINOR_HI and _LO
-CalcFieldRow calc_mac_eui64();  // from MAC and MAC_EXT
+CalcFieldRow calc_mac_eui64();            // from MAC and MAC_EXT
 
 }  // namespace orvex

@@ -9,7 +9,7 @@ namespace orvex {
 // A fault in a definition file shipped with the program (or in a record the program makes):
 // it stops start-up like any fatal error.
 class DefinitionError : public FatalError {
-public:
+  public:
     explicit DefinitionError(const std::string& message) : FatalError(message) {}
 };
 

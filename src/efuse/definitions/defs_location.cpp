@@ -16,8 +16,10 @@ std::filesystem::path installed_defs_dir() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
-        throw FatalError("Cannot find the eFuse definition folder: the program's own path is "
-                         "unknown (" + ec.message() + "); set " + DEFS_ENV);
+        throw FatalError(
+            "Cannot find the eFuse definition folder: the program's own path is "
+            "unknown (" +
+            ec.message() + "); set " + DEFS_ENV);
     return (exe.parent_path() / ".." / "share" / "orvex" / "efuse_defs").lexically_normal();
 }
 

@@ -11,7 +11,7 @@ namespace orvex {
 namespace {
 
 class DictParser {
-public:
+  public:
     DictParser(const std::string& text, const std::string& context)
         : text_(text), context_(context) {}
 
@@ -38,10 +38,11 @@ public:
         return dict;
     }
 
-private:
+  private:
     [[noreturn]] void fail(const std::string& what) const {
-        throw DefinitionError(context_ + ": '" + text_ + "' is not a mapping of integers to texts (" +
-                              what + " at character " + std::to_string(pos_ + 1) + ")");
+        throw DefinitionError(context_ + ": '" + text_ +
+                              "' is not a mapping of integers to texts (" + what +
+                              " at character " + std::to_string(pos_ + 1) + ")");
     }
 
     bool at(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
@@ -82,12 +83,20 @@ private:
             if (pos_ >= text_.size()) fail("unterminated text");
             const char e = text_[pos_++];
             switch (e) {
-                case 'n': value += '\n'; break;
-                case 't': value += '\t'; break;
+                case 'n':
+                    value += '\n';
+                    break;
+                case 't':
+                    value += '\t';
+                    break;
                 case '\\':
                 case '\'':
-                case '"': value += e; break;
-                default: --pos_; fail(std::string("unknown escape '\\") + e + "'");
+                case '"':
+                    value += e;
+                    break;
+                default:
+                    --pos_;
+                    fail(std::string("unknown escape '\\") + e + "'");
             }
         }
     }

@@ -14,8 +14,7 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 
 bool has_record(const EfuseDefineFields& f, const std::string& name) {
     for (const auto* list : {&f.EFUSES, &f.KEYBLOCKS, &f.BLOCK2_CALIBRATION_EFUSES, &f.CALC,
-                             &f.KEYBLOCKS_256, &f.KEYBLOCKS_192, &f.CUSTOM_MAC,
-                             &f.ADC_CALIBRATION})
+                             &f.KEYBLOCKS_256, &f.KEYBLOCKS_192, &f.CUSTOM_MAC, &f.ADC_CALIBRATION})
         for (const auto& record : *list)
             if (record.name == name) return true;
     return false;

@@ -21,18 +21,18 @@ struct CalcFieldRow {
     std::string class_type;
     std::string description;
     // Appended only when a record of this name remained after sorting.
-    std::optional<std::string> only_with;
+    std::optional<std::string> only_with{};
 };
 
 // How a chip sorts its records into its lists: data for the key-purpose chips, a replacement
 // routine for the chips whose sorting differs in kind.
 struct FieldSortingRules {
     // Records moved to KEYBLOCKS (exact names); BLOCK_USR_DATA is widened to a whole block.
-    std::vector<std::string> keyblock_names;
+    std::vector<std::string> keyblock_names{};
     // Records dropped entirely.
-    std::vector<std::string> dropped_names;
+    std::vector<std::string> dropped_names{};
     // Calculated records appended to CALC, in order.
-    std::vector<CalcFieldRow> calc;
+    std::vector<CalcFieldRow> calc{};
     // When set, replaces the key-purpose sorting (the CALC rows are still appended).
     void (*sort)(EfuseDefineFields& fields, std::vector<Field>&& records) = nullptr;
 };
@@ -41,7 +41,7 @@ struct FieldSortingRules {
 // its records into the lists the chip's eFuse set draws from. Lists a chip does not use stay
 // empty. ALL_EFUSES is empty afterwards.
 class EfuseDefineFields : public EfuseFieldsBase {
-public:
+  public:
     // Loads `file` and sorts by `rules`.
     EfuseDefineFields(const FieldSortingRules& rules, const std::filesystem::path& file,
                       const std::optional<CustomTable>& custom_table = std::nullopt);
@@ -56,7 +56,7 @@ public:
     std::vector<Field> CUSTOM_MAC;
     std::vector<Field> ADC_CALIBRATION;
 
-private:
+  private:
     EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
                       const std::string& source, const std::optional<CustomTable>& custom_table);
 };

@@ -10,14 +10,14 @@ namespace orvex {
 namespace {
 
 // Every key an entry of the EFUSES mapping must have.
-constexpr const char* ENTRY_KEYS[] = {"show", "blk",    "word", "pos",  "len", "type",
+constexpr const char* ENTRY_KEYS[] = {"show",   "blk",    "word", "pos", "len", "type",
                                       "wr_dis", "rd_dis", "desc", "alt", "dict"};
 
 // Protection bits index 64-bit masks.
 constexpr int MAX_PROTECTION_BIT = 63;
 
 class EntryReader {
-public:
+  public:
     EntryReader(const std::string& name, const YamlNode& entry, const std::string& source)
         : name_(name), entry_(entry), source_(source) {}
 
@@ -31,9 +31,7 @@ public:
         return *value;
     }
 
-    int integer(const char* key, int max = 1 << 24) const {
-        return checked(get(key), key, max);
-    }
+    int integer(const char* key, int max = 1 << 24) const { return checked(get(key), key, max); }
 
     std::optional<int> optional_integer(const char* key, int max) const {
         const YamlNode& value = get(key);
@@ -83,7 +81,7 @@ public:
         return parts;
     }
 
-private:
+  private:
     int checked(const YamlNode& value, const char* key, int max) const {
         auto number = value.as_integer();
         if (!number) fail(std::string("'") + key + "' must be an integer");
@@ -104,8 +102,8 @@ bool is_complete_type(const std::string& type) {
     const std::string prefix = type.substr(0, colon);
     if (prefix != "uint" && prefix != "int" && prefix != "bytes") return false;
     auto n = parse_integer_literal(type.substr(colon + 1));
-    return n && *n > 0 && type.substr(colon + 1).find_first_not_of("0123456789") ==
-                              std::string::npos;
+    return n && *n > 0 &&
+           type.substr(colon + 1).find_first_not_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
@@ -162,7 +160,8 @@ void EfuseFieldsBase::check_name_duplicates() const {
     std::map<std::string, int> seen;
     std::vector<std::string> names;
     for (const auto& f : ALL_EFUSES) names.push_back(f.name);
-    for (const auto& f : ALL_EFUSES) names.insert(names.end(), f.alt_names.begin(), f.alt_names.end());
+    for (const auto& f : ALL_EFUSES)
+        names.insert(names.end(), f.alt_names.begin(), f.alt_names.end());
     std::string duplicates;
     for (const auto& n : names) {
         if (++seen[n] != 2) continue;  // report each duplicate once

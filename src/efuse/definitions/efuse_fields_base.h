@@ -18,7 +18,7 @@ struct CustomTable {
 // Turns a parsed definition file into field records (ALL_EFUSES), in file order, with their
 // categories and class types, then appends the fields of the user's custom table, if any.
 class EfuseFieldsBase {
-public:
+  public:
     // `definitions` is the whole document; only its EFUSES mapping is read. `source` names the
     // file in definition errors.
     EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
@@ -31,7 +31,7 @@ public:
     // records in ALL_EFUSES occurs twice (after logging which ones).
     void check_name_duplicates() const;
 
-protected:
+  protected:
     // Appends the custom table's fields to ALL_EFUSES; true when a table was given.
     bool extend_efuses(const std::optional<CustomTable>& custom_table);
 };

@@ -23,7 +23,8 @@ std::string make_type_string(const std::string& prefix, int bit_len) {
 }
 
 Field& Field::complete_type() {
-    if (!type.empty() && type.find(':') == std::string::npos) type = make_type_string(type, bit_len);
+    if (!type.empty() && type.find(':') == std::string::npos)
+        type = make_type_string(type, bit_len);
     return *this;
 }
 
@@ -62,9 +63,14 @@ const std::array<CategoryRule, 12> CATEGORY_RULES = {{
     {[](std::string_view n) { return contains_any(n, {"JTAG"}); }, "jtag", nullptr},
     {[](std::string_view n) { return contains_any(n, {"FLASH_CRYPT_CNT"}); }, "security",
      [](std::string_view) { return std::string("bitcount"); }},
-    {[](std::string_view n) { return contains_any(n, {"FLASH", "FORCE_SEND_RESUME"}); }, "flash",
-     nullptr},
-    {[](std::string_view n) { return contains_any(n, {"VDD_SPI_", "XPD"}); }, "vdd", nullptr},
+    {[](std::string_view n) {
+         return contains_any(n, {"FLASH", "FORCE_SEND_RESUME"});
+     },
+     "flash", nullptr},
+    {[](std::string_view n) {
+         return contains_any(n, {"VDD_SPI_", "XPD"});
+     },
+     "vdd", nullptr},
     {[](std::string_view n) { return contains_any(n, {"MAC"}); }, "MAC",
      [](std::string_view n) {
          return std::string(n == "MAC" || n == "CUSTOM_MAC" || n == "MAC_EXT" ? "mac" : "");
@@ -75,9 +81,9 @@ const std::array<CategoryRule, 12> CATEGORY_RULES = {{
      },
      "security", [](std::string_view) { return std::string("keyblock"); }},
     {[](std::string_view n) {
-         return contains_any(n, {"KEY", "SECURE", "DOWNLOAD", "SPI_BOOT_CRYPT_CNT", "KEY_PURPOSE",
-                                 "SECURE_VERSION", "DPA", "ECDSA", "ENCRYPT", "DECRYPT",
-                                 "ABS_DONE"});
+         return contains_any(
+             n, {"KEY", "SECURE", "DOWNLOAD", "SPI_BOOT_CRYPT_CNT", "KEY_PURPOSE", "SECURE_VERSION",
+                 "DPA", "ECDSA", "ENCRYPT", "DECRYPT", "ABS_DONE"});
      },
      "security", security_class},
     {[](std::string_view n) {
@@ -86,8 +92,8 @@ const std::array<CategoryRule, 12> CATEGORY_RULES = {{
      "identity",
      [](std::string_view n) { return std::string(n == "OPTIONAL_UNIQUE_ID" ? "keyblock" : ""); }},
     {[](std::string_view n) {
-         return contains_any(n, {"ADC", "LDO", "DBIAS", "_HVT", "CALIB", "OCODE", "TEMPERATURE",
-                                 "LSLP", "DSLP"});
+         return contains_any(
+             n, {"ADC", "LDO", "DBIAS", "_HVT", "CALIB", "OCODE", "TEMPERATURE", "LSLP", "DSLP"});
      },
      "calibration", calibration_class},
 }};

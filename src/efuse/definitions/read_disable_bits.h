@@ -10,7 +10,7 @@ namespace orvex {
 // The bit number(s) in the RD_DIS field that read-protect a field or a block: absent, one bit, or
 // a list with one bit per part of the block (a key block whose halves are protected separately).
 class ReadDisableBits {
-public:
+  public:
     ReadDisableBits() = default;
     ReadDisableBits(int bit) : bits_{bit} {}  // NOLINT: a single bit converts implicitly
     // A list of bits, one per block part; an empty list means absent.
@@ -40,7 +40,7 @@ public:
 
     bool operator==(const ReadDisableBits&) const = default;
 
-private:
+  private:
     std::vector<int> bits_;
     bool is_list_ = false;
 };

@@ -18,7 +18,7 @@ namespace {
 // scalars and nulls is refused: definition files have no use for it, and refusing keeps their
 // meaning obvious.
 class EventReader {
-public:
+  public:
     EventReader(const std::string& text, const std::string& source) : source_(source) {
         if (!yaml_parser_initialize(&parser_)) throw DefinitionError(source + ": out of memory");
         yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
@@ -46,7 +46,7 @@ public:
         return root;
     }
 
-private:
+  private:
     void next() {
         if (has_event_) yaml_event_delete(&event_);
         has_event_ = false;
@@ -90,8 +90,8 @@ private:
                 const bool null_word = node.text.empty() || node.text == "~" ||
                                        node.text == "null" || node.text == "Null" ||
                                        node.text == "NULL";
-                node.kind = !node.quoted && null_word ? YamlNode::Kind::null
-                                                      : YamlNode::Kind::scalar;
+                node.kind =
+                    !node.quoted && null_word ? YamlNode::Kind::null : YamlNode::Kind::scalar;
                 return node;
             }
             case YAML_MAPPING_START_EVENT: {
@@ -183,8 +183,8 @@ YamlNode parse_yaml(const std::string& text, const std::string& source) {
 
 YamlNode parse_yaml_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FatalError("Cannot read eFuse definition file " + path + ": " +
-                              std::strerror(errno));
+    if (!in)
+        throw FatalError("Cannot read eFuse definition file " + path + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw FatalError("Cannot read eFuse definition file " + path);

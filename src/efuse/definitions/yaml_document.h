@@ -14,8 +14,8 @@ namespace orvex {
 struct YamlNode {
     enum class Kind { null, scalar, mapping };
     Kind kind = Kind::null;
-    std::string text;  // the scalar as written
-    bool quoted = false;  // a quoted scalar is always a text
+    std::string text;                                       // the scalar as written
+    bool quoted = false;                                    // a quoted scalar is always a text
     std::vector<std::pair<std::string, YamlNode>> entries;  // mapping entries in file order
     int line = 0;  // 1-based line in the source, for messages
 

@@ -13,18 +13,18 @@ namespace orvex {
 struct BlockDefinition {
     std::string name;
     std::vector<std::string> alias;
-    int id = 0;  // equals the row's index
-    std::uint32_t rd_addr = 0;  // absolute address of read word 0
-    std::uint32_t wr_addr = 0;  // absolute address of the first program register
-    std::optional<int> write_disable_bit;  // bit in WR_DIS; absent for BLOCK0
-    ReadDisableBits read_disable_bit;  // bit(s) in RD_DIS
-    int len = 0;  // words as stored in the read registers
+    int id = 0;                              // equals the row's index
+    std::uint32_t rd_addr = 0;               // absolute address of read word 0
+    std::uint32_t wr_addr = 0;               // absolute address of the first program register
+    std::optional<int> write_disable_bit;    // bit in WR_DIS; absent for BLOCK0
+    ReadDisableBits read_disable_bit;        // bit(s) in RD_DIS
+    int len = 0;                             // words as stored in the read registers
     std::optional<std::string> key_purpose;  // name of the key-purpose field
 };
 
 // A chip's block table: one row per block, in block-number order.
 class EfuseBlocksBase {
-public:
+  public:
     std::vector<BlockDefinition> BLOCKS;
 
     // The row of block `id`; throws FatalError when the chip has no such block.
@@ -32,14 +32,14 @@ public:
     // Names and aliases of every block but BLOCK0: the blocks a key may be burned into.
     std::vector<std::string> get_blocks_for_keys() const;
 
-protected:
+  protected:
     // When set, get_blocks_for_keys gives exactly these names (a chip with one key block).
     std::optional<std::vector<std::string>> blocks_for_keys_;
 };
 
 // The per-chip block table, built once per chip as a constant.
 class EfuseDefineBlocks : public EfuseBlocksBase {
-public:
+  public:
     EfuseDefineBlocks(std::vector<BlockDefinition> blocks,
                       std::optional<std::vector<std::string>> blocks_for_keys = std::nullopt,
                       bool burn_names_include_aliases = true);
@@ -48,7 +48,7 @@ public:
     // blocks burn-block-data accepts.
     std::vector<std::string> get_burn_block_data_names() const;
 
-private:
+  private:
     bool burn_names_include_aliases_ = true;
 };
 

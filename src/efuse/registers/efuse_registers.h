@@ -22,20 +22,20 @@ struct EfuseRegistersBase {
 // first repeat-error register and has no count or fail bit.
 struct BlockErrorRow {
     std::uint32_t reg = 0;
-    std::optional<std::uint32_t> err_num_mask;
-    std::optional<int> err_num_shift;
-    std::optional<int> fail_bit;
+    std::optional<std::uint32_t> err_num_mask{};
+    std::optional<int> err_num_shift{};
+    std::optional<int> fail_bit{};
 };
 
 // SORVIN reports the fail bit and the error count of a block in separate places.
 struct BlockFailBitRow {
     std::uint32_t reg = 0;
-    std::optional<int> fail_bit;
+    std::optional<int> fail_bit{};
 };
 struct BlockNumErrorsRow {
     std::uint32_t reg = 0;
-    std::optional<std::uint32_t> err_num_mask;
-    std::optional<int> err_num_shift;
+    std::optional<std::uint32_t> err_num_mask{};
+    std::optional<int> err_num_shift{};
 };
 
 // PELLIX programming timing for one crystal frequency.
@@ -71,8 +71,8 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::uint32_t EFUSE_DAC_CONF_REG = 0;
 
     // ---- Reed-Solomon controllers (all chips but LUMET) ----
-    std::optional<std::uint32_t> EFUSE_PGM_DATA0_REG;  // eight program data words from here
-    std::optional<std::uint32_t> EFUSE_CHECK_VALUE0_REG;  // three check words from here
+    std::optional<std::uint32_t> EFUSE_PGM_DATA0_REG;         // eight program data words from here
+    std::optional<std::uint32_t> EFUSE_CHECK_VALUE0_REG;      // three check words from here
     std::optional<std::uint32_t> EFUSE_PGM_CHECK_VALUE0_REG;  // ROSTIK's name for the same
     std::optional<std::uint32_t> EFUSE_CONF_REG;
     std::optional<std::uint32_t> EFUSE_STATUS_REG;
@@ -98,18 +98,18 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::optional<std::uint32_t> EFUSE_PGM_CMD_MASK;
 
     std::optional<std::uint32_t> EFUSE_DAC_CLK_DIV_S, EFUSE_DAC_CLK_DIV_M;  // EFUSE_DAC_CONF_REG
-    std::optional<std::uint32_t> EFUSE_DAC_NUM_S, EFUSE_DAC_NUM_M;  // EFUSE_DAC_CONF_REG
+    std::optional<std::uint32_t> EFUSE_DAC_NUM_S, EFUSE_DAC_NUM_M;          // EFUSE_DAC_CONF_REG
     std::optional<std::uint32_t> EFUSE_PWR_ON_NUM_S, EFUSE_PWR_ON_NUM_M;  // EFUSE_WR_TIM_CONF1_REG
     std::optional<std::uint32_t> EFUSE_PWR_OFF_NUM_S,
         EFUSE_PWR_OFF_NUM_M;  // EFUSE_WR_TIM_CONF2_REG
     std::optional<std::uint32_t> EFUSE_TPGM_INACTIVE_S,
-        EFUSE_TPGM_INACTIVE_M;  // EFUSE_WR_TIM_CONF0_REG
-    std::optional<std::uint32_t> EFUSE_TPGM_S, EFUSE_TPGM_M;  // EFUSE_WR_TIM_CONF0_REG
-    std::optional<std::uint32_t> EFUSE_THP_A_S, EFUSE_THP_A_M;  // EFUSE_WR_TIM_CONF0_REG
+        EFUSE_TPGM_INACTIVE_M;                                    // EFUSE_WR_TIM_CONF0_REG
+    std::optional<std::uint32_t> EFUSE_TPGM_S, EFUSE_TPGM_M;      // EFUSE_WR_TIM_CONF0_REG
+    std::optional<std::uint32_t> EFUSE_THP_A_S, EFUSE_THP_A_M;    // EFUSE_WR_TIM_CONF0_REG
     std::optional<std::uint32_t> EFUSE_TSUP_A_S, EFUSE_TSUP_A_M;  // EFUSE_WR_TIM_CONF1_REG
     std::optional<std::uint32_t> EFUSE_TSUR_A_S, EFUSE_TSUR_A_M;  // EFUSE_RD_TIM_CONF_REG
-    std::optional<std::uint32_t> EFUSE_TRD_S, EFUSE_TRD_M;  // EFUSE_RD_TIM_CONF_REG
-    std::optional<std::uint32_t> EFUSE_THR_A_S, EFUSE_THR_A_M;  // EFUSE_RD_TIM_CONF_REG
+    std::optional<std::uint32_t> EFUSE_TRD_S, EFUSE_TRD_M;        // EFUSE_RD_TIM_CONF_REG
+    std::optional<std::uint32_t> EFUSE_THR_A_S, EFUSE_THR_A_M;    // EFUSE_RD_TIM_CONF_REG
 
     // Timing tables by crystal frequency in MHz (PELLIX only).
     std::map<int, ProgrammingTiming> EFUSE_PROGRAMMING_TIMING_PARAMETERS;

@@ -2,7 +2,6 @@
 
 namespace orvex {
 
-
 namespace {
 
 std::optional<std::uint32_t> at(std::uint32_t base, std::optional<std::uint32_t> offset) {
