@@ -67,7 +67,7 @@ class KovaEfusesBase {
     std::vector<std::string> BLOCKS_FOR_KEYS;
     const EfuseDefineRegisters* REGS = nullptr;
     const EfuseBlocksBase* Blocks = nullptr;
-    std::unique_ptr<EfuseDefineFields> Fields;
+    std::shared_ptr<EfuseDefineFields> Fields;
 
     // ---- Lookup and iteration ----------------------------------------------------------------
     // The field with this name or alternative name (exact, first match); EfuseNotFound otherwise.

@@ -1,0 +1,76 @@
+#include "efuse/model/check_arg_value.h"
+
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "link/fatal_error.h"
+
+namespace orvex {
+namespace {
+
+// The value after the set bits of `raw` with its lowest clear bit set as well.
+BigInt next_bit_count(const BitString& raw) {
+    BitString wide(raw.size() + 1);
+    wide.overwrite(0, raw);
+    for (std::size_t bit = 0; bit < wide.size(); ++bit) {
+        if (!wide.test(bit)) {
+            wide.set(bit);
+            break;
+        }
+    }
+    return wide.to_biguint();
+}
+
+}  // namespace
+
+CheckArgValue::CheckArgValue(KovaEfusesBase& efuses, std::string name)
+    : efuses_(&efuses), name_(std::move(name)) {}
+
+EfuseValue CheckArgValue::operator()(const std::optional<std::string>& text) const {
+    EfuseFieldBase& field = (*efuses_)[name_];
+    EfuseValue value = text ? EfuseValue(*text) : EfuseValue();
+    value = field.check_format(value);
+    const std::string& type = field.efuse_type;
+
+    if (type.rfind("bool", 0) == 0) {
+        BigInt number = is_absent(value) ? BigInt(1) : value_integer(value);
+        if (number != BigInt(1)) {
+            throw FatalError("New value is not accepted for eFuse '" + name_ +
+                             "' (will always burn 0->1), given value=" + number.to_string());
+        }
+        return number;
+    }
+    if (type.rfind("int", 0) == 0 || type.rfind("uint", 0) == 0) {
+        if (field.efuse_class == "bitcount") {
+            if (is_absent(value)) return next_bit_count(field.read_bits);
+            return value_integer(value);
+        }
+        if (is_absent(value)) {
+            throw FatalError("New value required for eFuse '" + name_ + "' (given None)");
+        }
+        BigInt number = value_integer(value);
+        if (number.is_zero()) {
+            throw FatalError("New value should not be 0 for '" + name_ +
+                             "' (given value= " + number.to_string() + ")");
+        }
+        return number;
+    }
+    if (type.rfind("bytes", 0) == 0) {
+        if (is_absent(value)) {
+            throw FatalError("New value required for eFuse '" + name_ + "' (given None)");
+        }
+        const auto* bytes = std::get_if<Bytes>(&value);
+        if (bytes == nullptr) {
+            throw FatalError("New value for eFuse '" + name_ + "' must be hexadecimal bytes");
+        }
+        if (bytes->size() * 8 != static_cast<std::size_t>(field.bit_len)) {
+            throw FatalError(
+                "The length of eFuse '" + name_ + "' (" + std::to_string(field.bit_len) +
+                " bits) (given len of the new value= " + std::to_string(bytes->size() * 8) +
+                " bits)");
+        }
+        return *bytes;
+    }
+    throw FatalError("The '" + type + "' type for the '" + name_ + "' eFuse is not supported yet.");
+}
+
+}  // namespace orvex

@@ -1,0 +1,255 @@
+#include "efuse/model/efuse_block_base.h"
+
+#include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/text_format.h"
+#include "efuse/registers/efuse_registers.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex {
+namespace {
+
+constexpr int kBurnAttempts = 3;
+constexpr int kReadsPerAttempt = 5;
+constexpr std::size_t kChunkBits = 48;  // one 3/4 group: 6 data bytes
+
+std::string two_digits(int id) {
+    std::string s = std::to_string(id);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+const char* py_bool(bool b) {
+    return b ? "True" : "False";
+}
+
+}  // namespace
+
+EfuseBlockBase::EfuseBlockBase(KovaEfusesBase& parent_set, const BlockDefinition& row,
+                               bool skip_read)
+    : EfuseProtectBase(parent_set, row.name, row.write_disable_bit, row.read_disable_bit),
+      alias(row.alias),
+      id(row.id),
+      rd_addr(row.rd_addr),
+      wr_addr(row.wr_addr),
+      len(row.len),
+      key_purpose_name(row.key_purpose) {
+    std::size_t bits = 8 * static_cast<std::size_t>(get_block_len());
+    read_bits = BitString(bits);
+    write_bits = BitString(bits);
+    if (id == 0) error_bits = BitString(bits);
+    if (!skip_read) read(true);
+}
+
+int EfuseBlockBase::get_coding_scheme() const {
+    if (id == 0) return EfuseRegistersBase::CODING_SCHEME_NONE;
+    return parent->coding_scheme.value_or(EfuseRegistersBase::CODING_SCHEME_NONE);
+}
+
+int EfuseBlockBase::get_block_len() const {
+    int scheme = get_coding_scheme();
+    switch (scheme) {
+        case EfuseRegistersBase::CODING_SCHEME_NONE:
+        case EfuseRegistersBase::CODING_SCHEME_RS:
+            return 4 * len;
+        case EfuseRegistersBase::CODING_SCHEME_34:
+            return (3 * len / 4) * 4;
+        default:
+            throw FatalError("Coding scheme (" + std::to_string(scheme) + ") not supported");
+    }
+}
+
+Bytes EfuseBlockBase::get_raw(bool from_read) const {
+    return (from_read ? read_bits : write_bits).bytes_raw();
+}
+
+std::vector<std::uint32_t> EfuseBlockBase::get_words() {
+    std::vector<std::uint32_t> words;
+    int count = get_block_len() / 4;
+    for (int i = 0; i < count; ++i) words.push_back(parent->read_reg(rd_addr + 4 * i));
+    return words;
+}
+
+void EfuseBlockBase::read(bool print_info) {
+    read_bits = BitString::from_words(get_words());
+    if (print_info) print_block(read_bits, "read_regs");
+}
+
+void EfuseBlockBase::print_block(const BitString& bits, const std::string& comment,
+                                 bool debug) const {
+    if (!parent->debug && !debug) return;
+    std::string aliases;
+    for (const auto& a : alias) aliases += (aliases.empty() ? "" : " ") + a;
+    std::string line = text::left(name, 15) + " (" + text::left(aliases.substr(0, 16), 16) + ") [" +
+                       text::left(std::to_string(id), 2) + "] " + comment + ":";
+    for (auto word : bits.words()) line += " " + text::hex(word, 8);
+    log::print_text(line);
+}
+
+std::string EfuseBlockBase::alias_list_text() const {
+    return text::name_list(alias);
+}
+
+void EfuseBlockBase::save(const Bytes& data) {
+    if (data.size() != static_cast<std::size_t>(get_block_len())) {
+        throw FatalError("Data does not fit: block" + std::to_string(id) + " size " +
+                         std::to_string(get_block_len()) + " bytes, data " +
+                         std::to_string(data.size()) + " bytes");
+    }
+    BitString new_bits = BitString::from_bytes_address(data);
+    if (parent->debug) {
+        log::print_text("\twritten : " + read_bits.text() + " ->");
+        log::print_text("\tto write: " + new_bits.text());
+    }
+    write_bits |= new_bits;
+}
+
+void EfuseBlockBase::log_conclusion(const std::string& text) const {
+    log::print_text("[" + two_digits(id) + "] " + text::left(name, 20) + " " + text);
+}
+
+bool EfuseBlockBase::check_wr_data() {
+    if (write_bits.none()) {
+        if (parent->debug) log_conclusion("nothing to burn");
+        return false;
+    }
+    if (write_bits.size() != read_bits.size()) {
+        throw FatalError("Data does not fit: block" + std::to_string(id) + " size " +
+                         std::to_string(read_bits.size() / 8) + " bytes, data " +
+                         std::to_string(write_bits.size() / 8) + " bytes");
+    }
+    check_wr_rd_protect();
+    if (read_bits.none()) {
+        log_conclusion("is empty, will burn the new value");
+    } else if (read_bits == write_bits) {
+        log_conclusion("is already written the same value, continue with EMPTY_BLOCK");
+        write_bits.clear_all();
+    } else {
+        log_conclusion("is not empty");
+        log::print("\t(written ):", read_bits.text());
+        log::print("\t(to write):", write_bits.text());
+        if (read_bits.contains(write_bits)) {
+            log::print_text(
+                "\tAll wr_data bits are set in the written block, continue with EMPTY_BLOCK.");
+            write_bits.clear_all();
+        } else {
+            int scheme = get_coding_scheme();
+            switch (scheme) {
+                case EfuseRegistersBase::CODING_SCHEME_NONE:
+                    log::print_text("\t(coding scheme = NONE)");
+                    break;
+                case EfuseRegistersBase::CODING_SCHEME_RS:
+                    log::print_text("\t(coding scheme = RS)");
+                    parent->print_error_msg(
+                        "\tBurn into " + name +
+                        " is forbidden (RS coding scheme does not allow this).");
+                    break;
+                case EfuseRegistersBase::CODING_SCHEME_34:
+                    log::print_text("\t(coding scheme = 3/4)");
+                    check_wr_data_34();
+                    break;
+                default:
+                    throw FatalError("The coding scheme (" + std::to_string(scheme) +
+                                     ") is not supported.");
+            }
+        }
+    }
+    return write_bits.any();
+}
+
+void EfuseBlockBase::check_wr_data_34() {
+    bool refused = false;
+    std::size_t bits = read_bits.size();
+    for (std::size_t c = 0; c < bits / kChunkBits; ++c) {
+        std::size_t low = bits - kChunkBits * (c + 1);
+        BitString rd_chunk = read_bits.slice(low, kChunkBits);
+        BitString wr_chunk = write_bits.slice(low, kChunkBits);
+        if (rd_chunk.none() || wr_chunk.none()) continue;
+        log::print_text("\twritten chunk [" + std::to_string(c) + "] and wr_chunk are not empty. ",
+                        "");
+        if (rd_chunk == wr_chunk) {
+            log::print_text("wr_chunk == rd_chunk. Continue with empty chunk.");
+            write_bits.overwrite(low, BitString(kChunkBits));
+        } else {
+            log::print_text("wr_chunk != rd_chunk. Can not burn.");
+            log::print("\twritten ", rd_chunk.text());
+            log::print("\tto write", wr_chunk.text());
+            refused = true;
+        }
+    }
+    if (refused) {
+        parent->print_error_msg("\tBurn into " + name +
+                                " is forbidden (3/4 coding scheme does not allow this).");
+    }
+}
+
+void EfuseBlockBase::burn_words(const std::vector<std::uint32_t>& words) {
+    for (int attempt = 0; attempt < kBurnAttempts; ++attempt) {
+        parent->efuse_controller_setup();
+        if (parent->debug) log::print_text("Write data to BLOCK" + std::to_string(id));
+        std::uint32_t addr = wr_addr;
+        for (auto word : words) {
+            if (parent->debug) {
+                log::print_text("Addr " + text::right(text::hex(addr), 10) +
+                                ", data=" + text::right(text::hex(word), 10));
+            }
+            parent->write_reg(addr, word);
+            addr += 4;
+        }
+        parent->write_efuses(id);
+        for (int i = 0; i < kReadsPerAttempt; ++i) {
+            parent->efuse_read();
+            parent->get_coding_scheme_warnings(true);
+            if (fail || num_errors != 0) {
+                log::print_text("Error in BLOCK" + std::to_string(id) + ", re-burn it again (#" +
+                                std::to_string(attempt) + ") to fix. fail_bit=" + py_bool(fail) +
+                                ", num_errors=" + std::to_string(num_errors));
+                break;
+            }
+        }
+        if (fail || num_errors != 0) continue;
+        read(false);
+        if (read_bits.contains(write_bits)) return;
+        log::print_text("");
+        if (attempt < kBurnAttempts - 1) {
+            log::print_text("Repeat burning BLOCK" + std::to_string(id) + " (#" +
+                            std::to_string(attempt + 2) + ") because not all bits were set");
+        } else {
+            log::print_text("After " + std::to_string(attempt + 1) +
+                            " attempts, the required data was not set to BLOCK" +
+                            std::to_string(id));
+        }
+    }
+}
+
+void EfuseBlockBase::burn() {
+    if (write_bits.none()) return;
+    BitString before = read_bits;
+    print_block(write_bits, "to_write");
+    burn_words(apply_coding_scheme());
+    read();
+    if (!is_readable()) {
+        log::print_text(name + " (" + alias_list_text() +
+                        ") is read-protected. Read back the burn value is not possible.");
+        if (read_bits.none()) {
+            log::print_text("Read all '0'");
+        } else {
+            throw FatalError("The " + name + " is read-protected but not all '0' (" +
+                             read_bits.hex() + ")");
+        }
+    } else if (write_bits == read_bits) {
+        log::print_text("BURN BLOCK" + text::left(std::to_string(id), 2) +
+                        " - OK (write block == read block)");
+    } else if (read_bits.contains(write_bits) && read_bits.contains(before)) {
+        log::print_text("BURN BLOCK" + text::left(std::to_string(id), 2) +
+                        " - OK (all write block bits are set)");
+    } else {
+        print_block(write_bits, "Expected");
+        print_block(read_bits, "Real    ");
+        if (id != 0) {
+            throw FatalError("Burn " + name + " (" + alias_list_text() + ") was not successful.");
+        }
+    }
+    write_bits.clear_all();
+}
+
+}  // namespace orvex

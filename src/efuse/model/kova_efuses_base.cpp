@@ -1,0 +1,276 @@
+#include "efuse/model/kova_efuses_base.h"
+
+#include <iostream>
+
+#include "efuse/model/efuse_block_base.h"
+#include "efuse/model/efuse_field_base.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex {
+namespace {
+
+std::istream* g_confirm_input = nullptr;
+
+ChipDetector& chip_detector() {
+    static ChipDetector detector;
+    return detector;
+}
+
+}  // namespace
+
+KovaEfusesBase::KovaEfusesBase(KovaPtr kova_, bool skip_connect_, bool debug_, bool do_not_confirm_)
+    : kova(std::move(kova_)),
+      skip_connect(skip_connect_),
+      debug(debug_),
+      do_not_confirm(do_not_confirm_) {}
+
+KovaEfusesBase::~KovaEfusesBase() = default;
+
+// ---- Lookup ---------------------------------------------------------------------------------
+
+EfuseFieldBase* KovaEfusesBase::find_field(const std::string& name) const {
+    for (const auto& field : efuses) {
+        if (field->has_name(name)) return field.get();
+    }
+    return nullptr;
+}
+
+EfuseFieldBase& KovaEfusesBase::lookup(const std::string& name) {
+    if (EfuseFieldBase* field = find_field(name)) return *field;
+    throw EfuseNotFound();
+}
+
+// ---- Chip link ------------------------------------------------------------------------------
+
+std::uint32_t KovaEfusesBase::read_reg(std::uint32_t addr) {
+    return kova->read_reg(addr);
+}
+
+void KovaEfusesBase::write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask,
+                               int delay_us, int delay_after_us) {
+    kova->write_reg(addr, value, mask, delay_us, delay_after_us);
+}
+
+void KovaEfusesBase::update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t new_value) {
+    kova->update_reg(addr, mask, new_value);
+}
+
+std::uint32_t KovaEfusesBase::read_efuse(int n) {
+    return kova->read_efuse(n);
+}
+
+int KovaEfusesBase::get_crystal_freq() {
+    return kova->get_crystal_freq();
+}
+
+void KovaEfusesBase::set_chip_detector(ChipDetector detector) {
+    chip_detector() = std::move(detector);
+}
+
+KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link) {
+    log::print_text("Re-connecting...");
+    std::string port = link->port_name();
+    int baud = link->baudrate();
+    std::string mode = link->_get_pid() == USB_JTAG_SERIAL_PID ? "usb-reset" : "default-reset";
+    log::print_text("Port: " + port + ", Baudrate: " + std::to_string(baud) +
+                    ", Connect mode: " + mode);
+    link->close_port();
+    if (!chip_detector()) throw FatalError("Cannot re-connect: no chip detection is available");
+    return chip_detector()(port, baud, mode);
+}
+
+// ---- Blocks and fields ----------------------------------------------------------------------
+
+std::optional<int> KovaEfusesBase::get_index_block_by_name(const std::string& name) const {
+    for (const auto& block : blocks) {
+        if (block->name == name) return block->id;
+        for (const auto& alias : block->alias) {
+            if (alias == name) return block->id;
+        }
+    }
+    return std::nullopt;
+}
+
+void KovaEfusesBase::read_blocks() {
+    for (auto& block : blocks) block->read();
+}
+
+void KovaEfusesBase::update_efuses() {
+    for (auto& field : efuses) field->update(blocks.at(field->block)->read_bits);
+}
+
+std::pair<int, bool> KovaEfusesBase::get_block_errors(int block_id) const {
+    const auto& block = blocks.at(block_id);
+    return {block->num_errors, block->fail};
+}
+
+// ---- The burn cycle -------------------------------------------------------------------------
+
+bool KovaEfusesBase::burn_all(bool check_batch_mode) {
+    if (check_batch_mode && batch_mode_cnt != 0) {
+        log::print_text("");
+        log::print_text("Batch mode is enabled, the burn will be done at the end of the command.");
+        return false;
+    }
+    log::print_text("");
+    log::print_text("Check all blocks for burn...");
+    log::print_text("idx, BLOCK_NAME,          Conclusion");
+    bool have_data_to_burn = false;
+    for (auto& block : blocks) {
+        block->check_wr_data();
+        if (block->write_bits.any()) have_data_to_burn = true;
+    }
+    if (!have_data_to_burn) {
+        log::print_text("Nothing to burn, see messages above.");
+        return true;
+    }
+    confirm("", do_not_confirm);
+
+    // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        EfuseBlockBase& block = **it;
+        Postponed postponed;
+        if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
+        burn_block(block, postponed);
+        if (!postponed.empty()) {
+            recover_postponed_efuses_from_block0_to_burn(postponed);
+            burn_block(block, postponed);
+        }
+    }
+    log::print_text("Reading updated eFuses...");
+    read_coding_scheme();
+    read_blocks();
+    update_efuses();
+    return true;
+}
+
+void KovaEfusesBase::burn_block(EfuseBlockBase& block, const Postponed& postponed) {
+    bool old_fail = block.fail;
+    int old_num_errors = block.num_errors;
+    block.burn();
+    bool new_fail = block.fail && !old_fail;
+    bool new_errors = block.num_errors != 0 && block.num_errors > old_num_errors;
+    if (!new_fail && !new_errors) return;
+    if (!postponed.empty()) {
+        std::string command;
+        for (const auto& [name, bits] : postponed) {
+            if (bits.none()) continue;
+            command += (command.empty() ? "" : " ") + name + " " + bits.text();
+        }
+        log::print_text("The postponed eFuses were not burned due to an error.");
+        log::print_text("\t1. Try to fix a coding error by this cmd:");
+        log::print_text("\t   'orvex check-error --recovery'");
+        log::print_text("\t2. Then run the cmd to burn all postponed eFuses:");
+        log::print_text("\t   'orvex burn-efuse " + command + "'");
+    }
+    throw FatalError("Error(s) were detected in eFuses");
+}
+
+std::vector<std::string> KovaEfusesBase::postponed_block0_fields() const {
+    return {"WR_DIS",
+            "RD_DIS",
+            "ENABLE_SECURITY_DOWNLOAD",
+            "DIS_DOWNLOAD_MODE",
+            "SPI_BOOT_CRYPT_CNT",
+            "SECURE_BOOT_EN"};
+}
+
+KovaEfusesBase::Postponed KovaEfusesBase::postpone_efuses_from_block0_to_burn(
+    const EfuseBlockBase& block) {
+    Postponed postponed;
+    if (block.id != 0) return postponed;
+    bool any_set = false;
+    for (const auto& name : postponed_block0_fields()) {
+        BitString bits = lookup(name).get_bitstring(false);
+        any_set = any_set || bits.any();
+        postponed.emplace_back(name, std::move(bits));
+    }
+    if (any_set) {
+        if (debug) {
+            log::print_text("These BLOCK0 eFuses will be burned later at the very end:");
+            std::string line = "{";
+            for (std::size_t i = 0; i < postponed.size(); ++i) {
+                line += (i == 0 ? "'" : ", '") + postponed[i].first +
+                        "': " + postponed[i].second.text();
+            }
+            log::print_text(line + "}");
+        }
+        for (const auto& entry : postponed) lookup(entry.first).reset();
+    }
+    return postponed;
+}
+
+void KovaEfusesBase::recover_postponed_efuses_from_block0_to_burn(const Postponed& postponed) {
+    bool any_set = false;
+    for (const auto& entry : postponed) any_set = any_set || entry.second.any();
+    if (!any_set) return;
+    log::print_text("Burn postponed eFuses from BLOCK0.");
+    for (const auto& [name, bits] : postponed) lookup(name).save(bits);
+}
+
+void KovaEfusesBase::set_confirm_input(std::istream* in) {
+    g_confirm_input = in;
+}
+
+void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm) {
+    bool ends_with_newline = !action.empty() && action.back() == '\n';
+    log::print_text(action + (ends_with_newline ? "" : ". ") +
+                    "\nThis is an irreversible operation!");
+    if (do_not_confirm) return;
+    log::print_text("Type 'BURN' (all capitals) to continue.");
+    std::istream& in = g_confirm_input != nullptr ? *g_confirm_input : std::cin;
+    std::string answer;
+    // End of input is a refusal: nothing may be burned without the word.
+    bool got_line = static_cast<bool>(std::getline(in, answer));
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    if (!got_line || answer != "BURN") {
+        log::print_text("Aborting.");
+        throw BurnAborted();
+    }
+}
+
+void KovaEfusesBase::print_error_msg(const std::string& text) {
+    if (force_write_always == true) {
+        log::print(text, "Skipped because '--force-write-always' option.");
+        return;
+    }
+    std::string message = text;
+    if (force_write_always == false) message += "(use '--force-write-always' option to ignore it)";
+    throw FatalError(message);
+}
+
+// ---- Versions -------------------------------------------------------------------------------
+
+int KovaEfusesBase::version_field(const std::string& name) {
+    try {
+        EfuseValue value = lookup(name).get();
+        return static_cast<int>(value_integer(value).to_int64());
+    } catch (const EfuseNotFound&) {
+        return 0;
+    }
+}
+
+int KovaEfusesBase::get_major_chip_version() {
+    return version_field("WAFER_VERSION_MAJOR");
+}
+int KovaEfusesBase::get_minor_chip_version() {
+    return version_field("WAFER_VERSION_MINOR");
+}
+int KovaEfusesBase::get_chip_version() {
+    return 100 * get_major_chip_version() + get_minor_chip_version();
+}
+int KovaEfusesBase::get_major_block_version() {
+    return version_field("BLK_VERSION_MAJOR");
+}
+int KovaEfusesBase::get_minor_block_version() {
+    return version_field("BLK_VERSION_MINOR");
+}
+int KovaEfusesBase::get_block_version() {
+    return 100 * get_major_block_version() + get_minor_block_version();
+}
+int KovaEfusesBase::get_pkg_version() {
+    return version_field("PKG_VERSION");
+}
+
+}  // namespace orvex
