@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "efuse/model/check_arg_value.h"
-#include "efuse/model/integer_literal.h"
+#include "efuse/model/integer_value.h"
 #include "fake_chip.h"
 #include "link/fatal_error.h"
 
@@ -21,7 +21,7 @@ std::string fatal_text(const std::function<void()>& action) {
     return "<no error>";
 }
 
-TEST(IntegerLiteral, AcceptsTheCommandLineGrammar) {
+TEST(IntegerValue, AcceptsTheCommandLineGrammar) {
     struct Case {
         const char* text;
         std::int64_t value;
@@ -32,15 +32,15 @@ TEST(IntegerLiteral, AcceptsTheCommandLineGrammar) {
         {"0B1_0", 2}, {"1_000", 1000}, {"-0x10", -16}, {"\t0x1_f\n", 31},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_integer_literal(c.text), BigInt(c.value)) << c.text;
+        EXPECT_EQ(parse_integer_value(c.text), BigInt(c.value)) << c.text;
     }
-    EXPECT_EQ(parse_integer_literal("0x" + std::string(64, 'f')).bit_length(), 256U);
+    EXPECT_EQ(parse_integer_value("0x" + std::string(64, 'f')).bit_length(), 256U);
 }
 
-TEST(IntegerLiteral, RejectsEverythingElseWithAFatalError) {
+TEST(IntegerValue, RejectsEverythingElseWithAFatalError) {
     for (const char* text : {"", " ", "-", "0x", "012", "1__0", "_1", "1_", "0x_1", "0b102", "0o8",
                              "12a", "1.5", "- 1", "0xg", "abc", "1 2"}) {
-        EXPECT_EQ(fatal_text([&] { parse_integer_literal(text); }),
+        EXPECT_EQ(fatal_text([&] { parse_integer_value(text); }),
                   "Invalid integer value: '" + std::string(text) + "'")
             << text;
     }
@@ -150,8 +150,8 @@ TEST_F(CheckArgValueTest, ConversionChecksTheTypeRange) {
         {"SIGNED_TRIM", BigInt(64), false},
         {"SIGNED_TRIM", BigInt(-65), false},
         {"DIS_DOWNLOAD_MODE", BigInt(2), false},
-        {"WIDE_VALUE", parse_integer_literal("0x" + std::string(24, 'f')), true},
-        {"WIDE_VALUE", parse_integer_literal("0x1" + std::string(24, '0')), false},
+        {"WIDE_VALUE", parse_integer_value("0x" + std::string(24, 'f')), true},
+        {"WIDE_VALUE", parse_integer_value("0x1" + std::string(24, '0')), false},
     };
     for (const auto& c : cases) {
         auto convert = [&] { efuses[c.field].convert_to_bitstring(c.value); };
@@ -164,7 +164,7 @@ TEST_F(CheckArgValueTest, ConversionChecksTheTypeRange) {
     EXPECT_TRUE(log.has("New value '16' is not suitable for FLASH_TWEAK (uint:4)\n"));
     // A wide value keeps every bit.
     BitString wide = efuses["WIDE_VALUE"].convert_to_bitstring(
-        parse_integer_literal("0x8" + std::string(23, '0')));
+        parse_integer_value("0x8" + std::string(23, '0')));
     EXPECT_EQ(wide.size(), 96U);
     EXPECT_TRUE(wide.test(95));
     EXPECT_EQ(wide.count(), 1U);

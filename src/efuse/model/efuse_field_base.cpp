@@ -1,7 +1,7 @@
 #include "efuse/model/efuse_field_base.h"
 
 #include "efuse/model/efuse_block_base.h"
-#include "efuse/model/integer_literal.h"
+#include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 #include "link/fatal_error.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "efuse/model/integer_literal.h"
+#include "efuse/model/integer_value.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
@@ -46,7 +46,7 @@ std::string value_text(const EfuseValue& value) {
 BigInt value_integer(const EfuseValue& value) {
     if (const auto* i = std::get_if<BigInt>(&value)) return *i;
     if (const auto* b = std::get_if<bool>(&value)) return BigInt(*b ? 1 : 0);
-    if (const auto* s = std::get_if<std::string>(&value)) return parse_integer_literal(*s);
+    if (const auto* s = std::get_if<std::string>(&value)) return parse_integer_value(*s);
     if (const auto* bits = std::get_if<BitString>(&value)) return bits->to_biguint();
     throw FatalError("The value '" + value_text(value) + "' is not an integer");
 }

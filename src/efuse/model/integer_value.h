@@ -10,6 +10,6 @@ namespace orvex {
 // optional sign, then "0x", "0o" or "0b" (either case) for base 16, 8 or 2, or no prefix for
 // decimal; single underscores may separate digits; a decimal number other than zero may not start
 // with 0. Anything else is a FatalError naming the text.
-BigInt parse_integer_literal(std::string_view text);
+BigInt parse_integer_value(std::string_view text);
 
 }  // namespace orvex

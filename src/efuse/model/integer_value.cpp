@@ -1,4 +1,4 @@
-#include "efuse/model/integer_literal.h"
+#include "efuse/model/integer_value.h"
 
 #include <cctype>
 #include <string>
@@ -18,7 +18,7 @@ bool is_blank(char c) {
 
 }  // namespace
 
-BigInt parse_integer_literal(std::string_view text) {
+BigInt parse_integer_value(std::string_view text) {
     std::string_view s = text;
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
