@@ -23,8 +23,6 @@ class EfuseFieldsBase {
     // file in definition errors.
     EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
                     const std::optional<CustomTable>& custom_table = std::nullopt);
-    virtual ~EfuseFieldsBase() = default;
-
     std::vector<Field> ALL_EFUSES;
 
     // Fails with "Duplicate names found in eFuses" when a name or alternative name of the

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -31,16 +31,20 @@ class ReadDisableBits {
     std::uint64_t mask(std::optional<int> part = std::nullopt) const {
         if (is_list_ && part) {
             if (*part < 0 || *part >= static_cast<int>(bits_.size())) return 0;
-            return std::uint64_t{1} << bits_[*part];
+            return bit_mask(bits_[static_cast<std::size_t>(*part)]);
         }
         std::uint64_t m = 0;
-        for (int b : bits_) m |= std::uint64_t{1} << b;
+        for (int b : bits_) m |= bit_mask(b);
         return m;
     }
 
     bool operator==(const ReadDisableBits&) const = default;
 
   private:
+    static std::uint64_t bit_mask(int bit) {
+        return bit >= 0 && bit < 64 ? std::uint64_t{1} << bit : 0;
+    }
+
     std::vector<int> bits_;
     bool is_list_ = false;
 };
