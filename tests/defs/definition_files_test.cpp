@@ -52,6 +52,13 @@ std::string joined(const std::vector<std::string>& faults) {
     return text;
 }
 
+TEST(DefinitionFiles, EveryChipAndRevisionHasOne) {
+    std::vector<std::string> expected{"cadrel_v3.0", "ysolt_v0.0_v1.1"};
+    for (auto key : chip_keys()) expected.emplace_back(key);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(definition_names(), expected);
+}
+
 class DefinitionFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DefinitionFile, LoadsThroughItsChipLoader) {
