@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -172,6 +173,22 @@ std::vector<std::string> check_names(const DefinitionSet& set) {
             const auto [it, inserted] = owner.emplace(n, f->name);
             if (!inserted)
                 faults.push_back(f->name + ": name '" + n + "' is taken by " + it->second);
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> check_texts(const DefinitionSet& set) {
+    std::vector<std::string> faults;
+    for (const auto& f : set.records) {
+        if (f.description.empty()) faults.push_back(f.name + ": has no description");
+        if (!f.dictionary) continue;
+        for (const auto& [value, text] : *f.dictionary) {
+            const bool fits =
+                value >= 0 && (f.bit_len >= 63 || value < (std::int64_t{1} << f.bit_len));
+            if (!fits)
+                faults.push_back(f.name + ": dict value " + std::to_string(value) + " ('" + text +
+                                 "') does not fit " + std::to_string(f.bit_len) + " bits");
         }
     }
     return faults;

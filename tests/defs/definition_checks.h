@@ -37,6 +37,10 @@ std::vector<std::string> check_protection(const DefinitionSet& set);
 // Names and alternative names are unique.
 std::vector<std::string> check_names(const DefinitionSet& set);
 
+// Every field has a description, and every display text of its `dict` belongs to a value the
+// field can hold.
+std::vector<std::string> check_texts(const DefinitionSet& set);
+
 // Every field the program looks up by name exists with the width (and block) it relies on; a
 // chip that keeps its coding scheme in BLOCK0 describes those bits with a field.
 std::vector<std::string> check_looked_up_fields(const DefinitionSet& set);

@@ -21,6 +21,7 @@ Field record(std::string name, int blk, int word, int pos, int len, std::string 
     f.type = std::move(type);
     f.write_disable_bit = wr;
     f.read_disable_bit = std::move(rd);
+    f.description = "d";
     return f;
 }
 
@@ -46,7 +47,8 @@ struct FaultCase {
 
 TEST(DefinitionChecks, SoundRecordsPass) {
     const DefinitionSet set{"sorvin", chip_tables("sorvin"), sound_sorvin_records()};
-    for (Check check : {check_placement, check_overlaps, check_protection, check_names})
+    for (Check check :
+         {check_placement, check_overlaps, check_protection, check_names, check_texts})
         EXPECT_TRUE(check(set).empty());
 }
 
@@ -83,6 +85,13 @@ TEST(DefinitionChecks, FindTheirFaults) {
         {"alternative name taken by another field", "sorvin",
          [](auto& r) { r[3].alt_names = {"KEY_PART"}; }, check_names,
          "KEY_PART: name 'KEY_PART' is taken by MAC"},
+        {"display text for a value the field cannot hold", "sorvin",
+         [](auto& r) {
+             r[2].dictionary = FieldDictionary{{0, "USER"}, {16, "TOO_BIG"}};
+         },
+         check_texts, "KEY_PURPOSE_0: dict value 16 ('TOO_BIG') does not fit 4 bits"},
+        {"field without a description", "sorvin", [](auto& r) { r[3].description.clear(); },
+         check_texts, "MAC: has no description"},
         {"looked-up field with the wrong width", "sorvin", [](auto& r) { r[2].bit_len = 3; },
          check_looked_up_fields, "KEY_PURPOSE_0: 3 bits, expected 4"},
         {"looked-up field missing", "sorvin", [](auto& r) { r.erase(r.begin() + 3); },

@@ -91,6 +91,11 @@ TEST_P(DefinitionFile, NamesAreUnique) {
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
+TEST_P(DefinitionFile, FieldsAreDescribed) {
+    const auto faults = check_texts(load_set(GetParam()));
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
 TEST_P(DefinitionFile, LookedUpFieldsExistWithTheirWidths) {
     const auto faults = check_looked_up_fields(load_set(GetParam()));
     EXPECT_TRUE(faults.empty()) << joined(faults);
