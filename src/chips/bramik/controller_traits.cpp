@@ -1,0 +1,19 @@
+#include "chips/bramik/controller_traits.h"
+
+namespace orvex {
+namespace {
+
+constexpr int ACCEPTED_XTAL_MHZ[] = {32};
+
+}  // namespace
+
+
+const ControllerTraits BRAMIK_CONTROLLER_TRAITS = {
+    .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
+    .xtal_message = "The eFuse supports only xtal=32M (xtal was {f}",
+    .timing = TimingSetup::none,
+    .timeout_message = "Timed out waiting for eFuse controller command to complete",
+    .error_line_period = true,
+};
+
+}  // namespace orvex

@@ -1,0 +1,110 @@
+#include "chips/lumet/controller.h"
+
+#include <string>
+
+#include "efuse/controller/controller_messages.h"
+#include "efuse/controller/required_register.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex {
+namespace {
+
+constexpr std::string_view TIMEOUT_MESSAGE =
+    "Timed out waiting for eFuse controller command to complete";
+
+// "The eFuse supports only xtal=26M, 40M and 80M (xtal was 25)."
+std::string unsupported_xtal_message(const std::map<int, ClkSettings>& settings, int xtal) {
+    std::string text = "The eFuse supports only xtal=";
+    std::size_t n = 0;
+    for (const auto& [mhz, row] : settings) {
+        if (n > 0) {
+            text += n + 1 == settings.size() ? " and " : ", ";
+        }
+        text += std::to_string(mhz) + "M";
+        ++n;
+    }
+    return text + " (xtal was " + std::to_string(xtal) + ").";
+}
+
+}  // namespace
+
+LumetController::LumetController(ControllerHost& host, const EfuseDefineRegisters& regs,
+                                 ControllerClock clock)
+    : host_(host), regs_(regs), clock_(std::move(clock)) {}
+
+#define REG(member) REQUIRED_REG(regs_, member)
+
+int LumetController::read_coding_scheme() {
+    if (!regs_.EFUSE_CODING_SCHEME_WORD) {
+        throw FatalError("The register map of this chip has no EFUSE_CODING_SCHEME_WORD");
+    }
+    const auto scheme = static_cast<int>(kova().read_efuse(*regs_.EFUSE_CODING_SCHEME_WORD) &
+                                         REG(EFUSE_CODING_SCHEME_MASK));
+    if (scheme == EfuseRegistersBase::CODING_SCHEME_NONE_RECOVERY) {
+        return EfuseRegistersBase::CODING_SCHEME_NONE;
+    }
+    return scheme;
+}
+
+bool LumetController::write_efuses(int /*block*/) {
+    const int xtal = kova().get_crystal_freq();
+    const auto row = regs_.EFUSE_CLK_SETTINGS.find(xtal);
+    if (row == regs_.EFUSE_CLK_SETTINGS.end()) {
+        throw FatalError(unsupported_xtal_message(regs_.EFUSE_CLK_SETTINGS, xtal));
+    }
+    const ClkSettings& clk = row->second;
+    kova().update_reg(regs_.EFUSE_DAC_CONF_REG, REG(EFUSE_DAC_CLK_DIV_MASK), clk.dac_clk_div);
+    kova().update_reg(regs_.EFUSE_CLK_REG, REG(EFUSE_CLK_SEL0_MASK), clk.sel0);
+    kova().update_reg(regs_.EFUSE_CLK_REG, REG(EFUSE_CLK_SEL1_MASK), clk.sel1);
+
+    kova().write_reg(REG(EFUSE_REG_CONF), REG(EFUSE_CONF_WRITE));
+    kova().write_reg(REG(EFUSE_REG_CMD), REG(EFUSE_CMD_WRITE));
+    efuse_read();
+    return get_coding_scheme_warnings(true);
+}
+
+void LumetController::efuse_read() {
+    wait_efuse_idle();
+    kova().write_reg(REG(EFUSE_REG_CONF), REG(EFUSE_CONF_READ));
+    kova().write_reg(REG(EFUSE_REG_CMD), REG(EFUSE_CMD_READ));
+    wait_efuse_idle();
+}
+
+void LumetController::wait_efuse_idle() {
+    const std::uint32_t cmd_reg = REG(EFUSE_REG_CMD);
+    wait_until_idle(
+        clock_, efuse_burn_timeout(), [&] { return kova().read_reg(cmd_reg) == 0; },
+        TIMEOUT_MESSAGE);
+}
+
+bool LumetController::get_coding_scheme_warnings(bool silent) {
+    const std::uint32_t err =
+        kova().read_reg(REG(EFUSE_REG_DEC_STATUS)) & REG(EFUSE_REG_DEC_STATUS_MASK);
+    const bool fail = err != 0;
+    // One status for all coded blocks; BLOCK0 is not coded and keeps its state.
+    for (int id = 1; id < host_.block_count(); ++id) {
+        host_.set_block_errors(id, 0, fail);
+    }
+    if (!silent) {
+        if (fail) {
+            for (int id = 1; id < host_.block_count(); ++id) {
+                log::print(block_error_line(id, 0, true, false));
+            }
+        }
+        if (host_.debug() || fail) {
+            print_status_regs();
+        }
+    }
+    return fail;
+}
+
+void LumetController::print_status_regs() {
+    log::print("");
+    log::print(status_register_line("EFUSE_REG_DEC_STATUS",
+                                    kova().read_reg(REG(EFUSE_REG_DEC_STATUS))));
+}
+
+#undef REG
+
+}  // namespace orvex

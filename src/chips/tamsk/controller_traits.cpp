@@ -1,0 +1,19 @@
+#include "chips/tamsk/controller_traits.h"
+
+namespace orvex {
+namespace {
+
+constexpr int ACCEPTED_XTAL_MHZ[] = {40, 48};
+
+}  // namespace
+
+
+const ControllerTraits TAMSK_CONTROLLER_TRAITS = {
+    .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
+    .xtal_message = "The eFuse supports only xtal=40M and 48M (xtal was {f}",
+    .timing = TimingSetup::common,
+    .timeout_message = "Timed out waiting for eFuse controller command to complete",
+    .error_line_period = false,
+};
+
+}  // namespace orvex

@@ -1,0 +1,273 @@
+#include "efuse/controller/rs_controller.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "efuse/controller/controller_messages.h"
+#include "efuse/controller/required_register.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex {
+namespace {
+
+// Timing written by the controllers with fixed timing fields.
+constexpr std::uint32_t COMMON_DAC_NUM = 0xFF;
+constexpr std::uint32_t COMMON_DAC_CLK_DIV = 0x28;
+constexpr std::uint32_t COMMON_PWR_ON_NUM = 0x3000;
+constexpr std::uint32_t COMMON_PWR_OFF_NUM = 0x190;
+
+// The link waits this long after a read command, so the controller can reload its registers.
+constexpr int READ_CMD_DELAY_AFTER_US = 1000;
+
+constexpr int PGM_DATA_WORDS = 8;
+
+struct FieldWrite {
+    std::uint32_t reg;
+    std::uint32_t mask;
+    std::uint32_t value;
+};
+
+}  // namespace
+
+RsController::RsController(ControllerHost& host, const EfuseDefineRegisters& regs,
+                           const ControllerTraits& traits, ControllerClock clock)
+    : host_(host), regs_(regs), traits_(traits), clock_(std::move(clock)) {}
+
+#define REG(member) REQUIRED_REG(regs_, member)
+
+void RsController::efuse_controller_setup() {
+    set_efuse_timing();
+    clear_pgm_registers();
+    wait_efuse_idle();
+}
+
+void RsController::set_efuse_timing() {
+    if (traits_.accepted_xtal_mhz.empty() && traits_.timing == TimingSetup::none) {
+        return;
+    }
+    const int xtal = kova().get_crystal_freq();
+    const auto& accepted = traits_.accepted_xtal_mhz;
+    if (!accepted.empty() && std::find(accepted.begin(), accepted.end(), xtal) == accepted.end()) {
+        throw FatalError(with_frequency(traits_.xtal_message, xtal));
+    }
+
+    // Every value is looked up before the first write, so a missing row writes nothing.
+    std::vector<FieldWrite> writes;
+    switch (traits_.timing) {
+        case TimingSetup::none:
+            break;
+        case TimingSetup::common: {
+            writes = {
+                {REG(EFUSE_DAC_CONF_REG), REG(EFUSE_DAC_NUM_M), COMMON_DAC_NUM},
+                {REG(EFUSE_DAC_CONF_REG), REG(EFUSE_DAC_CLK_DIV_M), COMMON_DAC_CLK_DIV},
+                {REG(EFUSE_WR_TIM_CONF1_REG), REG(EFUSE_PWR_ON_NUM_M), COMMON_PWR_ON_NUM},
+                {REG(EFUSE_WR_TIM_CONF2_REG), REG(EFUSE_PWR_OFF_NUM_M), COMMON_PWR_OFF_NUM},
+            };
+            if (!traits_.tpgm_inactive.empty()) {
+                const auto& table = traits_.tpgm_inactive;
+                const auto row = std::find_if(table.begin(), table.end(),
+                                              [&](const XtalValue& v) { return v.xtal_mhz == xtal; });
+                if (row == table.end()) {
+                    throw FatalError(with_frequency(traits_.xtal_message, xtal));
+                }
+                writes.push_back(
+                    {REG(EFUSE_WR_TIM_CONF0_REG), REG(EFUSE_TPGM_INACTIVE_M), row->value});
+            }
+            break;
+        }
+        case TimingSetup::pellix_tables: {
+            const auto programming = regs_.EFUSE_PROGRAMMING_TIMING_PARAMETERS.find(xtal);
+            const auto vddq = regs_.VDDQ_TIMING_PARAMETERS.find(xtal);
+            const auto reading = regs_.EFUSE_READING_PARAMETERS.find(xtal);
+            if (programming == regs_.EFUSE_PROGRAMMING_TIMING_PARAMETERS.end() ||
+                vddq == regs_.VDDQ_TIMING_PARAMETERS.end() ||
+                reading == regs_.EFUSE_READING_PARAMETERS.end()) {
+                throw FatalError(with_frequency(traits_.xtal_message, xtal));
+            }
+            const ProgrammingTiming& p = programming->second;
+            const VddqTiming& v = vddq->second;
+            const ReadingTiming& r = reading->second;
+            writes = {
+                {REG(EFUSE_WR_TIM_CONF1_REG), REG(EFUSE_TSUP_A_M), p.TSUP_A},
+                {REG(EFUSE_WR_TIM_CONF0_REG), REG(EFUSE_TPGM_M), p.TPGM},
+                {REG(EFUSE_WR_TIM_CONF0_REG), REG(EFUSE_THP_A_M), p.THP_A},
+                {REG(EFUSE_WR_TIM_CONF0_REG), REG(EFUSE_TPGM_INACTIVE_M), p.TPGM_INACTIVE},
+                {REG(EFUSE_DAC_CONF_REG), REG(EFUSE_DAC_CLK_DIV_M), v.DAC_CLK_DIV},
+                {REG(EFUSE_WR_TIM_CONF1_REG), REG(EFUSE_PWR_ON_NUM_M), v.PWR_ON_NUM},
+                {REG(EFUSE_WR_TIM_CONF2_REG), REG(EFUSE_PWR_OFF_NUM_M), v.PWR_OFF_NUM},
+                {REG(EFUSE_RD_TIM_CONF_REG), REG(EFUSE_TRD_M), r.TRD},
+                {REG(EFUSE_RD_TIM_CONF_REG), REG(EFUSE_THR_A_M), r.THR_A},
+            };
+            break;
+        }
+    }
+    for (const FieldWrite& w : writes) {
+        kova().update_reg(w.reg, w.mask, w.value);
+    }
+}
+
+void RsController::clear_pgm_registers() {
+    wait_efuse_idle();
+    const std::uint32_t data0 = REG(EFUSE_PGM_DATA0_REG);
+    for (int i = 0; i < PGM_DATA_WORDS; ++i) {
+        kova().write_reg(data0 + 4 * static_cast<std::uint32_t>(i), 0);
+    }
+}
+
+void RsController::wait_efuse_idle() {
+    const std::uint32_t cmd_reg = REG(EFUSE_CMD_REG);
+    const std::uint32_t cmd_bits = REG(EFUSE_PGM_CMD) | REG(EFUSE_READ_CMD);
+    // A command can be picked up just after a clear read, so idle needs two clear reads in a row.
+    wait_until_idle(
+        clock_, efuse_burn_timeout(),
+        [&] {
+            return (kova().read_reg(cmd_reg) & cmd_bits) == 0 &&
+                   (kova().read_reg(cmd_reg) & cmd_bits) == 0;
+        },
+        traits_.timeout_message);
+}
+
+bool RsController::write_efuses(int block) {
+    efuse_program(block);
+    return get_coding_scheme_warnings(true);
+}
+
+void RsController::efuse_program(int block) {
+    wait_efuse_idle();
+    kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_WRITE_OP_CODE));
+    kova().write_reg(REG(EFUSE_CMD_REG),
+                     REG(EFUSE_PGM_CMD) | (static_cast<std::uint32_t>(block) << 2));
+    wait_efuse_idle();
+    clear_pgm_registers();
+    efuse_read();
+}
+
+void RsController::efuse_read() {
+    wait_efuse_idle();
+    kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_READ_OP_CODE));
+    try {
+        kova().write_reg(REG(EFUSE_CMD_REG), REG(EFUSE_READ_CMD), 0xFFFFFFFF, 0,
+                         READ_CMD_DELAY_AFTER_US);
+        wait_efuse_idle();
+    } catch (const FatalError&) {
+        recover_lost_connection();
+        throw;
+    }
+}
+
+// Called while the read command's error is being handled; returns when that error must go on.
+void RsController::recover_lost_connection() {
+    const RecoveryMessages& text = *traits_.recovery;
+    const bool was_secure_download = kova().secure_download_mode();
+    try {
+        host_.reconnect();
+    } catch (const FatalError&) {
+        log::print(text.cannot_reconnect);
+        const FieldBurnState state = host_.field_burn_state("DIS_DOWNLOAD_MODE");
+        if (!state.burned && state.pending) {
+            log::print(text.burning_dis_download_mode);
+            log::print(text.dis_download_mode_enabled);
+            log::print(text.successful);
+            host_.exit_process(0);
+        }
+        throw;
+    }
+    log::print(text.reconnected);
+    if (kova().secure_download_mode() && !was_secure_download) {
+        log::print(text.secure_download_enabled);
+        const FieldBurnState state = host_.field_burn_state("ENABLE_SECURITY_DOWNLOAD");
+        if (!state.burned && state.pending) {
+            log::print(text.cannot_continue_in_secure_download);
+            log::print(text.enable_security_download_enabled);
+            log::print(text.successful);
+            host_.exit_process(0);
+        }
+    }
+}
+
+void RsController::report_block(int block_id, int num_errors, bool fail, bool silent) const {
+    if (!silent && (fail || num_errors != 0)) {
+        log::print(block_error_line(block_id, num_errors, fail, traits_.error_line_period));
+    }
+}
+
+// BLOCK0 is repeat-coded: error word i flags the disagreeing bits of BLOCK0's word i + 1.
+bool RsController::read_block0_errors(bool silent) {
+    std::vector<std::uint32_t> words(1, 0);
+    int num_errors = 0;
+    for (int i = 0; i < regs_.EFUSE_RD_REPEAT_ERR_COUNT; ++i) {
+        const std::uint32_t word = kova().read_reg(regs_.repeat_err_reg(i));
+        words.push_back(word);
+        num_errors += std::popcount(word);
+    }
+    const bool fail = num_errors != 0;
+    host_.set_block0_error_words(words);
+    host_.set_block_errors(0, num_errors, fail);
+    report_block(0, num_errors, fail, silent);
+    return fail;
+}
+
+bool RsController::get_coding_scheme_warnings(bool silent) {
+    bool any_fail = false;
+    std::optional<std::uint32_t> last_reg;
+    std::uint32_t last_value = 0;
+    for (int id = 0; id < host_.block_count(); ++id) {
+        if (id == 0) {
+            any_fail = read_block0_errors(silent) || any_fail;
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(id);
+        int num_errors = 0;
+        bool fail = false;
+        if (traits_.error_tables == ErrorTables::split) {
+            if (index < regs_.BLOCK_FAIL_BIT.size()) {
+                const BlockFailBitRow& row = regs_.BLOCK_FAIL_BIT[index];
+                fail = row.fail_bit && ((kova().read_reg(row.reg) >> *row.fail_bit) & 1U) != 0;
+            }
+            if (index < regs_.BLOCK_NUM_ERRORS.size()) {
+                const BlockNumErrorsRow& row = regs_.BLOCK_NUM_ERRORS[index];
+                if (row.err_num_mask && row.err_num_shift) {
+                    num_errors = static_cast<int>((kova().read_reg(row.reg) >> *row.err_num_shift) &
+                                                  *row.err_num_mask);
+                }
+            }
+        } else {
+            if (index >= regs_.BLOCK_ERRORS.size()) {
+                continue;
+            }
+            const BlockErrorRow& row = regs_.BLOCK_ERRORS[index];
+            if (!row.err_num_mask || !row.err_num_shift || !row.fail_bit) {
+                continue;
+            }
+            // Neighbouring blocks share error registers: read each one once per pass.
+            if (last_reg != row.reg) {
+                last_value = kova().read_reg(row.reg);
+                last_reg = row.reg;
+            }
+            fail = ((last_value >> *row.fail_bit) & 1U) != 0;
+            num_errors = static_cast<int>((last_value >> *row.err_num_shift) & *row.err_num_mask);
+        }
+        host_.set_block_errors(id, num_errors, fail);
+        report_block(id, num_errors, fail, silent);
+        any_fail = any_fail || fail;
+    }
+    if (!silent && (host_.debug() || any_fail)) {
+        print_status_regs();
+    }
+    return any_fail;
+}
+
+void RsController::print_status_regs() {
+    log::print("");
+    host_.print_block0_error_bits();
+    for (const NamedRegister& named : regs_.rs_error_registers()) {
+        log::print(status_register_line(named.name, kova().read_reg(named.addr)));
+    }
+}
+
+#undef REG
+
+}  // namespace orvex

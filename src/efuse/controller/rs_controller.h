@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+#include "efuse/controller/controller_host.h"
+#include "efuse/controller/controller_traits.h"
+#include "efuse/controller/idle_wait.h"
+#include "efuse/registers/efuse_registers.h"
+
+namespace orvex {
+
+// The eFuse controller of the Reed-Solomon chips: one program buffer, a program command that
+// names the block, a read command that refreshes the read registers, and per-block decoder
+// reports. One class for all of them; the register map and the traits hold what differs.
+class RsController {
+public:
+    RsController(ControllerHost& host, const EfuseDefineRegisters& regs,
+                 const ControllerTraits& traits, ControllerClock clock = steady_controller_clock());
+
+    // The scheme of every block but BLOCK0; never asks the chip.
+    int read_coding_scheme() const { return EfuseRegistersBase::CODING_SCHEME_RS; }
+
+    // Timing for the crystal, an empty program buffer and an idle controller.
+    void efuse_controller_setup();
+    // Checks the crystal frequency, then writes the timing fields; nothing is written for a
+    // frequency the controller does not support.
+    void set_efuse_timing();
+    void clear_pgm_registers();
+    // Idle means two reads in a row without a command bit.
+    void wait_efuse_idle();
+
+    // Programs `block` from the program buffer; true when the decoders report a failure.
+    bool write_efuses(int block);
+    void efuse_program(int block);
+    // Refreshes the read registers. A chip that stops answering is reconnected; when the burn
+    // itself cut the link (download mode disabled, or secure download mode switched on), the run
+    // ends successfully.
+    void efuse_read();
+
+    // Fills every block's error state from the decoder registers; true when a block failed.
+    bool get_coding_scheme_warnings(bool silent = false);
+    void print_status_regs();
+
+    void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
+
+private:
+    KOVALoader& kova() { return host_.kova(); }
+    void recover_lost_connection();
+    void report_block(int block_id, int num_errors, bool fail, bool silent) const;
+    bool read_block0_errors(bool silent);
+
+    ControllerHost& host_;
+    const EfuseDefineRegisters& regs_;
+    const ControllerTraits& traits_;
+    ControllerClock clock_;
+};
+
+}  // namespace orvex
