@@ -101,8 +101,8 @@ bool LumetController::get_coding_scheme_warnings(bool silent) {
 
 void LumetController::print_status_regs() {
     log::print("");
-    log::print(status_register_line("EFUSE_REG_DEC_STATUS",
-                                    kova().read_reg(REG(EFUSE_REG_DEC_STATUS))));
+    log::print(
+        status_register_line("EFUSE_REG_DEC_STATUS", kova().read_reg(REG(EFUSE_REG_DEC_STATUS))));
 }
 
 #undef REG

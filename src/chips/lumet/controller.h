@@ -12,7 +12,7 @@ namespace orvex {
 // whatever they hold, the coding scheme of blocks 1-3 is itself an eFuse, and one decoder status
 // register covers all blocks.
 class LumetController {
-public:
+  public:
     LumetController(ControllerHost& host, const EfuseDefineRegisters& regs,
                     ControllerClock clock = steady_controller_clock());
 
@@ -30,7 +30,7 @@ public:
 
     void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
 
-private:
+  private:
     KOVALoader& kova() { return host_.kova(); }
 
     ControllerHost& host_;

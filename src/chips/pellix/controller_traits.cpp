@@ -1,13 +1,13 @@
 #include "chips/pellix/controller_traits.h"
 
-namespace orvex {
+namespace orvex::pellix {
 // The crystals the controller supports are the rows of its timing tables.
 
-const ControllerTraits PELLIX_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .xtal_message = "The eFuse supports only xtal=80M, 40M and 20M (xtal was {f}).",
     .timing = TimingSetup::pellix_tables,
     .timeout_message = "Timed out waiting for eFuse controller command to complete",
     .error_line_period = true,
 };
 
-}  // namespace orvex
+}  // namespace orvex::pellix

@@ -2,13 +2,13 @@
 
 #include "link/log.h"
 
-namespace orvex {
+namespace orvex::quarn {
 
-bool quarn_efuses_incompatible_for_burn(ControllerHost& host) {
+bool is_efuses_incompatible_for_burn(ControllerHost& host) {
     const FieldBurnState jtag = host.field_burn_state("DIS_USB_JTAG");
     const FieldBurnState serial = host.field_burn_state("DIS_USB_SERIAL_JTAG");
-    const bool incompatible = (jtag.burned && serial.pending) ||
-                              (jtag.pending && serial.burned) || (jtag.pending && serial.pending);
+    const bool incompatible = (jtag.burned && serial.pending) || (jtag.pending && serial.burned) ||
+                              (jtag.pending && serial.pending);
     if (incompatible) {
         log::print(
             "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set together due to a bug in the ROM "
@@ -17,4 +17,4 @@ bool quarn_efuses_incompatible_for_burn(ControllerHost& host) {
     return incompatible;
 }
 
-}  // namespace orvex
+}  // namespace orvex::quarn

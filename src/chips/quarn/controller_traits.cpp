@@ -1,14 +1,13 @@
 #include "chips/quarn/controller_traits.h"
 
-namespace orvex {
+namespace orvex::quarn {
 namespace {
 
 constexpr int ACCEPTED_XTAL_MHZ[] = {40};
 
 }  // namespace
 
-
-const ControllerTraits QUARN_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=40M (xtal was {f}",
     .timing = TimingSetup::common,
@@ -16,4 +15,4 @@ const ControllerTraits QUARN_CONTROLLER_TRAITS = {
     .error_line_period = true,
 };
 
-}  // namespace orvex
+}  // namespace orvex::quarn

@@ -1,6 +1,6 @@
 #include "chips/rostik/controller_traits.h"
 
-namespace orvex {
+namespace orvex::rostik {
 namespace {
 
 constexpr int ACCEPTED_XTAL_MHZ[] = {26, 40};
@@ -9,8 +9,7 @@ constexpr XtalValue TPGM_INACTIVE[] = {{40, 200}, {26, 130}};
 
 }  // namespace
 
-
-const ControllerTraits ROSTIK_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=26M and 40M (xtal was {f})",
     .timing = TimingSetup::common,
@@ -19,4 +18,4 @@ const ControllerTraits ROSTIK_CONTROLLER_TRAITS = {
     .error_line_period = false,
 };
 
-}  // namespace orvex
+}  // namespace orvex::rostik

@@ -1,20 +1,18 @@
 #include "chips/sorvin/controller_traits.h"
 
-namespace orvex {
+namespace orvex::sorvin {
 namespace {
 
 constexpr int ACCEPTED_XTAL_MHZ[] = {40};
 
 }  // namespace
 
-
-const ControllerTraits SORVIN_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=40M (xtal was {f}).",
     .timing = TimingSetup::common,
     .timeout_message = "Timed out waiting for eFuse controller command to complete.",
     .error_line_period = true,
-    .error_tables = ErrorTables::split,
 };
 
-}  // namespace orvex
+}  // namespace orvex::sorvin

@@ -1,14 +1,13 @@
 #include "chips/tamsk/controller_traits.h"
 
-namespace orvex {
+namespace orvex::tamsk {
 namespace {
 
 constexpr int ACCEPTED_XTAL_MHZ[] = {40, 48};
 
 }  // namespace
 
-
-const ControllerTraits TAMSK_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=40M and 48M (xtal was {f}",
     .timing = TimingSetup::common,
@@ -16,4 +15,4 @@ const ControllerTraits TAMSK_CONTROLLER_TRAITS = {
     .error_line_period = false,
 };
 
-}  // namespace orvex
+}  // namespace orvex::tamsk

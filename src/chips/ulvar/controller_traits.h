@@ -2,9 +2,9 @@
 
 #include "efuse/controller/controller_traits.h"
 
-namespace orvex {
+namespace orvex::ulvar {
 
 // How ULVAR's eFuse controller differs from the other Reed-Solomon controllers.
-extern const ControllerTraits ULVAR_CONTROLLER_TRAITS;
+extern const ControllerTraits CONTROLLER_TRAITS;
 
-}  // namespace orvex
+}  // namespace orvex::ulvar

@@ -1,6 +1,6 @@
 #include "chips/wexa/controller_hooks.h"
 
-namespace orvex {
+namespace orvex::wexa {
 namespace {
 
 constexpr std::string_view POSTPONED[] = {
@@ -9,6 +9,6 @@ constexpr std::string_view POSTPONED[] = {
 
 }  // namespace
 
-const std::span<const std::string_view> WEXA_POSTPONED_BLOCK0_FIELDS = POSTPONED;
+const std::span<const std::string_view> POSTPONED_BLOCK0_FIELDS = POSTPONED;
 
-}  // namespace orvex
+}  // namespace orvex::wexa

@@ -1,13 +1,13 @@
 #include "chips/wexa/controller_traits.h"
 
-namespace orvex {
+namespace orvex::wexa {
 // The controller is used with the timing it comes up with: the crystal is not checked.
 
-const ControllerTraits WEXA_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .timing = TimingSetup::none,
     .timeout_message = "Timed out waiting for Efuse controller command to complete",
     .error_line_period = false,
-    .recovery = &RECOVERY_MESSAGES_NO_PERIOD,
+    .recovery = &orvex::RECOVERY_MESSAGES_NO_PERIOD,
 };
 
-}  // namespace orvex
+}  // namespace orvex::wexa

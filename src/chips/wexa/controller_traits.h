@@ -2,9 +2,9 @@
 
 #include "efuse/controller/controller_traits.h"
 
-namespace orvex {
+namespace orvex::wexa {
 
 // How WEXA's eFuse controller differs from the other Reed-Solomon controllers.
-extern const ControllerTraits WEXA_CONTROLLER_TRAITS;
+extern const ControllerTraits CONTROLLER_TRAITS;
 
-}  // namespace orvex
+}  // namespace orvex::wexa

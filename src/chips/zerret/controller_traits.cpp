@@ -1,14 +1,13 @@
 #include "chips/zerret/controller_traits.h"
 
-namespace orvex {
+namespace orvex::zerret {
 namespace {
 
 constexpr int ACCEPTED_XTAL_MHZ[] = {32};
 
 }  // namespace
 
-
-const ControllerTraits ZERRET_CONTROLLER_TRAITS = {
+const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=32M (xtal was {f}",
     .timing = TimingSetup::none,
@@ -16,4 +15,4 @@ const ControllerTraits ZERRET_CONTROLLER_TRAITS = {
     .error_line_period = true,
 };
 
-}  // namespace orvex
+}  // namespace orvex::zerret

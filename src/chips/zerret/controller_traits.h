@@ -2,9 +2,9 @@
 
 #include "efuse/controller/controller_traits.h"
 
-namespace orvex {
+namespace orvex::zerret {
 
 // How ZERRET's eFuse controller differs from the other Reed-Solomon controllers.
-extern const ControllerTraits ZERRET_CONTROLLER_TRAITS;
+extern const ControllerTraits CONTROLLER_TRAITS;
 
-}  // namespace orvex
+}  // namespace orvex::zerret

@@ -17,7 +17,7 @@ struct FieldBurnState {
 // The side of an eFuse set that the controllers drive: its chip link, its blocks' error state and
 // a few field facts. The eFuse sets implement it; tests implement it with a scripted link.
 class ControllerHost {
-public:
+  public:
     virtual ~ControllerHost() = default;
 
     // The current chip link (it changes after a reconnect).

@@ -12,12 +12,6 @@ enum class TimingSetup {
     pellix_tables,  // every timing field from the register map's tables, by crystal
 };
 
-// Where a chip reports each block's decoding result.
-enum class ErrorTables {
-    block_errors,  // one row per block: register, count mask, count shift, fail bit
-    split,         // separate fail-bit and error-count rows per block
-};
-
 // A register field value that depends on the crystal frequency.
 struct XtalValue {
     int xtal_mhz;
@@ -43,19 +37,17 @@ extern const RecoveryMessages RECOVERY_MESSAGES_NO_PERIOD;
 // What differs between the Reed-Solomon controllers beyond their register maps.
 struct ControllerTraits {
     // Accepted crystal frequencies in MHz; empty: the frequency is not checked.
-    std::span<const int> accepted_xtal_mhz;
+    std::span<const int> accepted_xtal_mhz{};
     // Message for a crystal that is not accepted; "{f}" stands for the measured frequency.
-    std::string_view xtal_message;
+    std::string_view xtal_message{};
     TimingSetup timing = TimingSetup::common;
     // EFUSE_TPGM_INACTIVE values written after the common fields (empty: not written).
-    std::span<const XtalValue> tpgm_inactive;
+    std::span<const XtalValue> tpgm_inactive{};
 
-    std::string_view timeout_message;
+    std::string_view timeout_message{};
     // Whether "Error(s) in BLOCK..." lines end with a period.
     bool error_line_period = true;
     const RecoveryMessages* recovery = &RECOVERY_MESSAGES;
-
-    ErrorTables error_tables = ErrorTables::block_errors;
 };
 
 }  // namespace orvex

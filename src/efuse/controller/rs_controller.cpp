@@ -68,8 +68,9 @@ void RsController::set_efuse_timing() {
             };
             if (!traits_.tpgm_inactive.empty()) {
                 const auto& table = traits_.tpgm_inactive;
-                const auto row = std::find_if(table.begin(), table.end(),
-                                              [&](const XtalValue& v) { return v.xtal_mhz == xtal; });
+                const auto row = std::find_if(table.begin(), table.end(), [&](const XtalValue& v) {
+                    return v.xtal_mhz == xtal;
+                });
                 if (row == table.end()) {
                     throw FatalError(with_frequency(traits_.xtal_message, xtal));
                 }
@@ -222,7 +223,7 @@ bool RsController::get_coding_scheme_warnings(bool silent) {
         const auto index = static_cast<std::size_t>(id);
         int num_errors = 0;
         bool fail = false;
-        if (traits_.error_tables == ErrorTables::split) {
+        if (!regs_.BLOCK_FAIL_BIT.empty()) {  // fail bits and counts kept apart
             if (index < regs_.BLOCK_FAIL_BIT.size()) {
                 const BlockFailBitRow& row = regs_.BLOCK_FAIL_BIT[index];
                 fail = row.fail_bit && ((kova().read_reg(row.reg) >> *row.fail_bit) & 1U) != 0;

@@ -13,7 +13,7 @@ namespace orvex {
 // names the block, a read command that refreshes the read registers, and per-block decoder
 // reports. One class for all of them; the register map and the traits hold what differs.
 class RsController {
-public:
+  public:
     RsController(ControllerHost& host, const EfuseDefineRegisters& regs,
                  const ControllerTraits& traits, ControllerClock clock = steady_controller_clock());
 
@@ -43,7 +43,7 @@ public:
 
     void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
 
-private:
+  private:
     KOVALoader& kova() { return host_.kova(); }
     void recover_lost_connection();
     void report_block(int block_id, int num_errors, bool fail, bool silent) const;

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "chips/quarn/controller_hooks.h"
+#include "controller/fake_host.h"
+
+namespace orvex::test {
+namespace {
+
+TEST(QuarnHook, BothUsbJtagSwitchesSetByThisBurnAreRefused) {
+    const FieldBurnState none{};
+    const FieldBurnState burned{.burned = true};
+    const FieldBurnState pending{.pending = true};
+    struct Case {
+        FieldBurnState jtag, serial;
+        bool incompatible;
+    };
+    const std::vector<Case> cases = {
+        {burned, pending, true}, {pending, burned, true}, {pending, pending, true},
+        {burned, burned, false}, {pending, none, false},  {none, pending, false},
+    };
+    for (const Case& c : cases) {
+        CapturedLog log;
+        FakeHost host(11);
+        host.fields = {{"DIS_USB_JTAG", c.jtag}, {"DIS_USB_SERIAL_JTAG", c.serial}};
+        EXPECT_EQ(quarn::is_efuses_incompatible_for_burn(host), c.incompatible);
+        EXPECT_EQ(log.text(), c.incompatible ? "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set "
+                                               "together due to a bug in the ROM bootloader!\n"
+                                             : "");
+    }
+}
+
+}  // namespace
+}  // namespace orvex::test
