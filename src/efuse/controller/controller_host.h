@@ -27,7 +27,6 @@ class ControllerHost {
     virtual bool debug() const = 0;
 
     virtual int block_count() const = 0;
-    virtual bool block_fail(int block_id) const = 0;
     virtual void set_block_errors(int block_id, int num_errors, bool fail) = 0;
     // BLOCK0's error flags, one word per BLOCK0 word (word 0 least significant).
     virtual void set_block0_error_words(const std::vector<std::uint32_t>& words) = 0;
