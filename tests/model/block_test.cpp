@@ -236,6 +236,44 @@ TEST(BlockBurn, ReedSolomonProgramWords) {
     EXPECT_EQ(efuses.reads, 10);  // five reads per attempt
 }
 
+TEST(BlockBurn, PlainBlock0WordsByChipShape) {
+    // BLOCK0 is never coded: short ones are padded to the 32-byte burn unit, longer ones kept.
+    struct Case {
+        int words;
+        BlockCoding coding;
+        std::size_t program_words;
+    };
+    const Case cases[] = {
+        {2, BlockCoding::ReedSolomon, 8},
+        {6, BlockCoding::ReedSolomon, 8},
+        {9, BlockCoding::ReedSolomon, 9},
+        {7, BlockCoding::Classic, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::vector<BlockDefinition> rows = {{"BLOCK0",
+                                              {},
+                                              0,
+                                              0x1000,
+                                              0x2000,
+                                              std::nullopt,
+                                              ReadDisableBits(),
+                                              c.words,
+                                              std::nullopt}};
+        TestEfuses efuses(std::make_shared<FakeLink>(),
+                          c.coding == BlockCoding::Classic ? NONE : RS, c.coding, rows,
+                          {testing::record("WR_DIS", 0, 0, 0, 32, "uint:32")});
+        Bytes data(4 * c.words, 0);
+        data.front() = 0x01;
+        data.back() = 0x80;
+        efuses.blocks[0]->save(data);
+        std::vector<std::uint32_t> expected(c.program_words, 0);
+        expected.front() = 0x01;
+        expected[c.words - 1] = 0x80000000;
+        EXPECT_EQ(efuses.blocks[0]->apply_coding_scheme(), expected);
+    }
+}
+
 TEST(BlockBurn, ThreeFourProgramWords) {
     auto link = std::make_shared<FakeLink>();
     TestEfuses efuses(link, C34, BlockCoding::Classic, classic_rows(), classic_records());
