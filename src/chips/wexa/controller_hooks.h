@@ -1,12 +1,12 @@
 #pragma once
 
-#include <span>
-#include <string_view>
+#include <string>
+#include <vector>
 
 namespace orvex::wexa {
 
-// The BLOCK0 fields WEXA burns last, in a separate burn: its secure boot has no flash-encryption
-// counter to hold back.
-extern const std::span<const std::string_view> POSTPONED_BLOCK0_FIELDS;
+// The BLOCK0 fields WEXA burns last, in a separate burn: the usual list without the
+// flash-encryption counter, which this chip does not hold back.
+std::vector<std::string> postponed_block0_fields();
 
 }  // namespace orvex::wexa

@@ -1,0 +1,13 @@
+#include "chips/lumet/controller_efuses.h"
+
+namespace orvex {
+
+LumetControllerEfuses::LumetControllerEfuses(KovaPtr kova, const EfuseDefineRegisters& regs,
+                                             bool skip_connect, bool debug, bool do_not_confirm)
+    : KovaEfusesBase(std::move(kova), skip_connect, debug, do_not_confirm),
+      host_(*this),
+      controller_(host_, regs) {
+    REGS = &regs;
+}
+
+}  // namespace orvex

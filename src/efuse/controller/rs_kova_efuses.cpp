@@ -1,0 +1,14 @@
+#include "efuse/controller/rs_kova_efuses.h"
+
+namespace orvex {
+
+RsKovaEfuses::RsKovaEfuses(KovaPtr kova, const EfuseDefineRegisters& regs,
+                           const ControllerTraits& traits, bool skip_connect, bool debug,
+                           bool do_not_confirm)
+    : KovaEfusesBase(std::move(kova), skip_connect, debug, do_not_confirm),
+      host_(*this),
+      controller_(host_, regs, traits) {
+    REGS = &regs;
+}
+
+}  // namespace orvex

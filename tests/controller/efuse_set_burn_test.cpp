@@ -1,0 +1,238 @@
+// Burn cycles of whole eFuse sets over the scripted link: the register traffic a burn produces
+// from the set's operations down to the controller.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chips/chip_tables.h"
+#include "chips/lumet/controller_efuses.h"
+#include "chips/sorvin/controller_traits.h"
+#include "controller/fake_host.h"
+#include "controller/scripted_link.h"
+#include "efuse/controller/burn_ended_connection.h"
+#include "efuse/controller/rs_kova_efuses.h"
+#include "efuse/model/efuse_block.h"
+#include "efuse/model/efuse_field_base.h"
+#include "link/fatal_error.h"
+
+namespace orvex::test {
+namespace {
+
+// Copies `words` program registers to a block's read registers, as the chip does when it
+// programs a block (the burned bits then read back).
+void copy_words(ScriptedLink& link, std::uint32_t from, std::uint32_t to, int words) {
+    for (int i = 0; i < words; ++i) {
+        const auto offset = 4 * static_cast<std::uint32_t>(i);
+        link.memory[to + offset] |= link.memory[from + offset];
+    }
+}
+
+Bytes counting_bytes(std::size_t n) {
+    Bytes bytes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    return bytes;
+}
+
+// Adds a BLOCK0 field the burn cycle looks up.
+EfuseFieldBase& add_block0_field(KovaEfusesBase& set, const std::string& name, int word, int pos,
+                                 int bits) {
+    Field record;
+    record.name = name;
+    record.word = word;
+    record.pos = pos;
+    record.bit_len = bits;
+    record.type = bits == 1 ? "bool" : "uint:" + std::to_string(bits);
+    set.efuses.push_back(EfuseFieldBase::create<EfuseFieldBase>(set, record));
+    return *set.efuses.back();
+}
+
+class SorvinSet : public RsKovaEfuses {
+  public:
+    explicit SorvinSet(std::shared_ptr<ScriptedLink> link)
+        : RsKovaEfuses(link, chip_tables("sorvin").regs, sorvin::CONTROLLER_TRAITS, false, false,
+                       true) {
+        controller().set_clock(stepping_clock());
+        Blocks = &chip_tables("sorvin").blocks;
+        for (const BlockDefinition& row : Blocks->BLOCKS) {
+            blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::ReedSolomon));
+        }
+        add_block0_field(*this, "WR_DIS", 0, 0, 32);
+        add_block0_field(*this, "RD_DIS", 1, 0, 7);
+    }
+};
+
+TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
+    CapturedLog log;
+    const EfuseDefineRegisters& regs = chip_tables("sorvin").regs;
+    const std::uint32_t base = regs.DR_REG_EFUSE_BASE;
+    auto link = std::make_shared<ScriptedLink>();
+    link->self_clearing.insert(base + 0x1D4);
+    link->on_write = [&](std::uint32_t addr, std::uint32_t value) {
+        if (addr == base + 0x1D4 && value == 0x12) {
+            copy_words(*link, base, base + 0x09C, 8);  // BLOCK_KEY0
+        }
+    };
+    SorvinSet set(link);
+    set.blocks[4]->save(counting_bytes(32));
+    link->accesses.clear();
+
+    EXPECT_TRUE(set.burn_all());
+
+    std::vector<Access> setup = {
+        update_of(base + 0x1E8, 0x1FE00, 255),
+        update_of(base + 0x1E8, 0xFF, 40),
+        update_of(base + 0x1F0, 0xFFFF00, 12288),
+        update_of(base + 0x1F4, 0xFFFF, 400),
+    };
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        setup.push_back(write_of(base + 4 * i, 0));
+    }
+    std::vector<Access> expected = setup;
+    const std::vector<std::uint32_t> data = {0x04030201, 0x08070605, 0x0c0b0a09, 0x100f0e0d,
+                                             0x14131211, 0x18171615, 0x1c1b1a19, 0x201f1e1d};
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        expected.push_back(write_of(base + 4 * i, data[i]));
+    }
+    const std::vector<Access> changes = link->changes();
+    ASSERT_GT(changes.size(), expected.size() + 3);
+    // The three check words follow the data words in the next registers.
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const Access& check = changes[expected.size() + i];
+        EXPECT_EQ(check.kind, Access::write);
+        EXPECT_EQ(check.addr, base + 0x20 + 4 * i);
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        expected.push_back(changes[expected.size()]);
+    }
+    expected.push_back(write_of(base + 0x1CC, 0x5A5A));
+    expected.push_back(write_of(base + 0x1D4, 0x12));
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        expected.push_back(write_of(base + 4 * i, 0));
+    }
+    // The program command's own read, then the five read-backs of the burn.
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back(write_of(base + 0x1CC, 0x5AA5));
+        expected.push_back(write_of(base + 0x1D4, 0x1, 1000));
+    }
+    EXPECT_EQ(changes, expected);
+    EXPECT_NE(log.text().find("BURN BLOCK4  - OK (write block == read block)"), std::string::npos)
+        << log.text();
+    EXPECT_EQ(set.coding_scheme, EfuseRegistersBase::CODING_SCHEME_RS);
+}
+
+TEST(EfuseSetBurn, DecoderFailureStopsTheCycle) {
+    CapturedLog log;
+    const std::uint32_t base = chip_tables("sorvin").regs.DR_REG_EFUSE_BASE;
+    auto link = std::make_shared<ScriptedLink>();
+    link->self_clearing.insert(base + 0x1D4);
+    SorvinSet set(link);
+    set.blocks[2]->save(counting_bytes(32));
+    link->memory[base + 0x1C0] = 0x800;  // BLOCK2's fail bit
+    EXPECT_THROW(set.burn_all(), FatalError);
+    EXPECT_TRUE(set.blocks[2]->fail);
+    EXPECT_NE(log.text().find("Error in BLOCK2, re-burn it again (#2) to fix. fail_bit=True, "
+                              "num_errors=0"),
+              std::string::npos)
+        << log.text();
+}
+
+TEST(EfuseSetBurn, BurnThatCutsTheLinkEndsTheRunSuccessfully) {
+    struct Case {
+        std::string staged;
+        bool reconnects;
+        std::string last_line;
+    };
+    const std::vector<Case> cases = {
+        {"DIS_DOWNLOAD_MODE", false, "DIS_DOWNLOAD_MODE is enabled.\nSuccessful.\n"},
+        {"ENABLE_SECURITY_DOWNLOAD", true, "ENABLE_SECURITY_DOWNLOAD is enabled.\nSuccessful.\n"},
+    };
+    for (const Case& c : cases) {
+        CapturedLog log;
+        const std::uint32_t base = chip_tables("sorvin").regs.DR_REG_EFUSE_BASE;
+        auto link = std::make_shared<ScriptedLink>();
+        link->self_clearing.insert(base + 0x1D4);
+        link->on_write = [&](std::uint32_t addr, std::uint32_t value) {
+            if (addr == base + 0x1D4 && value == 1) {
+                throw FatalError("Timed out waiting for packet header");
+            }
+        };
+        auto secure_link = std::make_shared<ScriptedLink>();
+        secure_link->secure_download = true;
+        KovaEfusesBase::set_chip_detector(
+            c.reconnects ? ChipDetector([&](const std::string&, int, const std::string&) {
+                return secure_link;
+            })
+                         : ChipDetector());
+        SorvinSet set(link);
+        add_block0_field(set, c.staged, 2, 0, 1).save_to_block(BitString::from_uint(1, 1));
+        try {
+            set.efuse_read();
+            ADD_FAILURE() << c.staged << ": the read went through";
+        } catch (const BurnEndedConnection& e) {
+            EXPECT_EQ(e.status, 0);
+        }
+        KovaEfusesBase::set_chip_detector(nullptr);
+        const std::string output = log.text();
+        EXPECT_EQ(output.substr(output.size() - c.last_line.size()), c.last_line) << output;
+        EXPECT_EQ(set.kova, c.reconnects ? KovaPtr(secure_link) : KovaPtr(link)) << c.staged;
+    }
+}
+
+class LumetSet : public LumetControllerEfuses {
+  public:
+    explicit LumetSet(std::shared_ptr<ScriptedLink> link)
+        : LumetControllerEfuses(link, chip_tables("lumet").regs, false, false, true) {
+        controller().set_clock(stepping_clock());
+        Blocks = &chip_tables("lumet").blocks;
+        for (const BlockDefinition& row : Blocks->BLOCKS) {
+            blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::Classic));
+        }
+        add_block0_field(*this, "WR_DIS", 0, 0, 16);
+        add_block0_field(*this, "RD_DIS", 0, 16, 4);
+    }
+};
+
+TEST(EfuseSetBurn, ClassicBlockBurnCycle) {
+    CapturedLog log;
+    constexpr std::uint32_t base = 0x3FF5A000;
+    auto link = std::make_shared<ScriptedLink>();
+    link->self_clearing.insert(base + 0x104);
+    link->on_write = [&](std::uint32_t addr, std::uint32_t value) {
+        if (addr == base + 0x104 && value == 0x2) {
+            copy_words(*link, base + 0x0D8, base + 0x078, 8);  // BLOCK3
+        }
+    };
+    LumetSet set(link);
+    EXPECT_EQ(set.coding_scheme, EfuseRegistersBase::CODING_SCHEME_NONE);
+    set.blocks[3]->save(counting_bytes(32));
+    link->accesses.clear();
+
+    EXPECT_TRUE(set.burn_all());
+
+    std::vector<Access> expected;
+    const std::vector<std::uint32_t> data = {0x04030201, 0x08070605, 0x0c0b0a09, 0x100f0e0d,
+                                             0x14131211, 0x18171615, 0x1c1b1a19, 0x201f1e1d};
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        expected.push_back(write_of(base + 0x0D8 + 4 * i, data[i]));
+    }
+    expected.push_back(update_of(base + 0x118, 0xFF, 80));
+    expected.push_back(update_of(base + 0x0F8, 0x00FF, 160));
+    expected.push_back(update_of(base + 0x0F8, 0xFF00, 255));
+    expected.push_back(write_of(base + 0x0FC, 0x5A5A));
+    expected.push_back(write_of(base + 0x104, 0x2));
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back(write_of(base + 0x0FC, 0x5AA5));
+        expected.push_back(write_of(base + 0x104, 0x1));
+    }
+    EXPECT_EQ(link->changes(), expected);
+    EXPECT_NE(log.text().find("BURN BLOCK3  - OK (write block == read block)"), std::string::npos)
+        << log.text();
+}
+
+}  // namespace
+}  // namespace orvex::test
