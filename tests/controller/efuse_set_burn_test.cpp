@@ -234,5 +234,34 @@ TEST(EfuseSetBurn, ClassicBlockBurnCycle) {
         << log.text();
 }
 
+TEST(EfuseSetBurn, UnsupportedCrystalWritesNoRegisterInTheWholeCycle) {
+    CapturedLog log;
+    auto rs_link = std::make_shared<ScriptedLink>();
+    rs_link->crystal_mhz = 26;
+    SorvinSet rs_set(rs_link);
+    rs_set.blocks[3]->save(counting_bytes(32));
+
+    auto classic_link = std::make_shared<ScriptedLink>();
+    classic_link->crystal_mhz = 25;
+    LumetSet classic_set(classic_link);
+    classic_set.blocks[3]->save(counting_bytes(32));
+
+    try {
+        rs_set.burn_all();
+        ADD_FAILURE() << "26 MHz accepted";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(std::string(e.what()), "The eFuse supports only xtal=40M (xtal was 26).");
+    }
+    try {
+        classic_set.burn_all();
+        ADD_FAILURE() << "25 MHz accepted";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The eFuse supports only xtal=26M, 40M and 80M (xtal was 25).");
+    }
+    EXPECT_TRUE(rs_link->changes().empty());
+    EXPECT_TRUE(classic_link->changes().empty());
+}
+
 }  // namespace
 }  // namespace orvex::test

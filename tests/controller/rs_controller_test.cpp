@@ -110,15 +110,33 @@ TEST(RsController, IdleNeedsTwoClearReadsInARow) {
     EXPECT_THROW(flicker.controller.wait_efuse_idle(), FatalError);
 }
 
-TEST(RsController, BusyControllerTimesOutWithTheChipsMessage) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"sorvin", "Timed out waiting for eFuse controller command to complete."},
-        {"wexa", "Timed out waiting for Efuse controller command to complete"},
-        {"rostik", "Timed out waiting for eFuse controller command to complete"},
-        {"dovrin", "Timed out waiting for eFuse controller command to complete"},
+// What each chip says when its controller stays busy, and how it ends its error lines.
+TEST(RsController, PerChipTimeOutAndErrorLine) {
+    const std::string timeout = "Timed out waiting for eFuse controller command to complete";
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"sorvin", timeout + ".", true},
+        {"wexa", "Timed out waiting for Efuse controller command to complete", false},
+        {"rostik", timeout, false},
+        {"tamsk", timeout, false},
+        {"pellix", timeout, true},
+        {"quarn", timeout, true},
+        {"ulvar", timeout, true},
+        {"vesko", timeout, true},
+        {"ysolt", timeout, true},
+        {"zerret", timeout, true},
+        {"bramik", timeout, true},
+        {"cadrel", timeout, true},
+        {"dovrin", timeout, true},
     };
-    for (const auto& [key, message] : cases) {
+    for (const auto& [key, message, period] : cases) {
+        CapturedLog log;
         Rig rig(key);
+        rig.host.link->memory[*rig.regs.EFUSE_RD_RS_ERR0_REG] = 0x1;  // BLOCK1: 1 error
+        rig.controller.get_coding_scheme_warnings();
+        EXPECT_EQ(log.text(),
+                  std::string("Error(s) in BLOCK1 [ERRORS:1 FAIL:False]") + (period ? ".\n" : "\n"))
+            << key;
+
         rig.host.link->self_clearing.clear();
         rig.host.link->memory[*rig.regs.EFUSE_CMD_REG] = 0x2;
         try {
@@ -212,26 +230,46 @@ TEST(RsController, WexaSetUpNeitherChecksTheCrystalNorWritesTiming) {
     EXPECT_EQ(changes.back(), write_of(rig.at(0x01C), 0));
 }
 
-TEST(RsController, UnsupportedCrystalStopsBeforeAnyRegisterAccess) {
-    const std::vector<std::tuple<std::string, int, std::string>> cases = {
-        {"sorvin", 26, "The eFuse supports only xtal=40M (xtal was 26)."},
-        {"ulvar", 26, "The eFuse supports only xtal=40M (xtal was 26"},
-        {"tamsk", 26, "The eFuse supports only xtal=40M and 48M (xtal was 26"},
-        {"ysolt", 40, "The eFuse supports only xtal=32M (xtal was 40"},
-        {"rostik", 32, "The eFuse supports only xtal=26M and 40M (xtal was 32)"},
-        {"zerret", 40, "The eFuse supports only xtal=32M (xtal was 40"},
-        {"pellix", 26, "The eFuse supports only xtal=80M, 40M and 20M (xtal was 26)."},
+// Each chip's accepted crystals and its words for the others.
+TEST(RsController, CrystalCheckPerChip) {
+    struct Case {
+        std::string key;
+        std::vector<int> accepted;
+        int refused;
+        std::string message;
     };
-    for (const auto& [key, xtal, message] : cases) {
-        Rig rig(key);
-        rig.host.link->crystal_mhz = xtal;
+    const std::vector<Case> cases = {
+        {"sorvin", {40}, 26, "The eFuse supports only xtal=40M (xtal was 26)."},
+        {"vesko", {40}, 26, "The eFuse supports only xtal=40M (xtal was 26)."},
+        {"ulvar", {40}, 26, "The eFuse supports only xtal=40M (xtal was 26"},
+        {"quarn", {40}, 32, "The eFuse supports only xtal=40M (xtal was 32"},
+        {"cadrel", {40}, 48, "The eFuse supports only xtal=40M (xtal was 48"},
+        {"tamsk", {40, 48}, 26, "The eFuse supports only xtal=40M and 48M (xtal was 26"},
+        {"ysolt", {32}, 40, "The eFuse supports only xtal=32M (xtal was 40"},
+        {"zerret", {32}, 40, "The eFuse supports only xtal=32M (xtal was 40"},
+        {"bramik", {32}, 40, "The eFuse supports only xtal=32M (xtal was 40"},
+        {"dovrin", {32}, 26, "The eFuse supports only xtal=32M (xtal was 26"},
+        {"rostik", {26, 40}, 32, "The eFuse supports only xtal=26M and 40M (xtal was 32)"},
+        {"pellix",
+         {80, 40, 20},
+         26,
+         "The eFuse supports only xtal=80M, 40M and 20M (xtal was 26)."},
+    };
+    for (const Case& c : cases) {
+        for (int xtal : c.accepted) {
+            Rig rig(c.key);
+            rig.host.link->crystal_mhz = xtal;
+            EXPECT_NO_THROW(rig.controller.efuse_controller_setup()) << c.key << " " << xtal;
+        }
+        Rig rig(c.key);
+        rig.host.link->crystal_mhz = c.refused;
         try {
             rig.controller.efuse_controller_setup();
-            ADD_FAILURE() << key << " accepted " << xtal << " MHz";
+            ADD_FAILURE() << c.key << " accepted " << c.refused << " MHz";
         } catch (const FatalError& e) {
-            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
-        EXPECT_TRUE(rig.host.link->accesses.empty()) << key;
+        EXPECT_TRUE(rig.host.link->accesses.empty()) << c.key;
     }
 }
 

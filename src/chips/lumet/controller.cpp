@@ -47,13 +47,21 @@ int LumetController::read_coding_scheme() {
     return scheme;
 }
 
-bool LumetController::write_efuses(int /*block*/) {
+const ClkSettings& LumetController::clock_settings() {
     const int xtal = kova().get_crystal_freq();
     const auto row = regs_.EFUSE_CLK_SETTINGS.find(xtal);
     if (row == regs_.EFUSE_CLK_SETTINGS.end()) {
         throw FatalError(unsupported_xtal_message(regs_.EFUSE_CLK_SETTINGS, xtal));
     }
-    const ClkSettings& clk = row->second;
+    return row->second;
+}
+
+void LumetController::efuse_controller_setup() {
+    clock_settings();
+}
+
+bool LumetController::write_efuses(int /*block*/) {
+    const ClkSettings& clk = clock_settings();
     kova().update_reg(regs_.EFUSE_DAC_CONF_REG, REG(EFUSE_DAC_CLK_DIV_MASK), clk.dac_clk_div);
     kova().update_reg(regs_.EFUSE_CLK_REG, REG(EFUSE_CLK_SEL0_MASK), clk.sel0);
     kova().update_reg(regs_.EFUSE_CLK_REG, REG(EFUSE_CLK_SEL1_MASK), clk.sel1);

@@ -16,6 +16,9 @@ class LumetController {
     LumetController(ControllerHost& host, const EfuseDefineRegisters& regs,
                     ControllerClock clock = steady_controller_clock());
 
+    // Refuses a crystal the clock table has no row for. Runs before a block's words are written
+    // to the program registers, so a burn that cannot be clocked writes nothing.
+    void efuse_controller_setup();
     // The scheme burned into BLOCK0 (none or 3/4; the recovery form counts as none).
     int read_coding_scheme();
     // Sets the clocks for the crystal and programs the program registers. The command names no
@@ -32,6 +35,7 @@ class LumetController {
 
   private:
     KOVALoader& kova() { return host_.kova(); }
+    const ClkSettings& clock_settings();
 
     ControllerHost& host_;
     const EfuseDefineRegisters& regs_;

@@ -7,8 +7,8 @@
 namespace orvex {
 
 // LUMET's eFuse set with its controller operations in place; the chip's set derives from it and
-// builds the blocks and fields. There is no set-up before a block's words are written: the
-// clocks are set by write_efuses.
+// builds the blocks and fields. The clocks are set by write_efuses; the set-up before a block's
+// words are written only makes sure the crystal is one the clocks can be set for.
 class LumetControllerEfuses : public KovaEfusesBase {
   public:
     LumetControllerEfuses(KovaPtr kova, const EfuseDefineRegisters& regs, bool skip_connect = false,
@@ -22,6 +22,7 @@ class LumetControllerEfuses : public KovaEfusesBase {
     }
     void print_status_regs() override { controller_.print_status_regs(); }
     void wait_efuse_idle() override { controller_.wait_efuse_idle(); }
+    void efuse_controller_setup() override { controller_.efuse_controller_setup(); }
 
     LumetController& controller() { return controller_; }
 
