@@ -9,7 +9,11 @@
 
 #include "chips/chip_tables.h"
 #include "chips/lumet/controller_efuses.h"
+#include "chips/quarn/controller_hooks.h"
+#include "chips/quarn/controller_traits.h"
 #include "chips/sorvin/controller_traits.h"
+#include "chips/wexa/controller_hooks.h"
+#include "chips/wexa/controller_traits.h"
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
 #include "efuse/controller/burn_ended_connection.h"
@@ -51,19 +55,26 @@ EfuseFieldBase& add_block0_field(KovaEfusesBase& set, const std::string& name, i
     return *set.efuses.back();
 }
 
-class SorvinSet : public RsKovaEfuses {
+// A Reed-Solomon chip's set with its blocks and the protection fields, but no definitions.
+class RsSet : public RsKovaEfuses {
   public:
-    explicit SorvinSet(std::shared_ptr<ScriptedLink> link)
-        : RsKovaEfuses(link, chip_tables("sorvin").regs, sorvin::CONTROLLER_TRAITS, false, false,
-                       true) {
+    RsSet(std::shared_ptr<ScriptedLink> link, const std::string& key,
+          const ControllerTraits& traits)
+        : RsKovaEfuses(link, chip_tables(key).regs, traits, false, false, true) {
         controller().set_clock(stepping_clock());
-        Blocks = &chip_tables("sorvin").blocks;
+        Blocks = &chip_tables(key).blocks;
         for (const BlockDefinition& row : Blocks->BLOCKS) {
             blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::ReedSolomon));
         }
         add_block0_field(*this, "WR_DIS", 0, 0, 32);
         add_block0_field(*this, "RD_DIS", 1, 0, 7);
     }
+};
+
+class SorvinSet : public RsSet {
+  public:
+    explicit SorvinSet(std::shared_ptr<ScriptedLink> link)
+        : RsSet(std::move(link), "sorvin", sorvin::CONTROLLER_TRAITS) {}
 };
 
 TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
@@ -261,6 +272,60 @@ TEST(EfuseSetBurn, UnsupportedCrystalWritesNoRegisterInTheWholeCycle) {
     }
     EXPECT_TRUE(rs_link->changes().empty());
     EXPECT_TRUE(classic_link->changes().empty());
+}
+
+class QuarnSet : public RsSet {
+  public:
+    explicit QuarnSet(std::shared_ptr<ScriptedLink> link)
+        : RsSet(std::move(link), "quarn", quarn::CONTROLLER_TRAITS) {}
+    bool is_efuses_incompatible_for_burn() override {
+        return quarn::is_efuses_incompatible_for_burn(host());
+    }
+};
+
+TEST(EfuseSetBurn, QuarnSeesBurnedAndPendingUsbJtagSwitches) {
+    CapturedLog log;
+    auto link = std::make_shared<ScriptedLink>();
+    const BlockDefinition& block0 = chip_tables("quarn").blocks.BLOCKS[0];
+    link->memory[block0.rd_addr + 8] = 0x1;  // DIS_USB_JTAG burned
+    QuarnSet set(link);
+    add_block0_field(set, "DIS_USB_JTAG", 2, 0, 1);
+    EfuseFieldBase& serial = add_block0_field(set, "DIS_USB_SERIAL_JTAG", 2, 1, 1);
+    EXPECT_FALSE(set.is_efuses_incompatible_for_burn());
+    serial.save_to_block(BitString::from_uint(1, 1));
+    EXPECT_TRUE(set.is_efuses_incompatible_for_burn());
+}
+
+class WexaSet : public RsSet {
+  public:
+    explicit WexaSet(std::shared_ptr<ScriptedLink> link)
+        : RsSet(std::move(link), "wexa", wexa::CONTROLLER_TRAITS) {}
+    std::vector<std::string> postponed_block0_fields() const override {
+        return wexa::postponed_block0_fields();
+    }
+};
+
+TEST(EfuseSetBurn, WexaBurnsItsCryptCounterWithTheRestOfBlock0) {
+    CapturedLog log;
+    WexaSet set(std::make_shared<ScriptedLink>());
+    for (const auto& [name, pos] :
+         std::vector<std::pair<std::string, int>>{{"ENABLE_SECURITY_DOWNLOAD", 0},
+                                                  {"DIS_DOWNLOAD_MODE", 1},
+                                                  {"SECURE_BOOT_EN", 2},
+                                                  {"SPI_BOOT_CRYPT_CNT", 3}}) {
+        add_block0_field(set, name, 2, pos, 1).save_to_block(BitString::from_uint(1, 1));
+    }
+    const KovaEfusesBase::Postponed postponed =
+        set.postpone_efuses_from_block0_to_burn(*set.blocks[0]);
+    std::vector<std::string> names;
+    for (const auto& entry : postponed) {
+        names.push_back(entry.first);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"WR_DIS", "RD_DIS", "ENABLE_SECURITY_DOWNLOAD",
+                                               "DIS_DOWNLOAD_MODE", "SECURE_BOOT_EN"}));
+    // Only the counter stays pending for the first BLOCK0 burn.
+    EXPECT_EQ(set.blocks[0]->write_bits.count(), 1U);
+    EXPECT_TRUE(set.lookup("SPI_BOOT_CRYPT_CNT").get_bitstring(false).any());
 }
 
 }  // namespace
