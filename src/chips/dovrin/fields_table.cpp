@@ -1,0 +1,18 @@
+#include "chips/dovrin/fields_table.h"
+
+namespace orvex::dovrin {
+namespace {
+
+constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose", "t_sensor", "adc_tp"};
+
+}  // namespace
+
+const FieldTraits FIELD_TRAITS = {
+    .chip = "DOVRIN",
+    .class_types = CLASS_TYPES,
+    .mac = {.form = MacForm::new_rs,
+            .blank_rule = MacBlankRule::always,
+            .refusal = "Burning {name} is not supported"},
+};
+
+}  // namespace orvex::dovrin

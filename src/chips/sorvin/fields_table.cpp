@@ -1,0 +1,23 @@
+#include "chips/sorvin/fields_table.h"
+
+namespace orvex::sorvin {
+namespace {
+
+constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose", "t_sensor", "adc_tp", "wafer"};
+constexpr FieldPart WAFER_VERSION_MINOR[] = {
+    {"WAFER_VERSION_MINOR_HI", 3, 1},
+    {"WAFER_VERSION_MINOR_LO", 0, 3},
+};
+
+}  // namespace
+
+const FieldTraits FIELD_TRAITS = {
+    .chip = "SORVIN",
+    .class_types = CLASS_TYPES,
+    .mac = {.form = MacForm::old_rs,
+            .error_text_full_stop = true,
+            .refusal = "Writing Factory MAC address is not supported"},
+    .wafer = {.parts = WAFER_VERSION_MINOR, .refusal = "Burning {name} is not supported."},
+};
+
+}  // namespace orvex::sorvin

@@ -1,0 +1,31 @@
+#include "chips/tamsk/fields_table.h"
+
+namespace orvex::tamsk {
+namespace {
+
+constexpr std::string_view CLASS_TYPES[] = {
+    "mac", "keypurpose", "t_sensor", "adc_tp", "recovery_bootloader", "bootloader_anti_rollback"};
+// Saved part by part, in this order.
+constexpr FieldPart RECOVERY_BOOTLOADER_FLASH_SECTOR[] = {
+    {"RECOVERY_BOOTLOADER_FLASH_SECTOR_HI", 9, 3},
+    {"RECOVERY_BOOTLOADER_FLASH_SECTOR_LO", 0, 9},
+};
+constexpr FieldPart BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION[] = {
+    {"BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION_HI", 3, 1},
+    {"BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION_LO", 0, 3},
+};
+
+}  // namespace
+
+const FieldTraits FIELD_TRAITS = {
+    .chip = "TAMSK",
+    .class_types = CLASS_TYPES,
+    .mac = {.form = MacForm::new_rs,
+            .blank_rule = MacBlankRule::always,
+            .error_text_full_stop = true,
+            .refusal = "Burning {name} is not supported."},
+    .recovery_sector = {.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR},
+    .anti_rollback = {.parts = BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION},
+};
+
+}  // namespace orvex::tamsk
