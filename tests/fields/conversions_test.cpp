@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,19 +9,13 @@
 #include "efuse/fields/combined_value.h"
 #include "efuse/fields/mac_address.h"
 #include "efuse/fields/spi_pin.h"
+#include "field_set.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
 namespace {
 
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::fatal_message;
 
 constexpr MacInputRules kSixBytes{};
 constexpr MacInputRules kSixBytesDropBlank{.length = 6, .drop_after_blank = true};
@@ -75,7 +68,7 @@ TEST(MacAddressText, InputFormsAndMessages) {
         if (c.error.empty()) {
             EXPECT_EQ(parse_mac_address(c.text, c.rules), c.bytes);
         } else {
-            EXPECT_EQ(error_of([&] { parse_mac_address(c.text, c.rules); }), c.error);
+            EXPECT_EQ(fatal_message([&] { parse_mac_address(c.text, c.rules); }), c.error);
         }
     }
 }
@@ -136,9 +129,9 @@ TEST(SpiPins, GapAtThirtyAndThirtyOne) {
     EXPECT_EQ(spi_pin_value_text("0x21", 33), "31");
     EXPECT_EQ(spi_pin_value_text("0x1d", 29), "0x1d");
     const std::string gap = "IO pins 30 & 31 cannot be set for SPI flash. 0-29, 32 & 33 only.";
-    EXPECT_EQ(error_of([] { spi_pin_value_text("30", 30); }), gap);
-    EXPECT_EQ(error_of([] { spi_pin_value_text("31", 31); }), gap);
-    EXPECT_EQ(error_of([] { spi_pin_value_text("34", 34); }),
+    EXPECT_EQ(fatal_message([] { spi_pin_value_text("30", 30); }), gap);
+    EXPECT_EQ(fatal_message([] { spi_pin_value_text("31", 31); }), gap);
+    EXPECT_EQ(fatal_message([] { spi_pin_value_text("34", 34); }),
               "IO pin 34 cannot be set for SPI flash. 0-29, 32 & 33 only.");
 }
 

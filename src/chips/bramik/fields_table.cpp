@@ -7,12 +7,14 @@ constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose", "t_sensor", "ad
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "BRAMIK",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::new_rs,
-            .blank_rule = MacBlankRule::always,
-            .refusal = "Burning {name} is not supported"},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "BRAMIK";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::new_rs;
+    t.mac.blank_rule = MacBlankRule::always;
+    t.mac.refusal = "Burning {name} is not supported";
+    return t;
+}();
 
 }  // namespace orvex::bramik

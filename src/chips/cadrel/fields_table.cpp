@@ -21,15 +21,18 @@ constexpr FieldPart RECOVERY_BOOTLOADER_FLASH_SECTOR[] = {
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "CADREL",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::new_rs,
-            .blank_rule = MacBlankRule::always,
-            .error_text_full_stop = true,
-            .refusal = "Burning {name} is not supported."},
-    .wafer = {.parts = WAFER_VERSION_MAJOR, .refusal = "Burning {name} is not supported"},
-    .recovery_sector = {.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "CADREL";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::new_rs;
+    t.mac.blank_rule = MacBlankRule::always;
+    t.mac.error_text_full_stop = true;
+    t.mac.refusal = "Burning {name} is not supported.";
+    t.wafer.parts = WAFER_VERSION_MAJOR;
+    t.wafer.refusal = "Burning {name} is not supported";
+    t.recovery_sector.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR;
+    return t;
+}();
 
 }  // namespace orvex::cadrel

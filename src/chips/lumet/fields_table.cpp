@@ -19,15 +19,19 @@ constexpr FieldPart PKG_VERSION[] = {
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "LUMET",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::classic, .refusal = "Writing Factory MAC address is not supported"},
-    .adc_form = AdcForm::two_point,
-    .adc_offsets = ADC_OFFSETS,
-    .wafer = {.refusal = "Burning {name} is not supported"},
-    .wafer_from_revision_bits = true,
-    .pkg = {.parts = PKG_VERSION, .refusal = "Burning {name} is not supported."},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "LUMET";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::classic;
+    t.mac.refusal = "Writing Factory MAC address is not supported";
+    t.adc_form = AdcForm::two_point;
+    t.adc_offsets = ADC_OFFSETS;
+    t.wafer.refusal = "Burning {name} is not supported";
+    t.wafer_from_revision_bits = true;
+    t.pkg.parts = PKG_VERSION;
+    t.pkg.refusal = "Burning {name} is not supported.";
+    return t;
+}();
 
 }  // namespace orvex::lumet

@@ -11,13 +11,16 @@ constexpr FieldPart WAFER_VERSION_MINOR[] = {
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "PELLIX",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::old_rs,
-            .error_text_full_stop = true,
-            .refusal = "Writing Factory MAC address is not supported"},
-    .wafer = {.parts = WAFER_VERSION_MINOR, .refusal = "Burning {name} is not supported"},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "PELLIX";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::old_rs;
+    t.mac.error_text_full_stop = true;
+    t.mac.refusal = "Writing Factory MAC address is not supported";
+    t.wafer.parts = WAFER_VERSION_MINOR;
+    t.wafer.refusal = "Burning {name} is not supported";
+    return t;
+}();
 
 }  // namespace orvex::pellix

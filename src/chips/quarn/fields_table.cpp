@@ -16,12 +16,17 @@ constexpr FieldPart PSRAM_CAPACITY[] = {
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "QUARN",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::old_rs, .refusal = "Writing Factory MAC address is not supported."},
-    .wafer = {.parts = WAFER_VERSION_MINOR, .refusal = "Burning {name} is not supported"},
-    .psram_cap = {.parts = PSRAM_CAPACITY, .refusal = "Burning {name} is not supported"},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "QUARN";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::old_rs;
+    t.mac.refusal = "Writing Factory MAC address is not supported.";
+    t.wafer.parts = WAFER_VERSION_MINOR;
+    t.wafer.refusal = "Burning {name} is not supported";
+    t.psram_cap.parts = PSRAM_CAPACITY;
+    t.psram_cap.refusal = "Burning {name} is not supported";
+    return t;
+}();
 
 }  // namespace orvex::quarn

@@ -7,10 +7,13 @@ constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose", "t_sensor", "ad
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "ROSTIK",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::old_rs, .refusal = "Writing Factory MAC address is not supported."},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "ROSTIK";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::old_rs;
+    t.mac.refusal = "Writing Factory MAC address is not supported.";
+    return t;
+}();
 
 }  // namespace orvex::rostik

@@ -17,15 +17,17 @@ constexpr FieldPart BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION[] = {
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "TAMSK",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::new_rs,
-            .blank_rule = MacBlankRule::always,
-            .error_text_full_stop = true,
-            .refusal = "Burning {name} is not supported."},
-    .recovery_sector = {.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR},
-    .anti_rollback = {.parts = BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "TAMSK";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::new_rs;
+    t.mac.blank_rule = MacBlankRule::always;
+    t.mac.error_text_full_stop = true;
+    t.mac.refusal = "Burning {name} is not supported.";
+    t.recovery_sector.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR;
+    t.anti_rollback.parts = BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION;
+    return t;
+}();
 
 }  // namespace orvex::tamsk

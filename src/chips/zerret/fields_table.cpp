@@ -7,12 +7,14 @@ constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose", "t_sensor", "ad
 
 }  // namespace
 
-const FieldTraits FIELD_TRAITS = {
-    .chip = "ZERRET",
-    .class_types = CLASS_TYPES,
-    .mac = {.form = MacForm::new_rs,
-            .blank_rule = MacBlankRule::calculated_only,
-            .refusal = "Burning {name} is not supported"},
-};
+constexpr FieldTraits FIELD_TRAITS = [] {
+    FieldTraits t;
+    t.chip = "ZERRET";
+    t.class_types = CLASS_TYPES;
+    t.mac.form = MacForm::new_rs;
+    t.mac.blank_rule = MacBlankRule::calculated_only;
+    t.mac.refusal = "Burning {name} is not supported";
+    return t;
+}();
 
 }  // namespace orvex::zerret

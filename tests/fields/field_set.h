@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "efuse/definitions/field.h"
+#include "efuse/fields/efuse_field.h"
+#include "efuse/model/efuse_block.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "link/chip_link.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex::testing {
+
+// A chip link that answers register reads from a map and counts them.
+class MemoryLink : public KOVALoader {
+  public:
+    std::map<std::uint32_t, std::uint32_t> mem;
+    std::map<std::uint32_t, int> reads;
+
+    std::string CHIP_NAME() const override { return "TESTCHIP"; }
+    std::uint32_t read_reg(std::uint32_t addr) override {
+        ++reads[addr];
+        return mem[addr];
+    }
+    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int, int) override {
+        mem[addr] = (mem[addr] & ~mask) | (value & mask);
+    }
+    void update_reg(std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    std::uint32_t read_efuse(int n) override { return mem[0x1000 + 4 * n]; }
+    int get_crystal_freq() override { return 40; }
+    int get_chip_revision() override { return 0; }
+    SecurityInfo get_security_info() override { return {}; }
+    bool secure_download_mode() const override { return false; }
+    void connect(const std::string&) override {}
+};
+
+// Block `id` has 8 words read from 0x1000 + 0x100 * id.
+inline std::uint32_t word_addr(int block, int word) {
+    return 0x1000 + 0x100 * static_cast<std::uint32_t>(block) +
+           4 * static_cast<std::uint32_t>(word);
+}
+
+inline Field record(std::string name, int block, std::optional<int> word, std::optional<int> pos,
+                    int bit_len, std::string type, std::string class_type = "",
+                    std::string description = "") {
+    Field f;
+    f.name = std::move(name);
+    f.block = block;
+    f.word = word;
+    f.pos = pos;
+    f.bit_len = bit_len;
+    f.type = std::move(type);
+    f.class_type = std::move(class_type);
+    f.description = std::move(description);
+    return f;
+}
+
+// A calculated field record.
+inline Field calculated(std::string name, int block, int bit_len, std::string type,
+                        std::string class_type) {
+    return record(std::move(name), block, std::nullopt, std::nullopt, bit_len, std::move(type),
+                  std::move(class_type));
+}
+
+// An eFuse set of four 8-word blocks whose fields are made by a chip's factory, in record order,
+// from the words in `link->mem`. Nothing is burned: saved values stay pending in the blocks.
+class FieldSet : public KovaEfusesBase {
+  public:
+    FieldSet(std::shared_ptr<MemoryLink> link_, const FieldTraits& traits,
+             const std::vector<Field>& records)
+        : KovaEfusesBase(link_, false, false, true), link(std::move(link_)) {
+        for (int id = 0; id < 4; ++id) {
+            BlockDefinition row{"BLOCK" + std::to_string(id),
+                                {},
+                                id,
+                                word_addr(id, 0),
+                                0x2000,
+                                std::nullopt,
+                                {},
+                                8,
+                                std::nullopt};
+            blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::ReedSolomon));
+        }
+        for (const Field& r : records) efuses.push_back(EfuseField::convert(*this, r, traits));
+    }
+
+    std::shared_ptr<MemoryLink> link;
+
+    bool write_efuses(int) override { return false; }
+    void efuse_read() override {}
+    void read_coding_scheme() override { coding_scheme = 4; }
+    bool get_coding_scheme_warnings(bool) override { return false; }
+};
+
+// The message of the FatalError `action` throws, or "(no error)".
+template <typename Action>
+std::string fatal_message(Action&& action) {
+    try {
+        action();
+    } catch (const FatalError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Captures the console log for one test.
+class LogCapture {
+  public:
+    LogCapture() { log::set_output(&out_); }
+    ~LogCapture() { log::set_output(nullptr); }
+    std::string text() const { return out_.str(); }
+
+  private:
+    std::ostringstream out_;
+};
+
+}  // namespace orvex::testing
