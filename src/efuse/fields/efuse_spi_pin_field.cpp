@@ -1,14 +1,14 @@
 #include "efuse/fields/efuse_spi_pin_field.h"
 
 #include "efuse/fields/spi_pin.h"
-#include "efuse/model/integer_literal.h"
+#include "efuse/model/integer_value.h"
 
 namespace orvex {
 
 EfuseValue EfuseSpiPinField::check_format(const EfuseValue& new_value) {
     if (is_absent(new_value)) return new_value;
     if (const auto* text = std::get_if<std::string>(&new_value)) {
-        return spi_pin_value_text(*text, parse_integer_literal(*text));
+        return spi_pin_value_text(*text, parse_integer_value(*text));
     }
     const BigInt pin = value_integer(new_value);
     return spi_pin_value_text(pin.to_string(), pin);
