@@ -1,0 +1,10 @@
+#pragma once
+
+#include "efuse/sets/efuse_set_traits.h"
+
+namespace orvex::bramik {
+
+// How the eFuse set of BRAMIK differs from the other Reed-Solomon chips.
+extern const EfuseSetTraits EFUSE_SET_TRAITS;
+
+}  // namespace orvex::bramik

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "efuse/sets/efuse_set_traits.h"
+
+namespace orvex::sorvin {
+
+// How the eFuse set of SORVIN differs from the other Reed-Solomon chips.
+extern const EfuseSetTraits EFUSE_SET_TRAITS;
+
+}  // namespace orvex::sorvin

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "efuse/sets/efuse_set_traits.h"
+
+namespace orvex::ysolt {
+
+// How the eFuse set of YSOLT differs from the other Reed-Solomon chips.
+extern const EfuseSetTraits EFUSE_SET_TRAITS;
+
+}  // namespace orvex::ysolt

@@ -1,0 +1,78 @@
+#include "efuse/sets/set_assembler.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "efuse/definitions/efuse_define_fields.h"
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/sets/field_factory.h"
+#include "link/fatal_error.h"
+
+namespace orvex {
+namespace {
+
+bool record_has_name(const Field& record, const std::string& name) {
+    return record.name == name || std::find(record.alt_names.begin(), record.alt_names.end(),
+                                            name) != record.alt_names.end();
+}
+
+}  // namespace
+
+void SetAssembler::load(const std::optional<CustomTable>& custom_table,
+                        const std::optional<std::string>& revision) {
+    efuses_.Blocks = &tables_.blocks;
+    efuses_.Fields =
+        std::make_shared<EfuseDefineFields>(tables_.load_fields(custom_table, revision));
+    efuses_.REGS = &tables_.regs;
+    efuses_.BURN_BLOCK_DATA_NAMES = tables_.blocks.get_burn_block_data_names();
+    efuses_.BLOCKS_FOR_KEYS = tables_.blocks.get_blocks_for_keys();
+    const std::string chip_name = efuses_.kova->CHIP_NAME();
+    if (chip_name != tables_.name) {
+        throw FatalError("Expected the 'kova' param for " + std::string(tables_.name) +
+                         " chip but got for '" + chip_name + "'.");
+    }
+}
+
+void SetAssembler::check_secure_download_mode() {
+    if (efuses_.skip_connect) return;
+    if ((efuses_.kova->get_security_info().flags & SECURITY_FLAG_SECURE_DOWNLOAD) != 0) {
+        throw FatalError("Secure Download Mode is enabled. The tool can not read eFuses.");
+    }
+}
+
+void SetAssembler::build_blocks(BlockCoding coding) {
+    for (const BlockDefinition& row : tables_.blocks.BLOCKS) {
+        efuses_.blocks.push_back(
+            std::make_unique<EfuseBlock>(efuses_, row, coding, efuses_.skip_connect));
+    }
+}
+
+void SetAssembler::append_fields(const std::vector<Field>& records) {
+    for (const Field& record : records) {
+        efuses_.efuses.push_back(make_chip_field(efuses_, tables_.key, record));
+    }
+}
+
+EfuseFieldBase& SetAssembler::lookup_or_add(
+    const std::string& name, std::initializer_list<const std::vector<Field>*> deferred) {
+    if (EfuseFieldBase* field = efuses_.find_field(name)) return *field;
+    bool added = false;
+    for (const std::vector<Field>* records : deferred) {
+        const bool listed = std::any_of(records->begin(), records->end(),
+                                        [&](const Field& r) { return record_has_name(r, name); });
+        if (listed) {
+            append_fields(*records);
+            added = true;
+        }
+    }
+    if (added) {
+        if (EfuseFieldBase* field = efuses_.find_field(name)) return *field;
+    }
+    throw EfuseNotFound();
+}
+
+bool SetAssembler::is_set(const std::string& name) {
+    return !value_integer(efuses_.lookup(name).get()).is_zero();
+}
+
+}  // namespace orvex
