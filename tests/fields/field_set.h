@@ -69,23 +69,32 @@ inline Field calculated(std::string name, int block, int bit_len, std::string ty
                   std::move(class_type));
 }
 
-// An eFuse set of four 8-word blocks whose fields are made by a chip's factory, in record order,
-// from the words in `link->mem`. Nothing is burned: saved values stay pending in the blocks.
+// Four blocks of 8 words, block `id` read from 0x1000 + 0x100 * id.
+inline std::vector<BlockDefinition> four_blocks() {
+    std::vector<BlockDefinition> rows;
+    for (int id = 0; id < 4; ++id) {
+        rows.push_back(BlockDefinition{"BLOCK" + std::to_string(id),
+                                       {},
+                                       id,
+                                       word_addr(id, 0),
+                                       0x2000,
+                                       std::nullopt,
+                                       {},
+                                       8,
+                                       std::nullopt});
+    }
+    return rows;
+}
+
+// An eFuse set whose fields are made by a chip's factory, in record order, from the words in
+// `link->mem`. Nothing is burned: saved values stay pending in the blocks.
 class FieldSet : public KovaEfusesBase {
   public:
     FieldSet(std::shared_ptr<MemoryLink> link_, const FieldTraits& traits,
-             const std::vector<Field>& records)
+             const std::vector<Field>& records,
+             const std::vector<BlockDefinition>& rows = four_blocks())
         : KovaEfusesBase(link_, false, false, true), link(std::move(link_)) {
-        for (int id = 0; id < 4; ++id) {
-            BlockDefinition row{"BLOCK" + std::to_string(id),
-                                {},
-                                id,
-                                word_addr(id, 0),
-                                0x2000,
-                                std::nullopt,
-                                {},
-                                8,
-                                std::nullopt};
+        for (const auto& row : rows) {
             blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::ReedSolomon));
         }
         for (const Field& r : records) efuses.push_back(EfuseField::convert(*this, r, traits));
