@@ -211,49 +211,60 @@ bool RsController::read_block0_errors(bool silent) {
     return fail;
 }
 
+std::optional<BlockErrors> RsController::block_errors_from_table(int block_id,
+                                                                 ErrorRegisterCache& cache) {
+    const auto index = static_cast<std::size_t>(block_id);
+    if (index >= regs_.BLOCK_ERRORS.size()) {
+        return std::nullopt;
+    }
+    const BlockErrorRow& row = regs_.BLOCK_ERRORS[index];
+    if (!row.err_num_mask || !row.err_num_shift || !row.fail_bit) {
+        return std::nullopt;
+    }
+    // Neighbouring blocks share error registers: read each one once per pass.
+    if (cache.reg != row.reg) {
+        cache.value = kova().read_reg(row.reg);
+        cache.reg = row.reg;
+    }
+    return BlockErrors{
+        .num_errors = static_cast<int>((cache.value >> *row.err_num_shift) & *row.err_num_mask),
+        .fail = ((cache.value >> *row.fail_bit) & 1U) != 0,
+    };
+}
+
+BlockErrors RsController::block_errors_from_split_tables(int block_id) {
+    const auto index = static_cast<std::size_t>(block_id);
+    BlockErrors errors;
+    if (index < regs_.BLOCK_FAIL_BIT.size()) {
+        const BlockFailBitRow& row = regs_.BLOCK_FAIL_BIT[index];
+        errors.fail = row.fail_bit && ((kova().read_reg(row.reg) >> *row.fail_bit) & 1U) != 0;
+    }
+    if (index < regs_.BLOCK_NUM_ERRORS.size()) {
+        const BlockNumErrorsRow& row = regs_.BLOCK_NUM_ERRORS[index];
+        if (row.err_num_mask && row.err_num_shift) {
+            errors.num_errors = static_cast<int>((kova().read_reg(row.reg) >> *row.err_num_shift) &
+                                                 *row.err_num_mask);
+        }
+    }
+    return errors;
+}
+
 bool RsController::get_coding_scheme_warnings(bool silent) {
-    bool any_fail = false;
-    std::optional<std::uint32_t> last_reg;
-    std::uint32_t last_value = 0;
-    for (int id = 0; id < host_.block_count(); ++id) {
-        if (id == 0) {
-            any_fail = read_block0_errors(silent) || any_fail;
-            continue;
+    if (host_.block_count() == 0) {
+        return false;
+    }
+    bool any_fail = read_block0_errors(silent);
+    const bool split_tables = !regs_.BLOCK_FAIL_BIT.empty();
+    ErrorRegisterCache cache;
+    for (int id = 1; id < host_.block_count(); ++id) {
+        const std::optional<BlockErrors> errors =
+            split_tables ? block_errors_from_split_tables(id) : block_errors_from_table(id, cache);
+        if (!errors) {
+            continue;  // the controller reports nothing for this block
         }
-        const auto index = static_cast<std::size_t>(id);
-        int num_errors = 0;
-        bool fail = false;
-        if (!regs_.BLOCK_FAIL_BIT.empty()) {  // fail bits and counts kept apart
-            if (index < regs_.BLOCK_FAIL_BIT.size()) {
-                const BlockFailBitRow& row = regs_.BLOCK_FAIL_BIT[index];
-                fail = row.fail_bit && ((kova().read_reg(row.reg) >> *row.fail_bit) & 1U) != 0;
-            }
-            if (index < regs_.BLOCK_NUM_ERRORS.size()) {
-                const BlockNumErrorsRow& row = regs_.BLOCK_NUM_ERRORS[index];
-                if (row.err_num_mask && row.err_num_shift) {
-                    num_errors = static_cast<int>((kova().read_reg(row.reg) >> *row.err_num_shift) &
-                                                  *row.err_num_mask);
-                }
-            }
-        } else {
-            if (index >= regs_.BLOCK_ERRORS.size()) {
-                continue;
-            }
-            const BlockErrorRow& row = regs_.BLOCK_ERRORS[index];
-            if (!row.err_num_mask || !row.err_num_shift || !row.fail_bit) {
-                continue;
-            }
-            // Neighbouring blocks share error registers: read each one once per pass.
-            if (last_reg != row.reg) {
-                last_value = kova().read_reg(row.reg);
-                last_reg = row.reg;
-            }
-            fail = ((last_value >> *row.fail_bit) & 1U) != 0;
-            num_errors = static_cast<int>((last_value >> *row.err_num_shift) & *row.err_num_mask);
-        }
-        host_.set_block_errors(id, num_errors, fail);
-        report_block(id, num_errors, fail, silent);
-        any_fail = any_fail || fail;
+        host_.set_block_errors(id, errors->num_errors, errors->fail);
+        report_block(id, errors->num_errors, errors->fail, silent);
+        any_fail = any_fail || errors->fail;
     }
     if (!silent && (host_.debug() || any_fail)) {
         print_status_regs();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "efuse/controller/controller_host.h"
 #include "efuse/controller/controller_traits.h"
@@ -8,6 +9,12 @@
 #include "efuse/registers/efuse_registers.h"
 
 namespace orvex {
+
+// One block's decoder report.
+struct BlockErrors {
+    int num_errors = 0;
+    bool fail = false;
+};
 
 // The eFuse controller of the Reed-Solomon chips: one program buffer, a program command that
 // names the block, a read command that refreshes the read registers, and per-block decoder
@@ -48,6 +55,15 @@ class RsController {
     void recover_lost_connection();
     void report_block(int block_id, int num_errors, bool fail, bool silent) const;
     bool read_block0_errors(bool silent);
+
+    // The last error register read in one pass of the error report, and its value.
+    struct ErrorRegisterCache {
+        std::optional<std::uint32_t> reg;
+        std::uint32_t value = 0;
+    };
+    // Nothing when the block's row has no count or fail bit.
+    std::optional<BlockErrors> block_errors_from_table(int block_id, ErrorRegisterCache& cache);
+    BlockErrors block_errors_from_split_tables(int block_id);
 
     ControllerHost& host_;
     const EfuseDefineRegisters& regs_;
