@@ -28,7 +28,7 @@ inline constexpr std::uint32_t SECURITY_FLAG_SECURE_DOWNLOAD = 4;
 // Every register access of the program goes through this interface. An operation that gets no
 // answer from the chip throws FatalError.
 class KOVALoader {
-public:
+  public:
     virtual ~KOVALoader() = default;
 
     // Display name of the chip, e.g. "SORVIN".
@@ -53,6 +53,9 @@ public:
     // and synchronises with its bootloader.
     virtual void connect(const std::string& mode) = 0;
     virtual bool sync_stub_detected() const { return false; }
+    // The stub form of this link, made from it after sync_stub_detected(); nullptr when the link
+    // has no stub form.
+    virtual std::shared_ptr<KOVALoader> STUB_CLASS() { return nullptr; }
 
     // The serial port, when the link has one open.
     virtual bool has_port() const { return false; }
