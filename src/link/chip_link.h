@@ -28,7 +28,7 @@ inline constexpr std::uint32_t SECURITY_FLAG_SECURE_DOWNLOAD = 4;
 // Every register access of the program goes through this interface. An operation that gets no
 // answer from the chip throws FatalError.
 class KOVALoader {
-  public:
+public:
     virtual ~KOVALoader() = default;
 
     // Display name of the chip, e.g. "SORVIN".

@@ -31,18 +31,10 @@ void write_coloured(std::ostream& stream, int fd, std::string_view colour, std::
 
 }  // namespace
 
-void set_output(std::ostream* out) {
-    g_out = out;
-}
-void set_error_output(std::ostream* err) {
-    g_err = err;
-}
-std::ostream& output() {
-    return g_out != nullptr ? *g_out : std::cout;
-}
-std::ostream& error_output() {
-    return g_err != nullptr ? *g_err : std::cerr;
-}
+void set_output(std::ostream* out) { g_out = out; }
+void set_error_output(std::ostream* err) { g_err = err; }
+std::ostream& output() { return g_out != nullptr ? *g_out : std::cout; }
+std::ostream& error_output() { return g_err != nullptr ? *g_err : std::cerr; }
 
 void print_text(std::string_view text, std::string_view end) {
     std::ostream& out = output();
@@ -50,12 +42,8 @@ void print_text(std::string_view text, std::string_view end) {
     out.flush();
 }
 
-void note(std::string_view text) {
-    write_coloured(output(), STDOUT_FILENO, "\033[33m", text);
-}
+void note(std::string_view text) { write_coloured(output(), STDOUT_FILENO, "\033[33m", text); }
 
-void error(std::string_view text) {
-    write_coloured(error_output(), STDERR_FILENO, "\033[31m", text);
-}
+void error(std::string_view text) { write_coloured(error_output(), STDERR_FILENO, "\033[31m", text); }
 
 }  // namespace orvex::log
