@@ -1,6 +1,7 @@
 #include "cli/efuse_interface.h"
 
 #include "chips/registry.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
 #include "link/fatal_error.h"
 #include "link/serial_link.h"
@@ -57,6 +58,8 @@ std::unique_ptr<BaseCommands> _get_command_class(const std::string& key) {
 }
 
 std::unique_ptr<BaseCommands> init_commands(const InitOptions& options) {
+    // A chip that has to be reconnected during a burn is found again the same way.
+    KovaEfusesBase::set_chip_detector(detect_chip);
     const bool external = options.kova != nullptr;
     KovaPtr kova = options.kova;
     if (!external) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "cli/group.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "link/argument_files.h"
 #include "link/log.h"
 #include "link/usage_error.h"
@@ -66,6 +67,9 @@ void main(const std::vector<std::string>& argv, KovaPtr kova) {
             return;
         }
         throw;
+    } catch (const BurnAborted&) {
+        // The user declined the burn; nothing was burned and "Aborting." is already shown.
+        return;
     } catch (const UsageError& error) {
         report_usage_error(error);
         throw ExitRequest(2);
