@@ -1,17 +1,97 @@
 #include "cli/entry.h"
 
-#include <iostream>
+#include <unistd.h>
 
-#include "link/fatal_error.h"
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "cli/group.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "link/argument_files.h"
 #include "link/log.h"
+#include "link/usage_error.h"
+#include "link/version.h"
+#include "orvex/orvex.h"
 
 namespace orvex {
+namespace {
+
+std::optional<std::vector<std::string>> g_process_arguments;
+
+// The process's own arguments without the program name.
+std::vector<std::string> process_arguments() {
+    if (g_process_arguments) {
+        return *g_process_arguments;
+    }
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    std::string word;
+    while (std::getline(cmdline, word, '\0')) {
+        words.push_back(word);
+    }
+    if (!words.empty()) {
+        words.erase(words.begin());
+    }
+    return words;
+}
+
+void report_usage_error(const UsageError& error) {
+    log::error(
+        "Usage: orvex [OPTIONS] COMMAND1 [ARGS]... [COMMAND2 [ARGS]...]...\n"
+        "Try 'orvex -h' for help.\n\n"
+        "Error: " +
+        std::string(error.what()));
+}
+
+extern "C" void on_interrupt(int) {
+    static const char message[] = "KeyboardInterrupt: Run cancelled by user.\n";
+    const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)written;
+    _exit(2);
+}
+
+}  // namespace
+
+void main(const std::vector<std::string>& argv, KovaPtr kova) {
+    std::vector<std::string> words = argv.empty() ? process_arguments() : argv;
+    try {
+        words = expand_file_arguments(words);
+        cli::Group group;
+        group.run(words, std::move(kova));
+    } catch (const ExitRequest& exit) {
+        if (exit.code() == 0) {
+            return;
+        }
+        throw;
+    } catch (const BurnAborted&) {
+        // The user declined the burn; nothing was burned and "Aborting." is already shown.
+        return;
+    } catch (const UsageError& error) {
+        report_usage_error(error);
+        throw ExitRequest(2);
+    }
+}
 
 int _main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    log::print("orvex v" ORVEX_VERSION " - Utility for eFuse configuration in Velmora SoCs.");
-    return 0;
+    check_deprecated_script_name(argc > 0 ? argv[0] : "");
+    g_process_arguments = std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+    std::signal(SIGINT, on_interrupt);
+    try {
+        main();
+        return 0;
+    } catch (const ExitRequest& exit) {
+        return exit.code();
+    } catch (const FatalError& error) {
+        log::error(std::string("\nA fatal error occurred: ") + error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        log::error(std::string("\nA fatal error occurred: internal error: ") + error.what());
+        return 2;
+    }
 }
 
 }  // namespace orvex

@@ -53,6 +53,9 @@ public:
     // and synchronises with its bootloader.
     virtual void connect(const std::string& mode) = 0;
     virtual bool sync_stub_detected() const { return false; }
+    // The stub form of this link, made from it after sync_stub_detected(); nullptr when the link
+    // has no stub form.
+    virtual std::shared_ptr<KOVALoader> STUB_CLASS() { return nullptr; }
 
     // The serial port, when the link has one open.
     virtual bool has_port() const { return false; }

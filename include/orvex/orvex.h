@@ -1,0 +1,25 @@
+#pragma once
+
+// The programming interface of orvex: run a command line, or set up a chip's command set and
+// call its operations.
+
+#include <string>
+#include <vector>
+
+#include "chips/registry.h"
+#include "cli/efuse_interface.h"
+#include "cli/exit_request.h"
+#include "efuse/commands/base_commands.h"
+#include "link/chip_link.h"
+#include "link/fatal_error.h"
+
+namespace orvex {
+
+// Runs one command line. `argv` holds the words (each option and each value its own word); when
+// empty, the process's own arguments are used. `kova` is a connected link the caller keeps:
+// it is used as is and never closed. Returns normally after success, help or a declined
+// confirmation; throws ExitRequest for any other exit code (a usage error has then already been
+// reported) and FatalError unchanged.
+void main(const std::vector<std::string>& argv = {}, KovaPtr kova = nullptr);
+
+}  // namespace orvex

@@ -1,0 +1,110 @@
+#include "chips/registry.h"
+
+#include "efuse/commands/base_commands.h"
+#include "link/not_available.h"
+#include "link/serial_link.h"
+
+namespace orvex {
+namespace {
+
+// Default factories, used by a row until its chip provides its own.
+
+LinkFactory serial_link(const std::string& display_name) {
+    return [display_name](const std::optional<std::string>& port, int baud) -> KovaPtr {
+        if (!port) {
+            return std::make_shared<SerialLink>(display_name);
+        }
+        return std::make_shared<SerialLink>(display_name, *port, baud);
+    };
+}
+
+VirtualControllerFactory virtual_controller_missing(const std::string& display_name) {
+    return [display_name](const std::optional<std::string>&, bool) -> KovaPtr {
+        throw NotAvailableError("The virtual eFuse controller of " + display_name);
+    };
+}
+
+EfuseSetFactory efuse_set_missing(const std::string& display_name) {
+    return [display_name](KovaPtr, const EfuseSetOptions&) -> std::shared_ptr<EfuseSetAccess> {
+        throw NotAvailableError("The eFuse set of " + display_name);
+    };
+}
+
+std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
+    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses);
+}
+
+// A registry row as written in the table below: an empty factory takes the default above.
+DefChip complete_row(DefChip row) {
+    if (!row.chip_class) {
+        row.chip_class = serial_link(row.display_name);
+    }
+    if (!row.emulate_efuse_controller) {
+        row.emulate_efuse_controller = virtual_controller_missing(row.display_name);
+    }
+    if (!row.kova_efuses) {
+        row.kova_efuses = efuse_set_missing(row.display_name);
+    }
+    if (!row.commands) {
+        row.commands = shared_commands;
+    }
+    return row;
+}
+
+}  // namespace
+
+const std::vector<std::string> SUPPORTED_COMMANDS = [] {
+    std::vector<std::string> all = SUPPORTED_READ_COMMANDS;
+    all.insert(all.end(), SUPPORTED_BURN_COMMANDS.begin(), SUPPORTED_BURN_COMMANDS.end());
+    all.insert(all.end(), DEPRECATED_COMMANDS.begin(), DEPRECATED_COMMANDS.end());
+    return all;
+}();
+
+// One row per chip family, in registry order. A chip gets its own part by setting the matching
+// factory of its row; nullptr keeps the default.
+const std::vector<DefChip>& SUPPORTED_CHIPS() {
+    static const std::vector<DefChip> chips = [] {
+        const DefChip rows[] = {
+            // key, display name, link, virtual controller, eFuse set, command set
+            {"lumet", "LUMET", nullptr, nullptr, nullptr, nullptr},
+            {"rostik", "ROSTIK", nullptr, nullptr, nullptr, nullptr},
+            {"sorvin", "SORVIN", nullptr, nullptr, nullptr, nullptr},
+            {"ulvar", "ULVAR", nullptr, nullptr, nullptr, nullptr},
+            {"vesko", "VESKO", nullptr, nullptr, nullptr, nullptr},
+            {"tamsk", "TAMSK", nullptr, nullptr, nullptr, nullptr},
+            {"wexa", "WEXA", nullptr, nullptr, nullptr, nullptr},
+            {"ysolt", "YSOLT", nullptr, nullptr, nullptr, nullptr},
+            {"zerret", "ZERRET", nullptr, nullptr, nullptr, nullptr},
+            {"bramik", "BRAMIK", nullptr, nullptr, nullptr, nullptr},
+            {"cadrel", "CADREL", nullptr, nullptr, nullptr, nullptr},
+            {"pellix", "PELLIX", nullptr, nullptr, nullptr, nullptr},
+            {"quarn", "QUARN", nullptr, nullptr, nullptr, nullptr},
+            {"dovrin", "DOVRIN", nullptr, nullptr, nullptr, nullptr},
+        };
+        std::vector<DefChip> complete;
+        for (const DefChip& row : rows) {
+            complete.push_back(complete_row(row));
+        }
+        return complete;
+    }();
+    return chips;
+}
+
+const DefChip* find_chip(const std::string& key) {
+    for (const DefChip& chip : SUPPORTED_CHIPS()) {
+        if (chip.key == key) {
+            return &chip;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> chip_keys() {
+    std::vector<std::string> keys;
+    for (const DefChip& chip : SUPPORTED_CHIPS()) {
+        keys.push_back(chip.key);
+    }
+    return keys;
+}
+
+}  // namespace orvex

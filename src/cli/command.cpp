@@ -1,0 +1,85 @@
+#include "cli/command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace orvex::cli {
+
+std::string CommandSpec::shown_short_help() const {
+    if (!short_help.empty()) {
+        return short_help;
+    }
+    const std::string first_paragraph = help.substr(0, help.find("\n\n"));
+    const std::size_t sentence_end = first_paragraph.find(". ");
+    return sentence_end == std::string::npos ? first_paragraph
+                                             : first_paragraph.substr(0, sentence_end + 1);
+}
+
+bool ParsedCommand::flag(const std::string& dest) const {
+    const auto it = options.find(dest);
+    return it != options.end() && it->second == "true";
+}
+
+std::optional<std::string> ParsedCommand::option(const std::string& dest) const {
+    const auto it = options.find(dest);
+    if (it == options.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::vector<std::string> ParsedCommand::words(const std::string& name) const {
+    const auto it = positionals.find(name);
+    return it == positionals.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::string check_integer(const std::string& value) {
+    try {
+        std::size_t used = 0;
+        std::stoll(value, &used, 0);
+        if (used == value.size()) {
+            return {};
+        }
+    } catch (const std::exception&) {
+    }
+    return "'" + value + "' is not a valid integer.";
+}
+
+std::string check_writable_file(const std::string& value) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(value);
+    if (value.empty()) {
+        return "The file name is empty.";
+    }
+    if (fs::is_directory(path, ec)) {
+        return "File '" + value + "' is a directory.";
+    }
+    if (fs::exists(path, ec)) {
+        return access(value.c_str(), W_OK) == 0 ? "" : "File '" + value + "' is not writable.";
+    }
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec) || access(parent.c_str(), W_OK) != 0) {
+        return "File '" + value + "' cannot be created: directory '" + parent.string() +
+               "' does not exist or is not writable.";
+    }
+    return {};
+}
+
+std::string check_readable_file(const std::string& value) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(value, ec)) {
+        return "File '" + value + "' is a directory.";
+    }
+    std::ifstream file(value);
+    if (!file) {
+        return "Could not open file '" + value + "': " + std::strerror(errno) + ".";
+    }
+    return {};
+}
+
+}  // namespace orvex::cli

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The description of one command of the command line: its positional parameters, its options,
+// its help texts and the action that runs it. Commands are registered on the group by the chip's
+// command set; the chained command line parses each command's words against this description.
+namespace orvex::cli {
+
+struct EfuseContext;
+struct ParsedCommand;
+
+struct Positional {
+    std::string name{};     // parameter name, e.g. "bit_number"
+    std::string metavar{};  // how usage shows it; empty: derived from the name
+    bool variadic = false;
+    bool required = true;
+    // Turns the parameter's words into its value while the line is parsed, before any command
+    // runs; throws UsageError for a bad value.
+    std::function<void(const std::vector<std::string>& words, ParsedCommand& parsed)> convert{};
+};
+
+struct OptionSpec {
+    std::vector<std::string> names{};  // e.g. {"-o", "--offset"}
+    std::string dest{};                // key of the value in ParsedCommand
+    bool is_flag = false;
+    std::string negation{};  // for a paired flag, the form that switches it off ("--no-postpone")
+    std::string help{};
+    std::string metavar{};  // value placeholder in the help, e.g. "INTEGER"
+    std::optional<std::string> default_value{};
+    bool show_default = false;
+    std::string envvar{};
+    std::vector<std::string> choices{};
+    // Returns an error text for a bad value, empty when it is fine.
+    std::function<std::string(const std::string& value)> check{};
+    // Runs while the line is parsed, whether or not the option was given.
+    std::function<void(ParsedCommand& parsed)> callback{};
+};
+
+struct CommandSpec {
+    std::string name{};
+    std::string help{};
+    std::string short_help{};  // empty: the first sentence of the help
+    bool hidden = false;
+    std::vector<Positional> positionals{};
+    std::vector<OptionSpec> options{};
+    std::function<void(ParsedCommand& parsed)> run{};
+
+    // What the command list of the group shows.
+    std::string shown_short_help() const;
+};
+
+// One command of the line after its words were parsed.
+struct ParsedCommand {
+    const CommandSpec* spec = nullptr;
+    EfuseContext* ctx = nullptr;
+    // The words each positional parameter received; a parameter without words is absent.
+    std::map<std::string, std::vector<std::string>> positionals{};
+    // Option values as text (defaults included); flags as "true" / "false".
+    std::map<std::string, std::string> options{};
+    // Values made by the parameters' conversions.
+    std::map<std::string, std::any> values{};
+
+    bool flag(const std::string& dest) const;
+    std::optional<std::string> option(const std::string& dest) const;
+    std::vector<std::string> words(const std::string& name) const;
+};
+
+// Option value checks shared by commands.
+std::string check_integer(const std::string& value);
+// A path that may be created or overwritten: not a directory, in a writable directory.
+std::string check_writable_file(const std::string& value);
+// An existing file that can be opened for reading.
+std::string check_readable_file(const std::string& value);
+
+}  // namespace orvex::cli

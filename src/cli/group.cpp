@@ -1,0 +1,368 @@
+#include "cli/group.h"
+
+#include <algorithm>
+
+#include "chips/registry.h"
+#include "cli/chain.h"
+#include "cli/efuse_interface.h"
+#include "cli/exit_request.h"
+#include "cli/help.h"
+#include "link/chip_names.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+#include "link/not_available.h"
+#include "link/option_types.h"
+#include "link/usage_error.h"
+#include "link/version.h"
+
+namespace orvex::cli {
+namespace {
+
+const char* const kAutoChipNote =
+    "Chip not specified, showing commands for LUMET by default. Specify the --chip option to get "
+    "chip-specific help.";
+
+const char* const kMigrationGuide = "docs/architecture.md, section \"Library use\"";
+
+bool contains(const std::vector<std::string>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+CommandSpec removed_execute_scripts() {
+    CommandSpec spec;
+    spec.name = "execute-scripts";
+    spec.help = "REMOVED: See Migration guide in documentation for details.";
+    spec.hidden = true;
+    spec.positionals.push_back(Positional{"scripts", "", true, false, nullptr});
+    spec.options.push_back(OptionSpec{.names = {"--index"}, .dest = "index", .metavar = "TEXT"});
+    spec.options.push_back(
+        OptionSpec{.names = {"--configfiles"}, .dest = "configfiles", .metavar = "TEXT"});
+    spec.run = [](ParsedCommand&) {
+        log::error(
+            std::string("REMOVED: `execute_scripts` was replaced with the public API in v5. Please "
+                        "see Migration Guide in documentation for details: ") +
+            kMigrationGuide);
+        throw ExitRequest(2);
+    };
+    return spec;
+}
+
+CommandSpec make_global_options() {
+    CommandSpec spec;
+    spec.name = "orvex";
+    std::vector<OptionSpec>& o = spec.options;
+    std::vector<std::string> chips = {"auto"};
+    for (const std::string& key : chip_keys()) {
+        chips.push_back(key);
+    }
+    o.push_back({.names = {"-c", "--chip"},
+                 .dest = "chip",
+                 .help = "Target chip type.",
+                 .default_value = "auto",
+                 .show_default = true,
+                 .envvar = "TARVIC_CHIP",
+                 .choices = chips});
+    o.push_back({.names = {"-b", "--baud"},
+                 .dest = "baud",
+                 .help = "Serial port baud rate used when flashing/reading.",
+                 .metavar = "BAUD",
+                 .default_value = std::to_string(KOVA_ROM_BAUD),
+                 .show_default = true,
+                 .envvar = "TARVIC_BAUD",
+                 .check = [](const std::string& value) {
+                     std::string text = value;
+                     return BaudRateType()(text);
+                 }});
+    o.push_back({.names = {"-p", "--port"},
+                 .dest = "port",
+                 .help = "Serial port device.",
+                 .metavar = "PORT",
+                 .envvar = "TARVIC_PORT",
+                 .check = [](const std::string& value) {
+                     std::string text = value;
+                     return SerialPortType()(text);
+                 }});
+    o.push_back({.names = {"--before"},
+                 .dest = "before",
+                 .help = "Which reset to perform before connecting to the chip.",
+                 .default_value = "default-reset",
+                 .show_default = true,
+                 .choices = RESET_MODES});
+    o.push_back({.names = {"-d", "--debug"},
+                 .dest = "debug",
+                 .is_flag = true,
+                 .help = "Show debugging information (loglevel=DEBUG)."});
+    o.push_back({.names = {"--virt"},
+                 .dest = "virt",
+                 .is_flag = true,
+                 .help = "For host tests, work in virtual mode (no chip connection)."});
+    o.push_back({.names = {"--path-efuse-file"},
+                 .dest = "path_efuse_file",
+                 .help = "For host tests, save eFuse memory to file.",
+                 .metavar = "PATH"});
+    o.push_back({.names = {"--do-not-confirm"},
+                 .dest = "do_not_confirm",
+                 .is_flag = true,
+                 .help = "Do not pause for confirmation before permanently writing eFuses. Use "
+                         "with caution!"});
+    o.push_back({.names = {"--postpone"},
+                 .dest = "postpone",
+                 .is_flag = true,
+                 .negation = "--no-postpone",
+                 .help = "Postpone burning some eFuses from BLOCK0 at the end (enabled by "
+                         "default, can be disabled with --no-postpone).",
+                 .default_value = "true"});
+    o.push_back({.names = {"--extend-efuse-table"},
+                 .dest = "extend_efuse_table",
+                 .help = "CSV file from NIMBRO (kova_efuse_custom_table.csv).",
+                 .metavar = "FILENAME",
+                 .check = check_readable_file});
+    return spec;
+}
+
+std::string group_usage() {
+    return "Usage: orvex [OPTIONS] COMMAND1 [ARGS]... [COMMAND2 [ARGS]...]...\n";
+}
+
+}  // namespace
+
+struct Group::GlobalOptions {
+    std::string chip = "auto";
+    int baud = KOVA_ROM_BAUD;
+    std::optional<std::string> port;
+    std::string before = "default-reset";
+    bool debug = false;
+    bool virt = false;
+    std::optional<std::string> path_efuse_file;
+    bool do_not_confirm = false;
+    bool postpone = true;
+    std::optional<std::string> extend_efuse_table;
+
+    static GlobalOptions from(const ParsedCommand& parsed) {
+        GlobalOptions options;
+        options.chip = parsed.option("chip").value_or("auto");
+        options.baud = std::stoi(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD)));
+        options.port = parsed.option("port");
+        options.before = parsed.option("before").value_or("default-reset");
+        options.debug = parsed.flag("debug");
+        options.virt = parsed.flag("virt");
+        options.path_efuse_file = parsed.option("path_efuse_file");
+        options.do_not_confirm = parsed.flag("do_not_confirm");
+        options.postpone = parsed.flag("postpone");
+        options.extend_efuse_table = parsed.option("extend_efuse_table");
+        return options;
+    }
+};
+
+const CommandSpec& Group::global_options() {
+    static const CommandSpec spec = make_global_options();
+    return spec;
+}
+
+Group::Group() {
+    add_command(removed_execute_scripts());
+}
+
+Group::~Group() = default;
+
+void Group::add_command(CommandSpec spec) {
+    const std::string name = spec.name;
+    commands_[name] = std::move(spec);
+}
+
+const CommandSpec* Group::find_command(const std::string& word) const {
+    const auto it = commands_.find(command_name(word));
+    return it == commands_.end() ? nullptr : &it->second;
+}
+
+void Group::register_help_commands(const std::string& chip_key, const KovaPtr& link) {
+    try {
+        command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
+        command_set_->add_cli_commands(*this);
+    } catch (const NotAvailableError& missing) {
+        // Help still lists every command; only the names the eFuse set supplies are left out.
+        log::note(std::string(missing.what()) + " The help does not list eFuse or block names.");
+        command_set_ = _get_command_class(chip_key);
+        command_set_->kova = link;
+        command_set_->external_kova = true;
+        command_set_->register_cli_commands(*this);
+    }
+}
+
+std::string Group::get_help(EfuseContext& ctx) {
+    const bool only_removed =
+        std::all_of(commands_.begin(), commands_.end(),
+                    [](const auto& entry) { return contains(DEPRECATED_COMMANDS, entry.first); });
+    if (only_removed) {
+        std::string chip = ctx.chip;
+        if (chip == "auto") {
+            log::note(kAutoChipNote);
+            chip = DEFAULT_CHIP;
+        }
+        if (find_chip(chip) == nullptr) {
+            std::string value = chip;
+            throw UsageError("Invalid value for '-c' / '--chip': " + ChipType(chip_keys())(value));
+        }
+        KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
+        link_ = link;
+        external_link_ = false;
+        register_help_commands(chip, link);
+    }
+
+    std::vector<std::pair<std::string, std::string>> option_rows;
+    for (const OptionSpec& option : global_options().options) {
+        option_rows.push_back(option_row(option));
+    }
+    option_rows.emplace_back("-h, --help", "Show this message and exit.");
+
+    std::string text =
+        group_usage() + "\n" +
+        wrap_text(
+            "orvex v" + version_text() + " - Utility for eFuse configuration in Velmora SoCs.", 2) +
+        "\n" + format_section("Options", option_rows);
+    for (const auto& [title, names] : {std::pair{"Burn commands", SUPPORTED_BURN_COMMANDS},
+                                       std::pair{"Read commands", SUPPORTED_READ_COMMANDS}}) {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const std::string& name : names) {
+            const auto it = commands_.find(name);
+            if (it != commands_.end() && !it->second.hidden) {
+                rows.emplace_back(name, it->second.shown_short_help());
+            }
+        }
+        if (!rows.empty()) {
+            text += "\n" + format_section(title, rows);
+        }
+    }
+    return text;
+}
+
+void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
+    log::print("orvex v" + version_text());
+    const bool external = ctx.kova != nullptr;
+    for (const std::string& word : ctx.used_cmds) {
+        if (contains(DEPRECATED_COMMANDS, command_name(word))) {
+            return;
+        }
+    }
+    if (!options.port && !external && !ctx.is_help && !options.virt) {
+        throw UsageError("Missing required argument. Please specify the --port option.");
+    }
+
+    KovaPtr link = ctx.kova;
+    if (!external) {
+        KovaOptions wanted{options.port, options.baud, options.before, options.chip,
+                           ctx.is_help,  options.virt, options.debug,  options.path_efuse_file};
+        try {
+            try {
+                link = get_kova(wanted);
+            } catch (const NotAvailableError&) {
+                // Help needs no chip: without a virtual controller it shows the serial link's.
+                if (!ctx.is_help) {
+                    throw;
+                }
+                wanted.virt = false;
+                link = get_kova(wanted);
+            }
+        } catch (const FatalError& error) {
+            throw FatalError(std::string(error.what()) +
+                             "\nPlease make sure you specified the right port with --port.");
+        }
+    }
+    link_ = link;
+    external_link_ = external;
+
+    if (options.chip == "auto" && ctx.is_help) {
+        log::note(kAutoChipNote);
+    }
+    std::optional<std::filesystem::path> custom_table;
+    if (options.extend_efuse_table) {
+        custom_table = *options.extend_efuse_table;
+    }
+    if (ctx.is_help) {
+        register_help_commands(strip_chip_name(link->CHIP_NAME()), link);
+    } else {
+        command_set_ = init_commands(InitOptions{.kova = link,
+                                                 .debug = options.debug,
+                                                 .do_not_confirm = options.do_not_confirm,
+                                                 .extend_efuse_table = custom_table});
+        command_set_->efuses->set_postpone(options.postpone);
+        command_set_->add_cli_commands(*this);
+        const auto burn_count =
+            std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {
+                return contains(SUPPORTED_BURN_COMMANDS, command_name(word));
+            });
+        if (burn_count > 1) {
+            command_set_->use_batch_mode();
+            burn_batch_at_end_ = true;
+        }
+        ctx.efuses = command_set_->efuses.get();
+    }
+    ctx.debug = options.debug;
+    ctx.commands = command_set_.get();
+    ctx.do_not_confirm = options.do_not_confirm;
+}
+
+void Group::process_result() {
+    if (!burn_batch_at_end_) {
+        return;
+    }
+    if (!command_set_->burn_all(true)) {
+        throw FatalError("BURN was not done.");
+    }
+    log::print("Successful.");
+}
+
+void Group::close_port() {
+    BaseCommands::_close_port(link_, external_link_);
+    link_.reset();
+}
+
+void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
+    EfuseContext ctx;
+    ctx.kova = kova;
+    ctx.is_help = asks_for_help(input);
+    ctx.chip = prescan_chip(input);
+    const std::vector<std::string> words = replace_deprecated_options(input);
+    const SplitLine split = _split_to_groups(words);
+
+    // The port is closed however the run ends.
+    struct CloseStep {
+        Group& group;
+        ~CloseStep() { group.close_port(); }
+    } close_step{*this};
+
+    if (split.command_words.empty() || asks_for_help(split.groups.front())) {
+        log::print_text(get_help(ctx), "");
+        throw ExitRequest(0);
+    }
+    const WordGroups groups = repeat_read_commands(split.command_words, split.groups);
+    ctx.used_cmds = split.command_words;
+    for (const auto& group_words : groups) {
+        ctx.args.insert(ctx.args.end(), group_words.begin(), group_words.end());
+    }
+
+    cli(ctx, GlobalOptions::from(parse_options(global_options(), groups.front())));
+
+    // Every command's words are parsed before the first command runs.
+    std::vector<ParsedCommand> parsed;
+    for (std::size_t i = 1; i < groups.size(); ++i) {
+        const CommandSpec* spec = find_command(groups[i].front());
+        if (spec == nullptr) {
+            throw UsageError("No such command '" + groups[i].front() + "'.");
+        }
+        const std::vector<std::string> rest(groups[i].begin() + 1, groups[i].end());
+        if (asks_for_help(rest)) {
+            log::print_text(command_help(*spec), "");
+            throw ExitRequest(0);
+        }
+        parsed.push_back(parse_command(*spec, rest, &ctx));
+    }
+    for (ParsedCommand& command : parsed) {
+        log::print("");
+        log::print("=== Run \"" + command.spec->name + "\" command ===");
+        command.spec->run(command);
+    }
+    process_result();
+}
+
+}  // namespace orvex::cli

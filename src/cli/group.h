@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/context.h"
+#include "efuse/commands/base_commands.h"
+#include "link/chip_link.h"
+
+namespace orvex::cli {
+
+// The top-level command group: global options, then chained commands. One object runs one line.
+class Group {
+  public:
+    Group();
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    // Registers a command; a command of the same name is replaced.
+    void add_command(CommandSpec spec);
+    // The command a word names ("_" read as "-"), or nullptr.
+    const CommandSpec* find_command(const std::string& word) const;
+
+    // Runs one command line. Ends by returning normally, or by ExitRequest, UsageError or
+    // FatalError. `kova` is a caller's connected link, never closed here.
+    void run(const std::vector<std::string>& words, KovaPtr kova);
+
+    // The group's help; registers the commands of the pre-scanned chip first when none are yet.
+    std::string get_help(EfuseContext& ctx);
+
+    static const CommandSpec& global_options();
+
+  private:
+    struct GlobalOptions;
+
+    // Runs once after the global options are parsed, before any command's words are parsed.
+    void cli(EfuseContext& ctx, const GlobalOptions& options);
+    void process_result();
+    void close_port();
+    // Registers a chip's commands for help, from a command set that reads nothing.
+    void register_help_commands(const std::string& chip_key, const KovaPtr& link);
+
+    std::map<std::string, CommandSpec> commands_;
+    std::unique_ptr<BaseCommands> command_set_;
+    KovaPtr link_;
+    bool external_link_ = false;
+    bool burn_batch_at_end_ = false;
+};
+
+}  // namespace orvex::cli

@@ -1,0 +1,130 @@
+#include "cli/help.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "link/option_types.h"
+
+namespace orvex::cli {
+namespace {
+
+constexpr std::size_t kMaxTermColumn = 36;
+
+std::vector<std::string> split_words(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+}  // namespace
+
+std::string wrap_text(const std::string& text, std::size_t indent, std::size_t width) {
+    const std::string pad(indent, ' ');
+    const std::size_t room = width > indent + 20 ? width - indent : 20;
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> words = split_words(line);
+        if (words.empty()) {
+            out += "\n";
+            continue;
+        }
+        std::string current;
+        for (const std::string& word : words) {
+            if (!current.empty() && current.size() + 1 + word.size() > room) {
+                out += pad + current + "\n";
+                current.clear();
+            }
+            current += (current.empty() ? "" : " ") + word;
+        }
+        out += pad + current + "\n";
+    }
+    return out;
+}
+
+std::string format_section(const std::string& title,
+                           const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::size_t term_width = 0;
+    for (const auto& [term, description] : rows) {
+        if (term.size() <= kMaxTermColumn) {
+            term_width = std::max(term_width, term.size());
+        }
+    }
+    const std::size_t column = 2 + term_width + 2;
+    std::string out = title + ":\n";
+    for (const auto& [term, description] : rows) {
+        std::string wrapped = wrap_text(description, column);
+        if (term.size() <= term_width && !wrapped.empty()) {
+            wrapped.replace(0, 2 + term.size(), "  " + term);
+            out += wrapped;
+        } else {
+            out += "  " + term + "\n" + wrapped;
+        }
+    }
+    return out;
+}
+
+std::pair<std::string, std::string> option_row(const OptionSpec& option) {
+    std::string term;
+    for (const std::string& name : option.names) {
+        term += (term.empty() ? "" : ", ") + name;
+    }
+    if (option.is_flag && !option.negation.empty()) {
+        term += " / " + option.negation;
+    }
+    if (!option.is_flag) {
+        term += " " + (option.choices.empty() ? option.metavar : choices_text(option.choices));
+    }
+    std::string help = option.help;
+    std::vector<std::string> extras;
+    if (!option.envvar.empty()) {
+        extras.push_back("env var: " + option.envvar);
+    }
+    if (option.show_default && option.default_value) {
+        extras.push_back("default: " + *option.default_value);
+    }
+    if (!extras.empty()) {
+        help += "  [";
+        for (std::size_t i = 0; i < extras.size(); ++i) {
+            help += (i == 0 ? "" : "; ") + extras[i];
+        }
+        help += "]";
+    }
+    return {term, help};
+}
+
+std::string positional_metavar(const Positional& param) {
+    if (!param.metavar.empty()) {
+        return param.metavar;
+    }
+    std::string shown = upper(param.name);
+    if (param.variadic) {
+        shown += "...";
+    }
+    return param.required ? shown : "[" + shown + "]";
+}
+
+std::string command_help(const CommandSpec& spec) {
+    std::string usage = "Usage: orvex " + spec.name + " [OPTIONS]";
+    for (const Positional& param : spec.positionals) {
+        usage += " " + positional_metavar(param);
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const OptionSpec& option : spec.options) {
+        rows.push_back(option_row(option));
+    }
+    rows.emplace_back("-h, --help", "Show this message and exit.");
+    return usage + "\n\n" + wrap_text(spec.help, 2) + "\n" + format_section("Options", rows);
+}
+
+}  // namespace orvex::cli

@@ -1,0 +1,84 @@
+#include "efuse/commands/base_commands.h"
+
+#include <utility>
+
+#include "efuse/commands/shared_commands.h"
+#include "link/fatal_error.h"
+
+namespace orvex {
+
+BaseCommands::BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib)
+    : CHIP_NAME(std::move(chip_name)), efuse_lib(std::move(efuse_lib)) {}
+
+BaseCommands::~BaseCommands() {
+    try {
+        close();
+    } catch (...) {
+        // Closing a port on the way out must not end the program.
+    }
+}
+
+void BaseCommands::get_efuses(bool skip_connect, bool debug_mode, bool do_not_confirm,
+                              const std::optional<std::filesystem::path>& extend_efuse_table) {
+    if (!kova) {
+        throw FatalError("get_efuses: kova is not set");
+    }
+    if (CHIP_NAME != kova->CHIP_NAME()) {
+        throw FatalError("get_efuses: Mismatch chip name (" + CHIP_NAME +
+                         " != " + kova->CHIP_NAME() + ")");
+    }
+    if (!efuse_lib) {
+        throw FatalError("get_efuses: efuse_lib is not set");
+    }
+    efuses = efuse_lib(
+        kova, EfuseSetOptions{skip_connect, debug_mode, do_not_confirm, extend_efuse_table});
+}
+
+void BaseCommands::_close_port(const KovaPtr& kova, bool external) {
+    if (kova && !external && !kova->is_virtual() && kova->has_port()) {
+        kova->close_port();
+    }
+}
+
+void BaseCommands::close() {
+    if (!closed_) {
+        closed_ = true;
+        _close_port(kova, external_kova);
+    }
+}
+
+void BaseCommands::add_cli_commands(cli::Group& group) {
+    if (!efuses) {
+        throw FatalError("To initialize the CLI commands, you need to call get_efuses() first.");
+    }
+    register_cli_commands(group);
+}
+
+void BaseCommands::register_cli_commands(cli::Group& group) {
+    add_shared_commands(group, *this);
+}
+
+void BaseCommands::use_batch_mode() {
+    if (!efuses) {
+        throw FatalError("use_batch_mode: the eFuse set is not built (call get_efuses() first)");
+    }
+    ++efuses->batch_mode_cnt();
+}
+
+bool BaseCommands::burn_all(bool check_batch_mode) {
+    if (!efuses) {
+        throw FatalError("burn_all: the eFuse set is not built (call get_efuses() first)");
+    }
+    --efuses->batch_mode_cnt();
+    return efuses->burn_all(check_batch_mode);
+}
+
+void BaseCommands::set_flash_voltage(const std::string&) {
+    throw FatalError("set_flash_voltage is not supported for this chip");
+}
+
+void BaseCommands::adc_info() {
+    throw FatalError("adc-info is not implemented for this chip");
+}
+
+}  // namespace orvex

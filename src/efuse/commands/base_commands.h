@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "chips/registry.h"
+#include "efuse/commands/efuse_set_access.h"
+#include "link/chip_link.h"
+
+namespace orvex::cli {
+class Group;
+}
+
+namespace orvex {
+
+// The command set of one chip: it holds the link and the chip's eFuse set, and every command of
+// the command line is one of its operations. Each chip family derives its own class.
+//
+// The object is the context of its link: when it is destroyed (or close() is called) it closes the
+// serial port of a link it was given as its own, never a caller's link or a virtual controller.
+class BaseCommands {
+  public:
+    BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib);
+    virtual ~BaseCommands();
+    BaseCommands(const BaseCommands&) = delete;
+    BaseCommands& operator=(const BaseCommands&) = delete;
+
+    std::string CHIP_NAME = "auto";
+    EfuseSetFactory efuse_lib;
+    std::shared_ptr<EfuseSetAccess> efuses;
+    KovaPtr kova;
+    bool external_kova = false;
+
+    // Builds the chip's eFuse set over `kova` (reading every block unless skip_connect).
+    void get_efuses(bool skip_connect = false, bool debug_mode = false, bool do_not_confirm = false,
+                    const std::optional<std::filesystem::path>& extend_efuse_table = std::nullopt);
+
+    // Closes the serial port of `kova` unless the link is external or virtual.
+    static void _close_port(const KovaPtr& kova, bool external = false);
+    // Leaves the context: closes the port as _close_port would, once.
+    void close();
+
+    // Registers the commands on the group; needs the eFuse set (get_efuses) first.
+    void add_cli_commands(cli::Group& group);
+    // The registration itself. Chip classes register the shared commands through the base, then
+    // their own. Without an eFuse set (help while the set cannot be built) the commands are
+    // registered without the eFuse and block names the set would supply.
+    virtual void register_cli_commands(cli::Group& group);
+
+    void use_batch_mode();
+    // Leaves one level of batch mode and burns what is staged; true when burned.
+    bool burn_all(bool check_batch_mode = false);
+
+    virtual void set_flash_voltage(const std::string& voltage);
+    virtual void adc_info();
+
+  private:
+    bool closed_ = false;
+};
+
+}  // namespace orvex

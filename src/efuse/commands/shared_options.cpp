@@ -1,0 +1,57 @@
+#include "efuse/commands/shared_options.h"
+
+#include "cli/context.h"
+#include "efuse/commands/base_commands.h"
+
+namespace orvex {
+
+void add_force_write_always(cli::CommandSpec& spec) {
+    spec.options.push_back(cli::OptionSpec{
+        .names = {"--force-write-always"},
+        .dest = "force_write_always",
+        .is_flag = true,
+        .help = "Write the eFuse even if it looks like it's already been written, or is write "
+                "protected. Note that this option can't disable write protection, or clear any "
+                "bit which has already been set.",
+        .callback = [](cli::ParsedCommand& parsed) {
+            if (parsed.ctx != nullptr && parsed.ctx->commands != nullptr &&
+                parsed.ctx->commands->efuses) {
+                parsed.ctx->commands->efuses->set_force_write_always(
+                    parsed.flag("force_write_always"));
+            }
+        }});
+}
+
+void add_show_sensitive_info_option(cli::CommandSpec& spec) {
+    spec.options.push_back(cli::OptionSpec{
+        .names = {"--show-sensitive-info"},
+        .dest = "show_sensitive_info",
+        .is_flag = true,
+        .help = "Show data to be burned (may expose sensitive data). Enabled if --debug is used.",
+        .callback = [](cli::ParsedCommand& parsed) {
+            bool value = parsed.flag("show_sensitive_info");
+            if (parsed.ctx != nullptr) {
+                value = value || parsed.ctx->debug || parsed.ctx->show_sensitive_info_entry;
+                parsed.ctx->show_sensitive_info_entry = value;
+            }
+            parsed.options["show_sensitive_info"] = value ? "true" : "false";
+        }});
+}
+
+void protect_options(cli::CommandSpec& spec) {
+    spec.options.push_back(cli::OptionSpec{
+        .names = {"--no-write-protect"},
+        .dest = "no_write_protect",
+        .is_flag = true,
+        .help = "Disable write-protecting of the key. The key remains writable. (The keys use the "
+                "RS coding scheme that does not support post-write data changes. Forced write can "
+                "damage RS encoding bits.) The write-protecting of keypurposes does not depend on "
+                "the option, it will be set anyway."});
+    spec.options.push_back(cli::OptionSpec{
+        .names = {"--no-read-protect"},
+        .dest = "no_read_protect",
+        .is_flag = true,
+        .help = "Disable read-protecting of the key. The key remains readable software."});
+}
+
+}  // namespace orvex

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace orvex {
+
+// The chip key of a display name: lower case, hyphens removed ("SORVIN" -> "sorvin").
+std::string strip_chip_name(const std::string& display_name);
+
+}  // namespace orvex

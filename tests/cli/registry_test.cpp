@@ -1,0 +1,227 @@
+#include "chips/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/chain.h"
+#include "cli/efuse_interface.h"
+#include "cli/group.h"
+#include "cli/help.h"
+#include "efuse/commands/base_commands.h"
+#include "efuse/commands/param_types.h"
+#include "fake_link.h"
+#include "link/chip_names.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+#include "link/not_available.h"
+#include "link/usage_error.h"
+
+namespace orvex {
+namespace {
+
+using testing::FakeLink;
+
+std::string fatal_text(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FatalError& error) {
+        return error.what();
+    }
+    return "(no FatalError)";
+}
+
+TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
+    const std::vector<std::string> keys = {"lumet",  "rostik", "sorvin", "ulvar",  "vesko",
+                                           "tamsk",  "wexa",   "ysolt",  "zerret", "bramik",
+                                           "cadrel", "pellix", "quarn",  "dovrin"};
+    EXPECT_EQ(chip_keys(), keys);
+    for (const DefChip& chip : SUPPORTED_CHIPS()) {
+        EXPECT_EQ(strip_chip_name(chip.display_name), chip.key);
+        ASSERT_TRUE(chip.chip_class && chip.emulate_efuse_controller && chip.kova_efuses &&
+                    chip.commands)
+            << chip.key;
+    }
+    EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
+    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 15u);
+    EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
+    EXPECT_EQ(SUPPORTED_COMMANDS[5], "read-protect-efuse");
+    EXPECT_EQ(SUPPORTED_COMMANDS.back(), "execute-scripts");
+}
+
+TEST(ConnectionSetup, GivesUnconnectedLinksAndClearErrors) {
+    EXPECT_EQ(get_kova({.chip = "auto", .skip_connect = true})->CHIP_NAME(), "LUMET");
+    EXPECT_EQ(get_kova({.chip = "quarn", .skip_connect = true})->CHIP_NAME(), "QUARN");
+    EXPECT_FALSE(get_kova({.port = "P", .chip = "quarn", .skip_connect = true})->has_port());
+
+    EXPECT_EQ(fatal_text([] { get_kova({.chip = "esp"}); }), "get_kova: Unsupported chip (esp)");
+    EXPECT_EQ(fatal_text([] { get_kova({.chip = "auto"}); }),
+              "get_kova: Port is required when chip is 'auto' to detect the chip");
+    EXPECT_NE(fatal_text([] { get_kova({.port = "P", .chip = "sorvin"}); }).find("SORVIN on P"),
+              std::string::npos);
+    EXPECT_NE(fatal_text([] { get_kova({.port = "P"}); }).find("Unable to detect the chip on P"),
+              std::string::npos);
+}
+
+TEST(CommandSet, ClosesOnlyAPortItOwns) {
+    struct Case {
+        bool external;
+        bool is_virtual;
+        bool closed;
+    };
+    for (const Case c :
+         {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        auto link = std::make_shared<FakeLink>("SORVIN", c.is_virtual);
+        {
+            BaseCommands commands("SORVIN", nullptr);
+            commands.kova = link;
+            commands.external_kova = c.external;
+        }
+        EXPECT_EQ(link->closed(), c.closed) << c.external << c.is_virtual;
+    }
+}
+
+TEST(CommandSet, InitCommandsLeavesACallersLinkOpenWhenReadingFails) {
+    auto link = std::make_shared<FakeLink>("SORVIN");
+    try {
+        init_commands({.port = "ignored", .chip = "quarn", .kova = link});
+        ADD_FAILURE() << "the eFuse set is expected to be missing in this build";
+    } catch (const FatalError& error) {
+        EXPECT_NE(std::string(error.what()).find("SORVIN"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(link->closed());
+}
+
+// A minimal eFuse set: two fields and the names burn-block-data accepts.
+class FakeEfuses : public EfuseSetAccess {
+  public:
+    std::vector<std::string> field_names() const override { return {"WR_DIS", "MAC"}; }
+    std::vector<std::string> alt_names() const override { return {"MAC_FACTORY"}; }
+    std::vector<std::string> burn_block_data_names() const override {
+        return {"BLOCK3", "BLOCK_USR_DATA"};
+    }
+    std::optional<int> custom_mac_block() const override { return 3; }
+    void set_postpone(bool) override {}
+    void set_force_write_always(bool force) override { force_write_always = force; }
+    int& batch_mode_cnt() override { return batch; }
+    bool burn_all(bool check_batch_mode) override { return !check_batch_mode || batch == 0; }
+    std::optional<bool> force_write_always;
+    int batch = 0;
+};
+
+TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
+    auto fake = std::make_shared<FakeEfuses>();
+    BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions& options) {
+        EXPECT_TRUE(options.skip_connect);
+        return fake;
+    });
+    EXPECT_EQ(fatal_text([&] { commands.get_efuses(); }), "get_efuses: kova is not set");
+    commands.kova = std::make_shared<FakeLink>("QUARN");
+    EXPECT_EQ(fatal_text([&] { commands.get_efuses(); }),
+              "get_efuses: Mismatch chip name (SORVIN != QUARN)");
+    cli::Group group;
+    EXPECT_EQ(fatal_text([&] { commands.add_cli_commands(group); }),
+              "To initialize the CLI commands, you need to call get_efuses() first.");
+
+    commands.kova = std::make_shared<FakeLink>("SORVIN", true);
+    commands.get_efuses(true);
+    commands.add_cli_commands(group);
+
+    const cli::CommandSpec* burn_efuse = group.find_command("burn_efuse");
+    ASSERT_NE(burn_efuse, nullptr);
+    EXPECT_EQ(burn_efuse->help,
+              "Burn the eFuse with the specified name.\n\nAllowed options for EFUSE_NAME: [WR_DIS, "
+              "MAC].");
+    EXPECT_EQ(burn_efuse->shown_short_help(), "Burn the eFuse with the specified name.");
+    const cli::CommandSpec* block_data = group.find_command("burn-block-data");
+    ASSERT_NE(block_data, nullptr);
+    EXPECT_EQ(cli::positional_metavar(block_data->positionals[0]),
+              "[<BLOCK> <DATAFILE>] ... (max 2 groups)");
+    EXPECT_NE(group.find_command("burn-custom-mac")->help.find("EFUSE,BLOCK3. Mac address"),
+              std::string::npos);
+
+    commands.use_batch_mode();
+    EXPECT_EQ(fake->batch, 1);
+    EXPECT_TRUE(commands.burn_all(true));
+    EXPECT_EQ(fake->batch, 0);
+}
+
+// The conversions of burn-efuse and burn-block-data while the line is parsed.
+TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
+    auto fake = std::make_shared<FakeEfuses>();
+    BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions&) { return fake; });
+    commands.kova = std::make_shared<FakeLink>("SORVIN", true);
+    commands.get_efuses(true);
+    cli::Group group;
+    commands.add_cli_commands(group);
+    cli::EfuseContext ctx;
+    ctx.commands = &commands;
+
+    struct Case {
+        std::string command;
+        std::vector<std::string> words;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"burn-efuse", {"MAC"}, ""},
+        {"burn-efuse", {"MAC_FACTORY", "1", "WR_DIS", "2", "MAC_FACTORY", "3"}, ""},
+        {"burn-efuse",
+         {"MAC", "1", "WR_DIS"},
+         "The list does not have a valid pair (name value) ('MAC', '1', 'WR_DIS')"},
+        {"burn-efuse",
+         {"NOPE", "1"},
+         "Invalid eFuse name 'NOPE'. Available eFuse names: ['WR_DIS', 'MAC', 'MAC_FACTORY']"},
+        {"burn-block-data",
+         {"BLOCK3", "a.bin", "BLOCK4"},
+         "Expected multiple of 2 values, got 3 (values: ('BLOCK3', 'a.bin', 'BLOCK4'))"},
+        {"burn-block-data",
+         {"BLOCK3", "a", "BLOCK3", "b", "BLOCK3", "c"},
+         "Expected at most 2 groups (2 values each), got 6 (values: ('BLOCK3', 'a', 'BLOCK3', "
+         "'b', 'BLOCK3', 'c'))"},
+        {"burn-block-data", {"BLOCK9", ORVEX_SOURCE_DIR "/README.md"}, "'BLOCK9' is not one of"},
+        {"burn-bit", {"BLOCK3", "0", "x"}, "'x' is not a valid integer."},
+    };
+    for (const Case& c : cases) {
+        const cli::CommandSpec* spec = group.find_command(c.command);
+        ASSERT_NE(spec, nullptr);
+        try {
+            cli::ParsedCommand parsed = cli::parse_command(*spec, c.words, &ctx);
+            EXPECT_TRUE(c.message.empty()) << c.command << " accepted its words";
+        } catch (const UsageError& error) {
+            EXPECT_NE(c.message, "") << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    const cli::ParsedCommand pairs =
+        cli::parse_command(*group.find_command("burn-efuse"),
+                           {"MAC_FACTORY", "1", "WR_DIS", "2", "MAC_FACTORY", "3"}, &ctx);
+    const auto& converted =
+        std::any_cast<const std::vector<EfuseValuePair>&>(pairs.values.at("name_value_pairs"));
+    ASSERT_EQ(converted.size(), 2u);
+    EXPECT_EQ(converted[0], (EfuseValuePair{"MAC_FACTORY", "3"}));
+    EXPECT_EQ(converted[1], (EfuseValuePair{"WR_DIS", "2"}));
+
+    // The last command of the line that offers --force-write-always decides its value.
+    cli::parse_command(*group.find_command("burn-bit"), {"BLOCK3", "0", "--force-write-always"},
+                       &ctx);
+    EXPECT_EQ(fake->force_write_always, true);
+    cli::parse_command(*group.find_command("burn-bit"), {"BLOCK3", "0"}, &ctx);
+    EXPECT_EQ(fake->force_write_always, false);
+}
+
+TEST(CommandSet, SensitiveInfoStaysOnOnceEnabledAndSaysWhenHidden) {
+    cli::EfuseContext ctx;
+    std::ostringstream out;
+    log::set_output(&out);
+    EXPECT_FALSE(ctx.show_sensitive_info());
+    ctx.show_sensitive_info_entry = true;
+    EXPECT_TRUE(ctx.show_sensitive_info());
+    log::set_output(nullptr);
+    EXPECT_EQ(out.str(), "Sensitive data will be hidden (see --show-sensitive-info)\n");
+}
+
+}  // namespace
+}  // namespace orvex
