@@ -134,6 +134,35 @@ TEST_F(SetTest, CadrelDefinitionsByChipRevision) {
     }
 }
 
+// ---- Chip rules of the burn cycle ------------------------------------------------------------
+
+TEST_F(SetTest, ChipBurnRulesComeWithTheSet) {
+    const std::vector<std::string> usual = {"WR_DIS",
+                                            "RD_DIS",
+                                            "ENABLE_SECURITY_DOWNLOAD",
+                                            "DIS_DOWNLOAD_MODE",
+                                            "SPI_BOOT_CRYPT_CNT",
+                                            "SECURE_BOOT_EN"};
+    EXPECT_EQ(build("sorvin", blank_chip("sorvin"))->postponed_block0_fields(), usual);
+    EXPECT_EQ(build("wexa", blank_chip("wexa"))->postponed_block0_fields(),
+              (std::vector<std::string>{"WR_DIS", "RD_DIS", "ENABLE_SECURITY_DOWNLOAD",
+                                        "DIS_DOWNLOAD_MODE", "SECURE_BOOT_EN"}));
+    EXPECT_EQ(build("lumet", blank_chip("lumet"))->postponed_block0_fields(),
+              (std::vector<std::string>{"WR_DIS", "RD_DIS", "UART_DOWNLOAD_DIS", "ABS_DONE_1",
+                                        "FLASH_CRYPT_CNT"}));
+
+    // QUARN's ROM cannot start with both USB JTAG switches burned.
+    auto quarn = build("quarn", blank_chip("quarn"));
+    quarn->lookup("DIS_USB_JTAG").save(true);
+    EXPECT_FALSE(quarn->is_efuses_incompatible_for_burn());
+    quarn->lookup("DIS_USB_SERIAL_JTAG").save(true);
+    EXPECT_TRUE(quarn->is_efuses_incompatible_for_burn());
+    auto zerret = build("zerret", blank_chip("zerret"));
+    zerret->lookup("DIS_USB_JTAG").save(true);
+    zerret->lookup("DIS_USB_SERIAL_JTAG").save(true);
+    EXPECT_FALSE(zerret->is_efuses_incompatible_for_burn());
+}
+
 // ---- Summary closing text ---------------------------------------------------------------------
 
 TEST_F(SetTest, SummaryClosingText) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "efuse/model/text_format.h"
+#include "efuse/util.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
@@ -12,25 +14,6 @@ int hex_digit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string hex_byte(std::uint64_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out += kDigits[(value >> 4) & 0xF];
-    out += kDigits[value & 0xF];
-    return out;
-}
-
-// "0x" and at least two lowercase hexadecimal digits.
-std::string hex_0x2(std::uint64_t value) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), "0123456789abcdef"[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    if (digits.size() < 2) digits.insert(digits.begin(), '0');
-    return "0x" + digits;
 }
 
 }  // namespace
@@ -68,12 +51,7 @@ Bytes parse_mac_address(const std::optional<std::string>& text, const MacInputRu
 }
 
 std::string mac_address_text(const Bytes& bytes) {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) out += ':';
-        out += hex_byte(bytes[i]);
-    }
-    return out;
+    return hexify(bytes, ":");
 }
 
 std::uint8_t crc8_maxim(const Bytes& bytes) {
@@ -96,8 +74,9 @@ std::string mac_block_check_text(int block, int num_errors, bool fail, bool full
 }
 
 std::string mac_crc_check_text(std::uint64_t stored, std::uint64_t computed) {
-    if (stored == computed) return "(CRC " + hex_0x2(stored) + " OK)";
-    return "(CRC " + hex_0x2(stored) + " invalid - calculated " + hex_0x2(computed) + ")";
+    const std::string shown = "(CRC 0x" + text::hex(stored, 2);
+    if (stored == computed) return shown + " OK)";
+    return shown + " invalid - calculated 0x" + text::hex(computed, 2) + ")";
 }
 
 }  // namespace orvex

@@ -1,0 +1,165 @@
+#include "efuse/commands/burn_efuse.h"
+
+#include <algorithm>
+
+#include "efuse/commands/burn_staging.h"
+#include "efuse/model/efuse_block_base.h"
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/text_format.h"
+#include "efuse/util.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex {
+namespace {
+
+constexpr int kCodingNone = 0;
+constexpr std::size_t kNamesPerAttentionLine = 5;
+
+struct Request {
+    std::string given_name;
+    EfuseFieldBase* field;
+    EfuseValue value;
+    BitString new_bits;
+};
+
+bool contains(const std::vector<Request>& requests, const EfuseFieldBase* field) {
+    return std::any_of(requests.begin(), requests.end(),
+                       [field](const Request& r) { return r.field == field; });
+}
+
+// "The eFuses to burn:" by block; true when a listed block uses a coding scheme, so that the
+// fields left in it can no longer be burned afterwards.
+bool list_by_block(KovaEfusesBase& efuses, const std::vector<Request>& requests) {
+    log::print_text("The eFuses to burn:");
+    bool coded_block_seen = false;
+    for (const auto& block : efuses.blocks) {
+        std::vector<Request> in_block;
+        for (const auto& r : requests) {
+            if (r.field->block == block->id) in_block.push_back(r);
+        }
+        if (in_block.empty()) continue;
+        log::print_text("  from BLOCK" + std::to_string(block->id));
+        for (const auto& r : in_block) log::print_text("     - " + r.field->name);
+        if (block->get_coding_scheme() == kCodingNone) continue;
+        coded_block_seen = true;
+        std::vector<std::string> others;
+        for (const auto& field : efuses.efuses) {
+            if (field->block == block->id && !contains(in_block, field.get())) {
+                others.push_back(field->name);
+            }
+        }
+        if (others.empty()) continue;
+        log::print_text(
+            "    ATTENTION! This BLOCK uses NOT the NONE coding scheme and after 'BURN', these "
+            "efuses can not be burned in the feature:");
+        for (std::size_t i = 0; i < others.size(); i += kNamesPerAttentionLine) {
+            std::size_t end = std::min(others.size(), i + kNamesPerAttentionLine);
+            std::vector<std::string> line(others.begin() + static_cast<std::ptrdiff_t>(i),
+                                          others.begin() + static_cast<std::ptrdiff_t>(end));
+            log::print_text(std::string(15, ' ') + text::name_list(line));
+        }
+    }
+    return coded_block_seen;
+}
+
+bool given(const std::vector<Request>& requests, const std::string& name) {
+    return std::any_of(requests.begin(), requests.end(),
+                       [&name](const Request& r) { return r.given_name == name; });
+}
+
+// Settings that end the tool's access to the chip get a word before the confirmation.
+void print_notices(KovaEfusesBase& efuses, const std::vector<Request>& requests) {
+    if (given(requests, "ENABLE_SECURITY_DOWNLOAD")) {
+        log::print_text(
+            "ENABLE_SECURITY_DOWNLOAD -> 1: eFuses will not be read back for confirmation because "
+            "this mode disables any SRAM and register operations.");
+        log::print_text(std::string(31, ' ') + "orvex will not work.");
+        log::print_text(std::string(31, ' ') + "tarvic can read/write only flash.");
+    }
+    if (given(requests, "DIS_DOWNLOAD_MODE")) {
+        log::print_text(
+            "DIS_DOWNLOAD_MODE -> 1: eFuses will not be read back for confirmation because this "
+            "mode disables any communication with the chip.");
+        log::print_text(std::string(24, ' ') +
+                        "orvex/tarvic will not work because they will not be able to connect to "
+                        "the chip.");
+    }
+    if (given(requests, "UART_DOWNLOAD_DIS") && efuses.kova &&
+        efuses.kova->CHIP_NAME() == "LUMET" && efuses.kova->get_chip_revision() >= 300) {
+        log::print_text(
+            "UART_DOWNLOAD_DIS -> 1: eFuses will be read for confirmation, but after that "
+            "connection to the chip will become impossible.");
+        log::print_text(std::string(24, ' ') + "orvex/tarvic will not work.");
+    }
+}
+
+// WR_DIS and RD_DIS take only the bits to add, so they are burned when those bits read back set;
+// every other field must read back exactly the value asked for.
+bool burned_as_asked(const Request& r, const BitString& read) {
+    if (r.field->name == "WR_DIS" || r.field->name == "RD_DIS") return read.contains(r.new_bits);
+    return read == r.new_bits;
+}
+
+}  // namespace
+
+void burn_efuse(KovaEfusesBase& efuses, const EfuseNameValuePairs& name_value_pairs, bool force) {
+    std::vector<std::string> names;
+    for (const auto& pair : name_value_pairs) names.push_back(pair.first);
+    check_duplicate_name_in_list(names);
+
+    std::vector<Request> requests;
+    for (const auto& [name, value] : name_value_pairs) {
+        EfuseFieldBase& field = find_efuse(efuses, name);
+        // Command-line values come already checked; texts from library callers are formatted
+        // by the field as the value checker would.
+        EfuseValue formatted =
+            std::holds_alternative<std::string>(value) ? field.check_format(value) : value;
+        requests.push_back({name, &field, std::move(formatted), BitString()});
+    }
+
+    StagedDataGuard guard(efuses);
+    bool coded = list_by_block(efuses, requests);
+    log::print_text("");
+    log::print_text(std::string("Burning eFuses") + (coded ? " (see 'ATTENTION!' above)" : "") +
+                    ":");
+    for (auto& r : requests) {
+        r.new_bits = r.field->convert_to_bitstring(r.value);
+        log::print_text("    - '" + r.field->name + "' (" + r.field->description + ") " +
+                        r.field->get_bitstring().text() + " -> " + r.new_bits.text());
+        r.field->save(r.value);
+    }
+    log::print_text("");
+    print_notices(efuses, requests);
+
+    if (efuses.is_efuses_incompatible_for_burn()) {
+        if (!force) {
+            throw FatalError(
+                "Incompatible eFuse settings detected, abort. (use --force flag to skip it).");
+        }
+        log::print_text("Ignore incompatible eFuse settings.");
+    }
+
+    if (!burn_staged(efuses, guard)) return;
+
+    log::print_text("Checking eFuses...");
+    bool failed = false;
+    for (const auto& r : requests) {
+        if (!r.field->is_readable()) {
+            log::print_text("Efuse " + r.field->name +
+                            " is read-protected. Read back the burn value is not possible.");
+            continue;
+        }
+        BitString read = r.field->get_bitstring();
+        if (!burned_as_asked(r, read)) {
+            log::print(read.text(), "->", r.new_bits.text(),
+                       "Efuse " + r.field->name + " failed to burn. Protected?");
+            failed = true;
+        }
+    }
+    if (failed) throw FatalError("The burn was not successful.");
+    log::print_text("Successful.");
+}
+
+}  // namespace orvex

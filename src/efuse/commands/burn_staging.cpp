@@ -1,0 +1,66 @@
+#include "efuse/commands/burn_staging.h"
+
+#include <algorithm>
+
+#include "efuse/model/efuse_block_base.h"
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/text_format.h"
+#include "link/fatal_error.h"
+
+namespace orvex {
+
+EfuseFieldBase& find_efuse(KovaEfusesBase& efuses, const std::string& name) {
+    try {
+        return efuses[name];
+    } catch (const EfuseNotFound&) {
+    }
+    std::string message = "Invalid eFuse name '" + name + "'.";
+    if (auto id = efuses.get_index_block_by_name(name)) {
+        const std::string& block_name = efuses.blocks.at(*id)->name;
+        if (block_name != name) {
+            message += " '" + name + "' is an alias of the block " + block_name +
+                       "; give its eFuse name '" + block_name + "'.";
+        }
+    }
+    throw FatalError(message);
+}
+
+EfuseBlockBase& find_block(KovaEfusesBase& efuses, const std::string& name) {
+    if (auto id = efuses.get_index_block_by_name(name)) return *efuses.blocks.at(*id);
+    std::vector<std::string> known;
+    for (const auto& block : efuses.blocks) {
+        known.push_back(block->name);
+        for (const auto& alias : block->alias) {
+            if (std::find(known.begin(), known.end(), alias) == known.end()) known.push_back(alias);
+        }
+    }
+    throw FatalError("Invalid block name '" + name +
+                     "'. Available block names: " + text::name_list(known));
+}
+
+StagedDataGuard::StagedDataGuard(KovaEfusesBase& efuses) : efuses_(efuses) {
+    for (const auto& block : efuses.blocks) pending_.push_back(block->write_bits);
+}
+
+StagedDataGuard::~StagedDataGuard() {
+    if (active_) restore();
+}
+
+void StagedDataGuard::restore() {
+    for (std::size_t i = 0; i < pending_.size() && i < efuses_.blocks.size(); ++i) {
+        efuses_.blocks[i]->write_bits = pending_[i];
+    }
+}
+
+bool burn_staged(KovaEfusesBase& efuses, StagedDataGuard& guard) {
+    guard.release();
+    try {
+        return efuses.burn_all(true);
+    } catch (const BurnAborted&) {
+        guard.restore();
+        throw;
+    }
+}
+
+}  // namespace orvex

@@ -1,0 +1,90 @@
+#include "efuse/commands/dump.h"
+
+#include <fstream>
+
+#include "efuse/model/efuse_block_base.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex::commands {
+namespace {
+
+Bytes block_bytes(const EfuseBlockBase& block) {
+    return block.read_bits.bytes_address();
+}
+
+std::string hex_line(const Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (auto b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0xF];
+    }
+    return out;
+}
+
+std::ofstream create(const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out) throw FatalError("Cannot create '" + path.string() + "'");
+    return out;
+}
+
+void write_bytes(std::ofstream& out, const Bytes& bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void finish(std::ofstream& out, const std::filesystem::path& path) {
+    out.close();
+    if (!out) throw FatalError("Cannot write '" + path.string() + "'");
+}
+
+void print_hex_lines(const KovaEfusesBase& efuses) {
+    for (const auto& block : efuses.blocks) log::print_text(hex_line(block_bytes(*block)));
+}
+
+}  // namespace
+
+std::filesystem::path block_file_name(const std::filesystem::path& file_name, int block_id) {
+    const std::string text = file_name.string();
+    const std::size_t part_start = text.rfind('/') == std::string::npos ? 0 : text.rfind('/') + 1;
+    std::size_t dot = text.rfind('.');
+    // A dot counts only in the final part and not among its leading dots (".bashrc").
+    bool has_extension = dot != std::string::npos && dot >= part_start &&
+                         text.find_first_not_of('.', part_start) < dot;
+    std::string base = has_extension ? text.substr(0, dot) : text;
+    std::string extension = has_extension ? text.substr(dot) : "";
+    return base + std::to_string(block_id) + extension;
+}
+
+void dump(KovaEfusesBase& efuses, const std::string& format,
+          const std::optional<std::filesystem::path>& file_name) {
+    if (format != "default" && format != "split" && format != "joint") {
+        throw FatalError("Unknown dump format '" + format + "'");
+    }
+    if (format == "default" && !file_name) {
+        for (const auto& block : efuses.blocks) block->print_block(block->read_bits, "dump", true);
+        return;
+    }
+    if (!file_name) {
+        print_hex_lines(efuses);
+        return;
+    }
+    if (format == "joint") {
+        log::print_text("Dump eFuse blocks -> " + file_name->string());
+        std::ofstream out = create(*file_name);
+        for (const auto& block : efuses.blocks) write_bytes(out, block_bytes(*block));
+        finish(out, *file_name);
+        return;
+    }
+    for (const auto& block : efuses.blocks) {
+        std::filesystem::path path = block_file_name(*file_name, block->id);
+        log::print_text("Dump eFuse block" + std::to_string(block->id) + " -> " + path.string());
+        std::ofstream out = create(path);
+        write_bytes(out, block_bytes(*block));
+        finish(out, path);
+    }
+}
+
+}  // namespace orvex::commands

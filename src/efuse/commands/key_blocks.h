@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sign/key_file.h"
+
+namespace orvex {
+
+class EfuseBlockBase;
+class EfuseFieldBase;
+class KovaEfusesBase;
+
+// The purpose a key-purpose field holds, by name ("USER", "XTS_AES_128_KEY", ...). A field that
+// shows its raw number is named through its definition's display texts; a number without a text
+// stays a number.
+std::string key_purpose_of(EfuseFieldBase& key_purpose_field);
+
+// True for the purposes whose key must not be readable by software (keys for encryption, HMAC
+// and signing); false for USER, RESERVED, digests, custom purposes and unknown names.
+bool need_rd_protect(const std::string& purpose);
+
+// The keys of one burn-key request: block names (or aliases), key data and purposes, entry by
+// entry. Key data carries a name for messages and the bytes read from its file or made in memory.
+struct KeyEntries {
+    std::vector<std::string> block_names;
+    std::vector<sign::KeyFile> datafiles;
+    std::vector<std::string> keypurposes;
+};
+
+// A key block is free when it is readable and writeable, holds no burned bit, and its writeable
+// key-purpose field says USER. Pending bits do not count.
+bool _key_block_is_unused(EfuseBlockBase& block, EfuseFieldBase& key_purpose_block);
+
+// The next free key block after `current_key_block` (wrapping around to the first key block),
+// skipping every block named in `block_name_list`; nullptr when there is none.
+EfuseBlockBase* _get_next_key_block(KovaEfusesBase& efuses, const EfuseBlockBase& current_key_block,
+                                    const std::vector<std::string>& block_name_list);
+
+// Splits the first entry of `base_keypurpose` (a 64-byte key) over its block and the next free key
+// block: the first 32 bytes stay with the entry, the last 32 go to a new entry right after it.
+KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
+                                 const std::string& base_keypurpose);
+
+// The entries ready for burning: 512-bit keys split over two blocks, ECDSA private-key files
+// turned into their raw key bytes (P-192 and P-384 padded to whole blocks), then checked.
+KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries);
+
+}  // namespace orvex

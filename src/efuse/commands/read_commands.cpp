@@ -1,0 +1,13 @@
+#include "efuse/commands/read_commands.h"
+
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "link/log.h"
+
+namespace orvex::commands {
+
+void get_custom_mac(KovaEfusesBase& efuses) {
+    log::print_text("Custom MAC Address: " + value_text(efuses["CUSTOM_MAC"].get()));
+}
+
+}  // namespace orvex::commands

@@ -1,0 +1,259 @@
+#include "efuse/commands/summary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "link/fatal_error.h"
+#include "link/log.h"
+
+namespace orvex::commands {
+namespace {
+
+constexpr std::size_t kColumn = 50;
+constexpr std::size_t kHeadingColumn = 12;
+constexpr std::size_t kLongValue = 20;
+
+// Texts are UTF-8 (descriptions of custom tables may hold any character): widths and cuts count
+// characters, not bytes.
+std::size_t char_count(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// Byte offset of character `index` (the end when the text is shorter).
+std::size_t char_offset(const std::string& s, std::size_t index) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+        if (chars == index) return i;
+        ++chars;
+    }
+    return s.size();
+}
+
+// Characters [from, from + count) of `s`.
+std::string char_slice(const std::string& s, std::size_t from, std::size_t count) {
+    std::size_t begin = char_offset(s, from);
+    std::size_t end = char_offset(s, from + count);
+    return s.substr(begin, end - begin);
+}
+
+std::string ljust(const std::string& s, std::size_t width) {
+    std::size_t n = char_count(s);
+    return n >= width ? s : s + std::string(width - n, ' ');
+}
+
+std::string row(std::size_t width, const std::string& info, const std::string& description,
+                const std::string& separator, const std::string& value,
+                const std::string& permissions, const std::string& raw) {
+    return ljust(info, width) + " " + ljust(description, width) + separator + " = " + value + " " +
+           permissions + " " + raw;
+}
+
+std::string permission_text(const EfuseFieldBase& field) {
+    return std::string(field.is_readable() ? "R" : "-") + "/" + (field.is_writeable() ? "W" : "-");
+}
+
+std::string raw_text(EfuseFieldBase& field) {
+    if (field.efuse_type.rfind("bytes", 0) == 0) return "";
+    return "(" + field.get_bitstring().text() + ")";
+}
+
+void mask_zeros(std::string& text, std::size_t from, std::size_t to) {
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(from),
+                 text.begin() + static_cast<std::ptrdiff_t>(to), '0', '?');
+}
+
+nlohmann::json json_value(const EfuseValue& value) {
+    struct Visitor {
+        nlohmann::json operator()(std::monostate) const { return nullptr; }
+        nlohmann::json operator()(bool b) const { return b; }
+        nlohmann::json operator()(const BigInt& i) const {
+            if (i.fits_int64()) return i.to_int64();
+            if (i.fits_uint64()) return i.to_uint64();
+            return i.to_string();  // wider than any JSON number a reader keeps exactly
+        }
+        nlohmann::json operator()(const Bytes& bytes) const { return value_text(bytes); }
+        nlohmann::json operator()(const std::string& s) const { return s; }
+        nlohmann::json operator()(double d) const { return d; }
+        nlohmann::json operator()(const BitString& bits) const { return bits.text(); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+nlohmann::json optional_int(const std::optional<int>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
+                          const std::string& shown_value) {
+    bool readable = field.is_readable();
+    return nlohmann::json{
+        {"name", field.name},
+        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
+        {"readable", readable},
+        {"writeable", field.is_writeable()},
+        {"description", field.description},
+        {"category", field.category},
+        {"block", field.block},
+        {"word", optional_int(field.word)},
+        {"pos", optional_int(field.pos)},
+        {"efuse_type", field.efuse_type},
+        {"bit_len", field.bit_len},
+    };
+}
+
+// Distinct categories in the order the table shows them; equal titles keep the stored texts'
+// order so the output never depends on set order.
+std::vector<std::string> ordered_categories(const KovaEfusesBase& efuses) {
+    std::set<std::string> distinct;
+    for (const auto& field : efuses) distinct.insert(field->category);
+    std::vector<std::string> categories(distinct.begin(), distinct.end());
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return category_title(a) < category_title(b);
+                     });
+    return categories;
+}
+
+std::ofstream open_output(const std::filesystem::path& file) {
+    std::ofstream out(file, std::ios::out | std::ios::trunc);
+    if (!out) throw FatalError("Cannot open '" + file.string() + "' for writing");
+    return out;
+}
+
+}  // namespace
+
+std::string category_title(const std::string& category) {
+    std::string title = category;
+    bool in_word = false;
+    for (char& c : title) {
+        bool letter = std::isalpha(static_cast<unsigned char>(c)) != 0;
+        if (letter) {
+            c = static_cast<char>(in_word ? std::tolower(static_cast<unsigned char>(c))
+                                          : std::toupper(static_cast<unsigned char>(c)));
+        }
+        in_word = letter;
+    }
+    return title;
+}
+
+std::string masked_value_text(EfuseFieldBase& field) {
+    std::string text = value_text(field.get_meaning());
+    if (field.get_count_read_disable_bits() == 2) {
+        std::size_t half = text.size() / 2;
+        if (!field.is_readable(0)) mask_zeros(text, 0, half);
+        if (!field.is_readable(1)) mask_zeros(text, half, text.size());
+    } else if (!field.is_readable()) {
+        mask_zeros(text, 0, text.size());
+    }
+    return text;
+}
+
+void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_show,
+             const std::string& format, const std::optional<std::filesystem::path>& file) {
+    const bool as_table = format == "summary";
+    const bool as_json = format == "json";
+    const bool value_only = format == "value_only";
+    if (!as_table && !as_json && !value_only) {
+        throw FatalError("Unknown summary format '" + format + "'");
+    }
+    if (value_only && efuses_to_show.size() != 1) {
+        throw FatalError("The 'value_only' format can be used exactly for one eFuse.");
+    }
+    const bool filtering = !efuses_to_show.empty();
+    auto shown = [&](const EfuseFieldBase& field) {
+        return !filtering || std::find(efuses_to_show.begin(), efuses_to_show.end(), field.name) !=
+                                 efuses_to_show.end();
+    };
+
+    std::ofstream file_out;
+    if (file) {
+        log::print("Saving eFuse values to", file->string());
+        file_out = open_output(*file);
+    }
+
+    std::vector<std::string> lines;
+    nlohmann::json document = nlohmann::json::object();
+    if (as_table) {
+        lines.push_back(row(kHeadingColumn, "EFUSE_NAME (Block)", "Description", "",
+                            "[Meaningful Value]", "[Readable/Writeable]", "(Hex Value)"));
+        lines.push_back(std::string(88, '-'));
+    }
+    for (const std::string& category : ordered_categories(efuses)) {
+        const std::string heading = category_title(category) + " fuses:";
+        if (as_table) lines.push_back(heading);
+        for (const auto& owned : efuses) {
+            EfuseFieldBase& field = *owned;
+            if (field.category != category) continue;
+            if (value_only && field.name != efuses_to_show.front()) continue;
+            if (!shown(field)) continue;
+            EfuseValue meaning = field.get_meaning();
+            std::string value = masked_value_text(field);
+            if (value_only) {
+                lines.push_back(value);
+            } else if (as_json) {
+                document[field.name] = json_entry(field, meaning, value);
+            } else {
+                const std::string& desc = field.description;
+                lines.push_back(row(kColumn, field.get_info(), char_slice(desc, 0, kColumn),
+                                    char_count(value) > kLongValue ? "\n  " : "", value,
+                                    permission_text(field), raw_text(field)));
+                for (std::size_t from = kColumn; from < char_count(desc); from += kColumn) {
+                    lines.push_back(std::string(kColumn, ' ') + " " +
+                                    ljust(char_slice(desc, from, kColumn), kColumn));
+                }
+            }
+        }
+        if (as_table) {
+            if (filtering && lines.back() == heading) {
+                lines.pop_back();
+            } else {
+                lines.emplace_back();
+            }
+        }
+    }
+
+    if (as_table) {
+        lines.push_back(efuses.summary());
+        if (efuses.get_coding_scheme_warnings(false)) {
+            lines.push_back("WARNING: Coding scheme has encoding bit error warnings");
+        }
+    }
+
+    if (as_json) {
+        std::string text;
+        try {
+            text = document.dump(4, ' ', true);
+        } catch (const nlohmann::json::exception& e) {
+            throw FatalError(e.what());
+        }
+        if (file) {
+            file_out << text;
+        } else {
+            log::print_text(text, "");
+        }
+        log::print_text("");
+        return;
+    }
+    for (const auto& line : lines) {
+        if (file) {
+            file_out << line << "\n";
+        } else {
+            log::print_text(line);
+        }
+    }
+    if (file) {
+        file_out.close();
+        if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
+        log::print_text("Done");
+    }
+}
+
+}  // namespace orvex::commands
