@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "efuse/emulator/rs_emulate_efuse_controller.h"
+
+namespace orvex::quarn {
+
+// The virtual QUARN eFuse controller.
+class EmulateEfuseController : public RsEmulateEfuseController {
+  public:
+    explicit EmulateEfuseController(const std::optional<std::filesystem::path>& efuse_file = {},
+                                    bool debug = false);
+};
+
+}  // namespace orvex::quarn

@@ -1,0 +1,23 @@
+#include "chips/tamsk/emulator.h"
+
+#include "chips/tamsk/mem_definition.h"
+
+namespace orvex::tamsk {
+
+namespace {
+
+const EmulatedChipIdentity IDENTITY{
+    .major_version = 0,
+    .minor_version = 0,
+    .crystal_mhz = 40,
+    .has_security_info = true,
+    .definitions_revision = std::nullopt,
+};
+
+}  // namespace
+
+EmulateEfuseController::EmulateEfuseController(
+    const std::optional<std::filesystem::path>& efuse_file, bool debug)
+    : RsEmulateEfuseController(tables(), IDENTITY, efuse_file, debug) {}
+
+}  // namespace orvex::tamsk

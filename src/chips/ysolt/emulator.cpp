@@ -1,0 +1,23 @@
+#include "chips/ysolt/emulator.h"
+
+#include "chips/ysolt/mem_definition.h"
+
+namespace orvex::ysolt {
+
+namespace {
+
+const EmulatedChipIdentity IDENTITY{
+    .major_version = 0,
+    .minor_version = 0,
+    .crystal_mhz = 32,
+    .has_security_info = true,
+    .definitions_revision = std::nullopt,
+};
+
+}  // namespace
+
+EmulateEfuseController::EmulateEfuseController(
+    const std::optional<std::filesystem::path>& efuse_file, bool debug)
+    : RsEmulateEfuseController(tables(), IDENTITY, efuse_file, debug) {}
+
+}  // namespace orvex::ysolt

@@ -1,0 +1,168 @@
+#include "efuse/emulator/efuse_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "link/fatal_error.h"
+
+namespace orvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+[[noreturn]] void fail(const std::string& what, const fs::path& path, int err) {
+    throw FatalError("Cannot " + what + " the virtual eFuse file " + quoted(path) + ": " +
+                     std::strerror(err));
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the error of close(), which may carry a delayed write error.
+    int close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+// Writes all bytes, retrying short writes; returns 0 or the errno.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+fs::path parent_folder(const fs::path& file) {
+    fs::path parent = file.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+// Proves that a new file can be created in `folder` (needed for every save), then removes it.
+void check_folder_writable(const fs::path& folder, const fs::path& shown) {
+    std::string probe = (folder / ".orvex-efuse-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) fail("write", shown, errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+}  // namespace
+
+VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size)
+    : path_(path), target_(path), image_size_(image_size) {
+    if (path.empty()) throw FatalError("The virtual eFuse file name is empty");
+    std::error_code ec;
+    fs::file_status link_status = fs::symlink_status(path, ec);
+    if (fs::is_symlink(link_status)) {
+        // Saving renames over the link's target, so the link itself stays in place.
+        target_ = fs::canonical(path, ec);
+        if (ec) fail("resolve", path, ec.value());
+    }
+    fs::file_status status = fs::status(target_, ec);
+    if (fs::is_directory(status)) {
+        throw FatalError("The virtual eFuse file " + quoted(path) + " is a directory");
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        throw FatalError("The virtual eFuse file " + quoted(path) + " is not a regular file");
+    }
+    fs::path folder = parent_folder(target_);
+    if (!fs::is_directory(folder, ec))
+        fail("create", path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
+    check_folder_writable(folder, path);
+    if (fs::exists(status) && ::access(target_.c_str(), R_OK | W_OK) != 0) {
+        fail("open", path, errno);
+    }
+}
+
+std::vector<std::uint8_t> VirtualEfuseFile::load() {
+    std::vector<std::uint8_t> image(image_size_, 0);
+    Descriptor fd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) fail("open", path_, errno);
+        save(image);
+        return image;
+    }
+    std::size_t got = 0;
+    while (got < image_size_) {
+        ssize_t n = ::read(fd.get(), image.data() + got, image_size_ - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("read", path_, errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < image_size_) {
+        std::fill(image.begin(), image.end(), 0);
+        append(image);
+    }
+    return image;
+}
+
+void VirtualEfuseFile::append(std::span<const std::uint8_t> bytes) const {
+    Descriptor fd(::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (fd.get() < 0) fail("write", path_, errno);
+    if (int err = write_all(fd.get(), bytes)) fail("write", path_, err);
+    if (::fsync(fd.get()) != 0) fail("write", path_, errno);
+    if (int err = fd.close()) fail("write", path_, err);
+}
+
+void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
+    fs::path folder = parent_folder(target_);
+    std::string temp = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    Descriptor fd(::mkstemp(temp.data()));
+    if (fd.get() < 0) fail("write", path_, errno);
+    auto give_up = [&](int err) {
+        ::unlink(temp.c_str());
+        fail("write", path_, err);
+    };
+    // The new file keeps the permissions and owner of the one it replaces.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0) {
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) give_up(errno);
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+            // Only a privileged process may hand a file to another owner; keep ours then.
+        }
+    } else if (::fchmod(fd.get(), 0644) != 0) {
+        give_up(errno);
+    }
+    if (int err = write_all(fd.get(), image)) give_up(err);
+    if (::fsync(fd.get()) != 0) give_up(errno);
+    if (int err = fd.close()) give_up(err);
+    if (::rename(temp.c_str(), target_.c_str()) != 0) give_up(errno);
+    // Make the rename itself durable.
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+}  // namespace orvex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace orvex {
+
+// The file that keeps a virtual controller's eFuse memory between runs: exactly the memory image,
+// no header. The file is never held open; every save replaces it atomically (temporary file beside
+// it, flushed to disk, renamed over the old one), so an interrupted save leaves the previous
+// contents intact.
+class VirtualEfuseFile {
+  public:
+    // Checks the path at once: a directory, a special file, a missing parent folder, or a file or
+    // folder that cannot be read or written is a FatalError before anything is burned.
+    VirtualEfuseFile(const std::filesystem::path& path, std::size_t image_size);
+
+    // The image kept in the file. A missing file, or one shorter than the image, gives zeros, and
+    // the zero image is appended to the file at once (a missing file is created; a short file keeps
+    // its old bytes in front until the next save). A longer file gives its first bytes; the rest is
+    // dropped at the next save.
+    std::vector<std::uint8_t> load();
+
+    // Replaces the file's contents with `image`.
+    void save(std::span<const std::uint8_t> image) const;
+
+    // The path as given.
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    void append(std::span<const std::uint8_t> bytes) const;
+
+    std::filesystem::path path_;    // as given, for messages
+    std::filesystem::path target_;  // the file itself, with links resolved
+    std::size_t image_size_;
+};
+
+}  // namespace orvex

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "chips/sorvin/emulator.h"
+#include "efuse/emulator/virtual_controllers.h"
+#include "emulator_fixture.h"
+#include "link/fatal_error.h"
+
+namespace orvex::test {
+namespace {
+
+class VirtualFile : public ::testing::Test {
+  protected:
+    FixtureDefinitions defs;
+    TempDir dir;
+};
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(VirtualFile, NewFileHoldsTheZeroImageAsSoonAsTheControllerExists) {
+    struct Case {
+        const char* chip;
+        std::size_t size;
+    };
+    for (const Case c :
+         {Case{"lumet", 288}, Case{"sorvin", 512}, Case{"rostik", 512}, Case{"dovrin", 512}}) {
+        const fs::path file = dir / (std::string(c.chip) + ".bin");
+        auto ctrl = make_virtual_controller(c.chip, file);
+        EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(c.size, 0)) << c.chip;
+        EXPECT_EQ(ctrl->mem().size(), c.size) << c.chip;
+    }
+}
+
+TEST_F(VirtualFile, ShortFileKeepsItsBytesInFrontOfTheAppendedZerosUntilTheNextSave) {
+    const fs::path file = dir / "short.bin";
+    const std::vector<std::uint8_t> old(10, 0xAB);
+    write_bytes(file, old);
+    sorvin::EmulateEfuseController ctrl(file);
+    EXPECT_EQ(ctrl.mem(), std::vector<std::uint8_t>(512, 0));
+    std::vector<std::uint8_t> expected = old;
+    expected.resize(10 + 512, 0);
+    EXPECT_EQ(read_file(file), expected);
+
+    ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);  // saves
+    EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(512, 0));
+}
+
+TEST_F(VirtualFile, LongFileGivesItsFirstBytesAndLosesTheRestAtTheNextSave) {
+    const fs::path file = dir / "long.bin";
+    std::vector<std::uint8_t> bytes = pattern_bytes(512 + 20, 3);
+    // The command register (+0x1D4 on this chip) must not look busy in this test.
+    const std::size_t cmd_pos = 512 - 0x1D4 - 4;
+    std::fill_n(bytes.begin() + cmd_pos, 4, 0);
+    write_bytes(file, bytes);
+
+    sorvin::EmulateEfuseController ctrl(file);
+    // The register at offset 0 is the image's last four bytes, big-endian.
+    const std::uint32_t reg0 = ctrl.read_reg(ctrl.REGS.DR_REG_EFUSE_BASE);
+    EXPECT_EQ(reg0, std::uint32_t{bytes[508]} << 24 | std::uint32_t{bytes[509]} << 16 |
+                        std::uint32_t{bytes[510]} << 8 | bytes[511]);
+    EXPECT_EQ(read_file(file).size(), 512u + 20);
+
+    ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);
+    bytes.resize(512);
+    EXPECT_EQ(read_file(file), bytes);
+}
+
+TEST_F(VirtualFile, UnusablePathsFailBeforeAnythingIsBurned) {
+    const fs::path regular = dir / "regular";
+    write_bytes(regular, {1, 2, 3});
+    fs::create_directory(dir / "folder");
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{dir / "folder", "is a directory"}, Case{regular / "efuse.bin", "Cannot"},
+          Case{dir / "missing" / "efuse.bin", "Cannot"},
+          Case{"/dev/null", "is not a regular file"}}) {
+        try {
+            sorvin::EmulateEfuseController ctrl(c.path);
+            ADD_FAILURE() << c.path << " was accepted";
+        } catch (const FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.path.string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(read_file(regular), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(VirtualFile, FileWithoutWritePermissionIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const fs::path file = dir / "locked.bin";
+    write_bytes(file, std::vector<std::uint8_t>(512, 0));
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_THROW(sorvin::EmulateEfuseController ctrl(file), FatalError);
+}
+
+TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
+    const fs::path target = dir / "target.bin";
+    const fs::path link = dir / "link.bin";
+    write_bytes(target, std::vector<std::uint8_t>(512, 0));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(target, link);
+
+    sorvin::EmulateEfuseController ctrl(link);
+    ctrl.write_reg(ctrl.REGS.DR_REG_EFUSE_BASE + 0x1FC, 0xA1B2C3D4);
+    ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    const auto saved = read_file(target);
+    ASSERT_EQ(saved.size(), 512u);
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.begin(), saved.begin() + 4),
+              (std::vector<std::uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.bin", "target.bin"}));  // no temporary left
+}
+
+TEST_F(VirtualFile, WithoutAFileEveryControllerStartsBlank) {
+    {
+        sorvin::EmulateEfuseController first;
+        first.write_efuse(0, 0xFFFF);
+        first.write_reg(*first.REGS.EFUSE_CMD_REG, *first.REGS.EFUSE_PGM_CMD);
+        EXPECT_EQ(first.read_efuse(0), 0xFFFFu);
+    }
+    sorvin::EmulateEfuseController second;
+    EXPECT_EQ(second.mem(), std::vector<std::uint8_t>(512, 0));
+}
+
+}  // namespace
+}  // namespace orvex::test
