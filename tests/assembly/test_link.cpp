@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "efuse/definitions/efuse_define_fields.h"
+#include "efuse/emulator/virtual_controllers.h"
 
 namespace orvex::testing {
 
 std::shared_ptr<TestLink> blank_chip(std::string_view key) {
     const ChipTables& tables = chip_tables(key);
-    return std::make_shared<TestLink>(std::make_shared<MemoryLink>(tables),
-                                      std::string(tables.name));
+    return std::make_shared<TestLink>(make_virtual_controller(key), std::string(tables.name));
 }
 
 void burn_field(KOVALoader& link, std::string_view key, const std::string& name,
