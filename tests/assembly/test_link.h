@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,36 @@
 #include "link/chip_link.h"
 
 namespace orvex::testing {
+
+// Registers in memory: a chip with nothing burned whose controller is always idle and reports no
+// errors. Word n of the eFuse read area is BLOCK0's read word n.
+class MemoryLink : public KOVALoader {
+  public:
+    explicit MemoryLink(const ChipTables& tables)
+        : name_(tables.name), block0_(tables.blocks.BLOCKS.at(0).rd_addr) {}
+
+    std::map<std::uint32_t, std::uint32_t> mem;
+
+    std::string CHIP_NAME() const override { return name_; }
+    std::uint32_t read_reg(std::uint32_t addr) override { return mem[addr]; }
+    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int, int) override {
+        mem[addr] = value & mask;
+    }
+    void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override {
+        mem[addr] |= value & mask;
+    }
+    std::uint32_t read_efuse(int n) override { return read_reg(block0_ + 4 * n); }
+    int get_crystal_freq() override { return 40; }
+    int get_chip_revision() override { return 0; }
+    SecurityInfo get_security_info() override { return {}; }
+    bool secure_download_mode() const override { return false; }
+    void connect(const std::string&) override {}
+    bool is_virtual() const override { return true; }
+
+  private:
+    std::string name_;
+    std::uint32_t block0_;
+};
 
 // The link a set under test is built on: forwards to `inner` and counts the register reads;
 // the chip name, revision and security flags can be set by the test.
