@@ -1,6 +1,7 @@
 #include "chips/registry.h"
 
 #include "efuse/commands/base_commands.h"
+#include "efuse/emulator/virtual_kova.h"
 #include "link/not_available.h"
 #include "link/serial_link.h"
 
@@ -32,6 +33,17 @@ EfuseSetFactory efuse_set_missing(const std::string& display_name) {
 
 std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
     return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses);
+}
+
+// The chip's virtual eFuse controller.
+VirtualControllerFactory emulator(const std::string& key) {
+    return [key](const std::optional<std::string>& virt_efuse_file, bool debug) -> KovaPtr {
+        std::optional<std::filesystem::path> file;
+        if (virt_efuse_file) {
+            file = *virt_efuse_file;
+        }
+        return make_virtual_kova(key, file, debug);
+    };
 }
 
 // A registry row as written in the table below: an empty factory takes the default above.
@@ -66,20 +78,20 @@ const std::vector<DefChip>& SUPPORTED_CHIPS() {
     static const std::vector<DefChip> chips = [] {
         const DefChip rows[] = {
             // key, display name, link, virtual controller, eFuse set, command set
-            {"lumet", "LUMET", nullptr, nullptr, nullptr, nullptr},
-            {"rostik", "ROSTIK", nullptr, nullptr, nullptr, nullptr},
-            {"sorvin", "SORVIN", nullptr, nullptr, nullptr, nullptr},
-            {"ulvar", "ULVAR", nullptr, nullptr, nullptr, nullptr},
-            {"vesko", "VESKO", nullptr, nullptr, nullptr, nullptr},
-            {"tamsk", "TAMSK", nullptr, nullptr, nullptr, nullptr},
-            {"wexa", "WEXA", nullptr, nullptr, nullptr, nullptr},
-            {"ysolt", "YSOLT", nullptr, nullptr, nullptr, nullptr},
-            {"zerret", "ZERRET", nullptr, nullptr, nullptr, nullptr},
-            {"bramik", "BRAMIK", nullptr, nullptr, nullptr, nullptr},
-            {"cadrel", "CADREL", nullptr, nullptr, nullptr, nullptr},
-            {"pellix", "PELLIX", nullptr, nullptr, nullptr, nullptr},
-            {"quarn", "QUARN", nullptr, nullptr, nullptr, nullptr},
-            {"dovrin", "DOVRIN", nullptr, nullptr, nullptr, nullptr},
+            {"lumet", "LUMET", nullptr, emulator("lumet"), nullptr, nullptr},
+            {"rostik", "ROSTIK", nullptr, emulator("rostik"), nullptr, nullptr},
+            {"sorvin", "SORVIN", nullptr, emulator("sorvin"), nullptr, nullptr},
+            {"ulvar", "ULVAR", nullptr, emulator("ulvar"), nullptr, nullptr},
+            {"vesko", "VESKO", nullptr, emulator("vesko"), nullptr, nullptr},
+            {"tamsk", "TAMSK", nullptr, emulator("tamsk"), nullptr, nullptr},
+            {"wexa", "WEXA", nullptr, emulator("wexa"), nullptr, nullptr},
+            {"ysolt", "YSOLT", nullptr, emulator("ysolt"), nullptr, nullptr},
+            {"zerret", "ZERRET", nullptr, emulator("zerret"), nullptr, nullptr},
+            {"bramik", "BRAMIK", nullptr, emulator("bramik"), nullptr, nullptr},
+            {"cadrel", "CADREL", nullptr, emulator("cadrel"), nullptr, nullptr},
+            {"pellix", "PELLIX", nullptr, emulator("pellix"), nullptr, nullptr},
+            {"quarn", "QUARN", nullptr, emulator("quarn"), nullptr, nullptr},
+            {"dovrin", "DOVRIN", nullptr, emulator("dovrin"), nullptr, nullptr},
         };
         std::vector<DefChip> complete;
         for (const DefChip& row : rows) {

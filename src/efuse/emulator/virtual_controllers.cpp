@@ -58,4 +58,9 @@ std::shared_ptr<EmulateEfuseControllerBase> make_virtual_controller(
     throw FatalError("No virtual eFuse controller for chip '" + std::string(chip_key) + "'");
 }
 
+KovaPtr make_virtual_kova(std::string_view chip_key,
+                          const std::optional<std::filesystem::path>& efuse_file, bool debug) {
+    return make_virtual_controller(chip_key, efuse_file, debug);
+}
+
 }  // namespace orvex

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "efuse/emulator/emulate_efuse_controller_base.h"
+#include "efuse/emulator/virtual_kova.h"
 
 namespace orvex {
 
