@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "cli/group.h"
+#include "efuse/controller/burn_ended_connection.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/argument_files.h"
 #include "link/log.h"
@@ -70,6 +71,12 @@ void main(const std::vector<std::string>& argv, KovaPtr kova) {
     } catch (const BurnAborted&) {
         // The user declined the burn; nothing was burned and "Aborting." is already shown.
         return;
+    } catch (const BurnEndedConnection& ended) {
+        // The burn itself cut the link (download mode switched off); the run ends as it says.
+        if (ended.status == 0) {
+            return;
+        }
+        throw ExitRequest(ended.status);
     } catch (const UsageError& error) {
         report_usage_error(error);
         throw ExitRequest(2);
