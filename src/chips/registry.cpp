@@ -26,7 +26,7 @@ VirtualControllerFactory virtual_controller_missing(const std::string& display_n
 }
 
 EfuseSetFactory efuse_set_missing(const std::string& display_name) {
-    return [display_name](KovaPtr, const EfuseSetOptions&) -> std::shared_ptr<EfuseSetAccess> {
+    return [display_name](KovaPtr, const EfuseSetOptions&) -> std::shared_ptr<KovaEfusesBase> {
         throw NotAvailableError("The eFuse set of " + display_name);
     };
 }

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "efuse/commands/efuse_set_access.h"
+#include "efuse/commands/efuse_set_options.h"
 #include "link/chip_link.h"
 
 namespace orvex {
 
 class BaseCommands;
+class KovaEfusesBase;
 
 // Command names, in the order the help panels list them.
 inline const std::vector<std::string> SUPPORTED_READ_COMMANDS = {
@@ -30,7 +31,7 @@ using VirtualControllerFactory =
     std::function<KovaPtr(const std::optional<std::string>& virt_efuse_file, bool debug)>;
 // The chip's eFuse set, built over a link.
 using EfuseSetFactory =
-    std::function<std::shared_ptr<EfuseSetAccess>(KovaPtr kova, const EfuseSetOptions& options)>;
+    std::function<std::shared_ptr<KovaEfusesBase>(KovaPtr kova, const EfuseSetOptions& options)>;
 struct DefChip;
 // The chip's command set (not yet holding a link or an eFuse set).
 using CommandSetFactory = std::function<std::unique_ptr<BaseCommands>(const DefChip& chip)>;

@@ -7,7 +7,7 @@
 
 namespace orvex {
 class BaseCommands;
-class EfuseSetAccess;
+class KovaEfusesBase;
 }  // namespace orvex
 
 namespace orvex::cli {
@@ -22,7 +22,7 @@ struct EfuseContext {
     std::vector<std::string> args;       // the words after regrouping
     bool debug = false;
     BaseCommands* commands = nullptr;
-    EfuseSetAccess* efuses = nullptr;
+    KovaEfusesBase* efuses = nullptr;
     bool do_not_confirm = false;
     bool show_sensitive_info_entry = false;  // turned on by --show-sensitive-info or --debug
 

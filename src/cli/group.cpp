@@ -7,6 +7,7 @@
 #include "cli/efuse_interface.h"
 #include "cli/exit_request.h"
 #include "cli/help.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
 #include "link/fatal_error.h"
 #include "link/log.h"
@@ -285,7 +286,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .debug = options.debug,
                                                  .do_not_confirm = options.do_not_confirm,
                                                  .extend_efuse_table = custom_table});
-        command_set_->efuses->set_postpone(options.postpone);
+        command_set_->efuses->postpone = options.postpone;
         command_set_->add_cli_commands(*this);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {

@@ -151,7 +151,7 @@ TEST(LibraryMain, ReturnsOnHelpAndPassesFailuresOn) {
     } catch (const orvex::ExitRequest& exit) {
         EXPECT_EQ(exit.code(), 2);
     }
-    auto link = std::make_shared<orvex::testing::FakeLink>("SORVIN");
+    auto link = std::make_shared<orvex::testing::PortLink>("SORVIN");
     EXPECT_THROW(orvex::main({"summary"}, link), orvex::FatalError);
     EXPECT_FALSE(link->closed());
 

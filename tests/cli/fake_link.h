@@ -7,9 +7,9 @@
 namespace orvex::testing {
 
 // A link with a port that only records whether it was closed; registers read as 0.
-class FakeLink : public KOVALoader {
+class PortLink : public KOVALoader {
   public:
-    explicit FakeLink(std::string chip_name, bool is_virtual = false)
+    explicit PortLink(std::string chip_name, bool is_virtual = false)
         : chip_name_(std::move(chip_name)), virtual_(is_virtual) {}
 
     std::string CHIP_NAME() const override { return chip_name_; }

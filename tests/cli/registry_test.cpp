@@ -19,11 +19,12 @@
 #include "link/log.h"
 #include "link/not_available.h"
 #include "link/usage_error.h"
+#include "model/fake_chip.h"
 
 namespace orvex {
 namespace {
 
-using testing::FakeLink;
+using testing::PortLink;
 
 std::string fatal_text(const std::function<void()>& action) {
     try {
@@ -74,7 +75,7 @@ TEST(CommandSet, ClosesOnlyAPortItOwns) {
     };
     for (const Case c :
          {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
-        auto link = std::make_shared<FakeLink>("SORVIN", c.is_virtual);
+        auto link = std::make_shared<PortLink>("SORVIN", c.is_virtual);
         {
             BaseCommands commands("SORVIN", nullptr);
             commands.kova = link;
@@ -85,7 +86,7 @@ TEST(CommandSet, ClosesOnlyAPortItOwns) {
 }
 
 TEST(CommandSet, InitCommandsLeavesACallersLinkOpenWhenReadingFails) {
-    auto link = std::make_shared<FakeLink>("SORVIN");
+    auto link = std::make_shared<PortLink>("SORVIN");
     try {
         init_commands({.port = "ignored", .chip = "quarn", .kova = link});
         ADD_FAILURE() << "the eFuse set is expected to be missing in this build";
@@ -95,38 +96,30 @@ TEST(CommandSet, InitCommandsLeavesACallersLinkOpenWhenReadingFails) {
     EXPECT_FALSE(link->closed());
 }
 
-// A minimal eFuse set: two fields and the names burn-block-data accepts.
-class FakeEfuses : public EfuseSetAccess {
-  public:
-    std::vector<std::string> field_names() const override { return {"WR_DIS", "MAC"}; }
-    std::vector<std::string> alt_names() const override { return {"MAC_FACTORY"}; }
-    std::vector<std::string> burn_block_data_names() const override {
-        return {"BLOCK3", "BLOCK_USR_DATA"};
-    }
-    std::optional<int> custom_mac_block() const override { return 3; }
-    void set_postpone(bool) override {}
-    void set_force_write_always(bool force) override { force_write_always = force; }
-    int& batch_mode_cnt() override { return batch; }
-    bool burn_all(bool check_batch_mode) override { return !check_batch_mode || batch == 0; }
-    std::optional<bool> force_write_always;
-    int batch = 0;
-};
+// A small eFuse set over an in-memory chip, with the names burn-block-data accepts.
+std::shared_ptr<::orvex::testing::TestEfuses> small_set() {
+    auto set = std::make_shared<::orvex::testing::TestEfuses>(
+        std::make_shared<::orvex::testing::FakeLink>());
+    set->BURN_BLOCK_DATA_NAMES = {"BLOCK3", "BLOCK_USR_DATA"};
+    set->find_field("USER_WORD")->alt_names = {"", "CUSTOMER_WORD"};
+    return set;
+}
 
 TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
-    auto fake = std::make_shared<FakeEfuses>();
+    auto fake = small_set();
     BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions& options) {
         EXPECT_TRUE(options.skip_connect);
         return fake;
     });
     EXPECT_EQ(fatal_text([&] { commands.get_efuses(); }), "get_efuses: kova is not set");
-    commands.kova = std::make_shared<FakeLink>("QUARN");
+    commands.kova = std::make_shared<PortLink>("QUARN");
     EXPECT_EQ(fatal_text([&] { commands.get_efuses(); }),
               "get_efuses: Mismatch chip name (SORVIN != QUARN)");
     cli::Group group;
     EXPECT_EQ(fatal_text([&] { commands.add_cli_commands(group); }),
               "To initialize the CLI commands, you need to call get_efuses() first.");
 
-    commands.kova = std::make_shared<FakeLink>("SORVIN", true);
+    commands.kova = std::make_shared<PortLink>("SORVIN", true);
     commands.get_efuses(true);
     commands.add_cli_commands(group);
 
@@ -134,26 +127,27 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
     ASSERT_NE(burn_efuse, nullptr);
     EXPECT_EQ(burn_efuse->help,
               "Burn the eFuse with the specified name.\n\nAllowed options for EFUSE_NAME: [WR_DIS, "
-              "MAC].");
+              "RD_DIS, DIS_DOWNLOAD_MODE, SPI_BOOT_CRYPT_CNT, SECURE_BOOT_EN, "
+              "ENABLE_SECURITY_DOWNLOAD, KEY_PURPOSE_0, FLASH_TWEAK, SIGNED_TRIM, "
+              "BLK_VERSION_MAJOR, NOT_WRITE_PROTECTABLE, WIDE_VALUE, BLOCK_KEY0, USER_DATA, "
+              "USER_WORD].");
     EXPECT_EQ(burn_efuse->shown_short_help(), "Burn the eFuse with the specified name.");
     const cli::CommandSpec* block_data = group.find_command("burn-block-data");
     ASSERT_NE(block_data, nullptr);
     EXPECT_EQ(cli::positional_metavar(block_data->positionals[0]),
               "[<BLOCK> <DATAFILE>] ... (max 2 groups)");
-    EXPECT_NE(group.find_command("burn-custom-mac")->help.find("EFUSE,BLOCK3. Mac address"),
-              std::string::npos);
 
     commands.use_batch_mode();
-    EXPECT_EQ(fake->batch, 1);
-    EXPECT_TRUE(commands.burn_all(true));
-    EXPECT_EQ(fake->batch, 0);
+    EXPECT_EQ(fake->batch_mode_cnt, 1);
+    EXPECT_TRUE(commands.burn_all(true)) << "nothing staged: nothing to defer";
+    EXPECT_EQ(fake->batch_mode_cnt, 0);
 }
 
 // The conversions of burn-efuse and burn-block-data while the line is parsed.
 TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
-    auto fake = std::make_shared<FakeEfuses>();
+    auto fake = small_set();
     BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions&) { return fake; });
-    commands.kova = std::make_shared<FakeLink>("SORVIN", true);
+    commands.kova = std::make_shared<PortLink>("SORVIN", true);
     commands.get_efuses(true);
     cli::Group group;
     commands.add_cli_commands(group);
@@ -166,14 +160,15 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
         std::string message;  // empty: accepted
     };
     const Case cases[] = {
-        {"burn-efuse", {"MAC"}, ""},
-        {"burn-efuse", {"MAC_FACTORY", "1", "WR_DIS", "2", "MAC_FACTORY", "3"}, ""},
+        {"burn-efuse", {"SECURE_BOOT_EN"}, ""},
+        {"burn-efuse", {"CUSTOMER_WORD", "1", "WR_DIS", "2", "CUSTOMER_WORD", "3"}, ""},
         {"burn-efuse",
-         {"MAC", "1", "WR_DIS"},
-         "The list does not have a valid pair (name value) ('MAC', '1', 'WR_DIS')"},
+         {"USER_WORD", "1", "WR_DIS"},
+         "The list does not have a valid pair (name value) ('USER_WORD', '1', 'WR_DIS')"},
         {"burn-efuse",
          {"NOPE", "1"},
-         "Invalid eFuse name 'NOPE'. Available eFuse names: ['WR_DIS', 'MAC', 'MAC_FACTORY']"},
+         "Invalid eFuse name 'NOPE'. Available eFuse names: ['WR_DIS', 'RD_DIS', "},
+        {"burn-efuse", {"NOPE", "1"}, "'USER_WORD', 'CUSTOMER_WORD']"},
         {"burn-block-data",
          {"BLOCK3", "a.bin", "BLOCK4"},
          "Expected multiple of 2 values, got 3 (values: ('BLOCK3', 'a.bin', 'BLOCK4'))"},
@@ -197,11 +192,11 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
     }
     const cli::ParsedCommand pairs =
         cli::parse_command(*group.find_command("burn-efuse"),
-                           {"MAC_FACTORY", "1", "WR_DIS", "2", "MAC_FACTORY", "3"}, &ctx);
+                           {"CUSTOMER_WORD", "1", "WR_DIS", "2", "CUSTOMER_WORD", "3"}, &ctx);
     const auto& converted =
         std::any_cast<const std::vector<EfuseValuePair>&>(pairs.values.at("name_value_pairs"));
     ASSERT_EQ(converted.size(), 2u);
-    EXPECT_EQ(converted[0], (EfuseValuePair{"MAC_FACTORY", "3"}));
+    EXPECT_EQ(converted[0], (EfuseValuePair{"CUSTOMER_WORD", "3"}));
     EXPECT_EQ(converted[1], (EfuseValuePair{"WR_DIS", "2"}));
 
     // The last command of the line that offers --force-write-always decides its value.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "efuse/commands/shared_commands.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
@@ -62,14 +63,14 @@ void BaseCommands::use_batch_mode() {
     if (!efuses) {
         throw FatalError("use_batch_mode: the eFuse set is not built (call get_efuses() first)");
     }
-    ++efuses->batch_mode_cnt();
+    ++efuses->batch_mode_cnt;
 }
 
 bool BaseCommands::burn_all(bool check_batch_mode) {
     if (!efuses) {
         throw FatalError("burn_all: the eFuse set is not built (call get_efuses() first)");
     }
-    --efuses->batch_mode_cnt();
+    --efuses->batch_mode_cnt;
     return efuses->burn_all(check_batch_mode);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "chips/registry.h"
-#include "efuse/commands/efuse_set_access.h"
+#include "efuse/commands/efuse_set_options.h"
 #include "link/chip_link.h"
 
 namespace orvex::cli {
@@ -29,7 +29,7 @@ class BaseCommands {
 
     std::string CHIP_NAME = "auto";
     EfuseSetFactory efuse_lib;
-    std::shared_ptr<EfuseSetAccess> efuses;
+    std::shared_ptr<KovaEfusesBase> efuses;
     KovaPtr kova;
     bool external_kova = false;
 

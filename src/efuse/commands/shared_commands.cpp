@@ -10,6 +10,8 @@
 #include "efuse/commands/base_commands.h"
 #include "efuse/commands/param_types.h"
 #include "efuse/commands/shared_options.h"
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "link/not_available.h"
 #include "link/usage_error.h"
 
@@ -29,6 +31,27 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
+std::vector<std::string> field_names(const KovaEfusesBase& efuses) {
+    std::vector<std::string> names;
+    for (const auto& field : efuses) {
+        names.push_back(field->name);
+    }
+    return names;
+}
+
+// Primary names in set order, then every non-empty alternative name.
+std::vector<std::string> accepted_names(const KovaEfusesBase& efuses) {
+    std::vector<std::string> names = field_names(efuses);
+    for (const auto& field : efuses) {
+        for (const std::string& alt : field->alt_names) {
+            if (!alt.empty()) {
+                names.push_back(alt);
+            }
+        }
+    }
+    return names;
+}
+
 // The action of a command whose operation this build does not have yet.
 std::function<void(ParsedCommand&)> not_available(const std::string& name) {
     return [name](ParsedCommand&) { throw NotAvailableError("The " + name + " command"); };
@@ -39,16 +62,13 @@ std::function<void(ParsedCommand&)> not_available(const std::string& name) {
     throw UsageError("Invalid value for '" + metavar + "': " + reason);
 }
 
-CommandSpec burn_efuse(const EfuseSetAccess* efuses) {
+CommandSpec burn_efuse(const KovaEfusesBase* efuses) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
     std::vector<std::string> accepted;
     if (efuses != nullptr) {
-        accepted = efuses->field_names();
-        spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(accepted) + "].";
-        for (const std::string& alt : efuses->alt_names()) {
-            accepted.push_back(alt);
-        }
+        spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(field_names(*efuses)) + "].";
+        accepted = accepted_names(*efuses);
     }
     spec.positionals.push_back(Positional{
         "name_value_pairs", metavar, true, true,
@@ -75,7 +95,7 @@ CommandSpec protect_efuse(const std::string& name, const std::string& help,
     return spec;
 }
 
-CommandSpec burn_block_data(const EfuseSetAccess* efuses) {
+CommandSpec burn_block_data(const KovaEfusesBase* efuses) {
     CommandSpec spec{
         .name = "burn-block-data",
         .help =
@@ -85,7 +105,7 @@ CommandSpec burn_block_data(const EfuseSetAccess* efuses) {
     std::optional<std::size_t> max_groups;
     std::vector<std::string> block_names;
     if (efuses != nullptr) {
-        block_names = efuses->burn_block_data_names();
+        block_names = efuses->BURN_BLOCK_DATA_NAMES;
         max_groups = block_names.size();
         spec.help += "\n\nAllowed options for BLOCK: [" + joined(block_names) + "].";
     }
@@ -205,10 +225,11 @@ CommandSpec adc_info(BaseCommands& commands) {
     return spec;
 }
 
-CommandSpec burn_custom_mac(const EfuseSetAccess* efuses) {
+CommandSpec burn_custom_mac(const KovaEfusesBase* efuses) {
     std::string block = "?";
-    if (efuses != nullptr && efuses->custom_mac_block()) {
-        block = std::to_string(*efuses->custom_mac_block());
+    if (const EfuseFieldBase* mac =
+            efuses != nullptr ? efuses->find_field("CUSTOM_MAC") : nullptr) {
+        block = std::to_string(mac->block);
     }
     CommandSpec spec{.name = "burn-custom-mac",
                      .help = "Burn a 48-bit Custom MAC address to EFUSE,BLOCK" + block +
@@ -230,7 +251,7 @@ CommandSpec get_custom_mac() {
 }  // namespace
 
 void add_shared_commands(cli::Group& group, BaseCommands& commands) {
-    const EfuseSetAccess* efuses = commands.efuses.get();
+    const KovaEfusesBase* efuses = commands.efuses.get();
     group.add_command(burn_efuse(efuses));
     group.add_command(protect_efuse("read-protect-efuse",
                                     "Disable readback for the selected eFuse with the specified "

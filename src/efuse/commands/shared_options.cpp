@@ -2,6 +2,7 @@
 
 #include "cli/context.h"
 #include "efuse/commands/base_commands.h"
+#include "efuse/model/kova_efuses_base.h"
 
 namespace orvex {
 
@@ -16,8 +17,8 @@ void add_force_write_always(cli::CommandSpec& spec) {
         .callback = [](cli::ParsedCommand& parsed) {
             if (parsed.ctx != nullptr && parsed.ctx->commands != nullptr &&
                 parsed.ctx->commands->efuses) {
-                parsed.ctx->commands->efuses->set_force_write_always(
-                    parsed.flag("force_write_always"));
+                parsed.ctx->commands->efuses->force_write_always =
+                    parsed.flag("force_write_always");
             }
         }});
 }
