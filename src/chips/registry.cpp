@@ -1,14 +1,18 @@
 #include "chips/registry.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "efuse/commands/base_commands.h"
 #include "efuse/emulator/virtual_kova.h"
-#include "link/not_available.h"
+#include "efuse/sets/make_kova_efuses.h"
+#include "link/fatal_error.h"
 #include "link/serial_link.h"
 
 namespace orvex {
 namespace {
 
-// Default factories, used by a row until its chip provides its own.
+// Default factories, used by a row whose chip has no part of its own.
 
 LinkFactory serial_link(const std::string& display_name) {
     return [display_name](const std::optional<std::string>& port, int baud) -> KovaPtr {
@@ -19,24 +23,12 @@ LinkFactory serial_link(const std::string& display_name) {
     };
 }
 
-VirtualControllerFactory virtual_controller_missing(const std::string& display_name) {
-    return [display_name](const std::optional<std::string>&, bool) -> KovaPtr {
-        throw NotAvailableError("The virtual eFuse controller of " + display_name);
-    };
-}
-
-EfuseSetFactory efuse_set_missing(const std::string& display_name) {
-    return [display_name](KovaPtr, const EfuseSetOptions&) -> std::shared_ptr<KovaEfusesBase> {
-        throw NotAvailableError("The eFuse set of " + display_name);
-    };
-}
-
 std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
     return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses);
 }
 
 // The chip's virtual eFuse controller.
-VirtualControllerFactory emulator(const std::string& key) {
+VirtualControllerFactory virtual_controller(const std::string& key) {
     return [key](const std::optional<std::string>& virt_efuse_file, bool debug) -> KovaPtr {
         std::optional<std::filesystem::path> file;
         if (virt_efuse_file) {
@@ -46,16 +38,40 @@ VirtualControllerFactory emulator(const std::string& key) {
     };
 }
 
+// The user's custom table, read whole so that a bad file fails before the chip is touched.
+std::optional<CustomTable> read_custom_table(const std::optional<std::filesystem::path>& path) {
+    if (!path) {
+        return std::nullopt;
+    }
+    std::ifstream file(*path, std::ios::binary);
+    if (!file) {
+        throw FatalError("Cannot read the custom eFuse table " + path->string());
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return CustomTable{path->string(), text.str()};
+}
+
+// The chip's eFuse set over a link.
+EfuseSetFactory efuse_set(const std::string& key) {
+    return [key](KovaPtr kova, const EfuseSetOptions& options) -> std::shared_ptr<KovaEfusesBase> {
+        return make_kova_efuses(
+            key, std::move(kova),
+            KovaEfusesOptions{options.skip_connect, options.debug, options.do_not_confirm,
+                              read_custom_table(options.extend_efuse_table)});
+    };
+}
+
 // A registry row as written in the table below: an empty factory takes the default above.
 DefChip complete_row(DefChip row) {
     if (!row.chip_class) {
         row.chip_class = serial_link(row.display_name);
     }
     if (!row.emulate_efuse_controller) {
-        row.emulate_efuse_controller = virtual_controller_missing(row.display_name);
+        row.emulate_efuse_controller = virtual_controller(row.key);
     }
     if (!row.kova_efuses) {
-        row.kova_efuses = efuse_set_missing(row.display_name);
+        row.kova_efuses = efuse_set(row.key);
     }
     if (!row.commands) {
         row.commands = shared_commands;
@@ -77,21 +93,12 @@ const std::vector<std::string> SUPPORTED_COMMANDS = [] {
 const std::vector<DefChip>& SUPPORTED_CHIPS() {
     static const std::vector<DefChip> chips = [] {
         const DefChip rows[] = {
-            // key, display name, link, virtual controller, eFuse set, command set
-            {"lumet", "LUMET", nullptr, emulator("lumet"), nullptr, nullptr},
-            {"rostik", "ROSTIK", nullptr, emulator("rostik"), nullptr, nullptr},
-            {"sorvin", "SORVIN", nullptr, emulator("sorvin"), nullptr, nullptr},
-            {"ulvar", "ULVAR", nullptr, emulator("ulvar"), nullptr, nullptr},
-            {"vesko", "VESKO", nullptr, emulator("vesko"), nullptr, nullptr},
-            {"tamsk", "TAMSK", nullptr, emulator("tamsk"), nullptr, nullptr},
-            {"wexa", "WEXA", nullptr, emulator("wexa"), nullptr, nullptr},
-            {"ysolt", "YSOLT", nullptr, emulator("ysolt"), nullptr, nullptr},
-            {"zerret", "ZERRET", nullptr, emulator("zerret"), nullptr, nullptr},
-            {"bramik", "BRAMIK", nullptr, emulator("bramik"), nullptr, nullptr},
-            {"cadrel", "CADREL", nullptr, emulator("cadrel"), nullptr, nullptr},
-            {"pellix", "PELLIX", nullptr, emulator("pellix"), nullptr, nullptr},
-            {"quarn", "QUARN", nullptr, emulator("quarn"), nullptr, nullptr},
-            {"dovrin", "DOVRIN", nullptr, emulator("dovrin"), nullptr, nullptr},
+            // key, display name; then, only where the chip has its own: link, virtual
+            // controller, eFuse set, command set
+            {"lumet", "LUMET"},   {"rostik", "ROSTIK"}, {"sorvin", "SORVIN"}, {"ulvar", "ULVAR"},
+            {"vesko", "VESKO"},   {"tamsk", "TAMSK"},   {"wexa", "WEXA"},     {"ysolt", "YSOLT"},
+            {"zerret", "ZERRET"}, {"bramik", "BRAMIK"}, {"cadrel", "CADREL"}, {"pellix", "PELLIX"},
+            {"quarn", "QUARN"},   {"dovrin", "DOVRIN"},
         };
         std::vector<DefChip> complete;
         for (const DefChip& row : rows) {

@@ -40,10 +40,10 @@ using CommandSetFactory = std::function<std::unique_ptr<BaseCommands>(const DefC
 struct DefChip {
     std::string key;           // "sorvin"
     std::string display_name;  // "SORVIN"
-    LinkFactory chip_class;
-    VirtualControllerFactory emulate_efuse_controller;
-    EfuseSetFactory kova_efuses;
-    CommandSetFactory commands;
+    LinkFactory chip_class{};
+    VirtualControllerFactory emulate_efuse_controller{};
+    EfuseSetFactory kova_efuses{};
+    CommandSetFactory commands{};
 };
 
 // The fourteen chip families in registry order (also the order of the --chip choices).

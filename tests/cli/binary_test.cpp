@@ -152,7 +152,7 @@ TEST(LibraryMain, ReturnsOnHelpAndPassesFailuresOn) {
         EXPECT_EQ(exit.code(), 2);
     }
     auto link = std::make_shared<orvex::testing::PortLink>("SORVIN");
-    EXPECT_THROW(orvex::main({"summary"}, link), orvex::FatalError);
+    EXPECT_THROW(orvex::main({"summary", "--format", "value_only"}, link), orvex::FatalError);
     EXPECT_FALSE(link->closed());
 
     orvex::log::set_output(nullptr);

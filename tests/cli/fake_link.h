@@ -6,11 +6,14 @@
 
 namespace orvex::testing {
 
-// A link with a port that only records whether it was closed; registers read as 0.
+// A link with a port that only records whether it was closed; registers read as 0. A chip in
+// secure download mode refuses to have its eFuses read.
 class PortLink : public KOVALoader {
   public:
-    explicit PortLink(std::string chip_name, bool is_virtual = false)
-        : chip_name_(std::move(chip_name)), virtual_(is_virtual) {}
+    explicit PortLink(std::string chip_name, bool is_virtual = false, bool secure_download = false)
+        : chip_name_(std::move(chip_name)),
+          virtual_(is_virtual),
+          secure_download_(secure_download) {}
 
     std::string CHIP_NAME() const override { return chip_name_; }
     std::uint32_t read_reg(std::uint32_t) override { return 0; }
@@ -19,8 +22,14 @@ class PortLink : public KOVALoader {
     std::uint32_t read_efuse(int) override { return 0; }
     int get_crystal_freq() override { return 40; }
     int get_chip_revision() override { return 0; }
-    SecurityInfo get_security_info() override { return {}; }
-    bool secure_download_mode() const override { return false; }
+    SecurityInfo get_security_info() override {
+        SecurityInfo info{};
+        if (secure_download_) {
+            info.flags |= SECURITY_FLAG_SECURE_DOWNLOAD;
+        }
+        return info;
+    }
+    bool secure_download_mode() const override { return secure_download_; }
     void connect(const std::string&) override {}
     bool has_port() const override { return !virtual_ && open_; }
     void close_port() override { open_ = false; }
@@ -31,6 +40,7 @@ class PortLink : public KOVALoader {
   private:
     std::string chip_name_;
     bool virtual_;
+    bool secure_download_;
     bool open_ = true;
 };
 

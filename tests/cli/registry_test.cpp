@@ -86,13 +86,8 @@ TEST(CommandSet, ClosesOnlyAPortItOwns) {
 }
 
 TEST(CommandSet, InitCommandsLeavesACallersLinkOpenWhenReadingFails) {
-    auto link = std::make_shared<PortLink>("SORVIN");
-    try {
-        init_commands({.port = "ignored", .chip = "quarn", .kova = link});
-        ADD_FAILURE() << "the eFuse set is expected to be missing in this build";
-    } catch (const FatalError& error) {
-        EXPECT_NE(std::string(error.what()).find("SORVIN"), std::string::npos) << error.what();
-    }
+    auto link = std::make_shared<PortLink>("SORVIN", false, true);
+    EXPECT_THROW(init_commands({.port = "ignored", .chip = "quarn", .kova = link}), FatalError);
     EXPECT_FALSE(link->closed());
 }
 
@@ -161,7 +156,9 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
     };
     const Case cases[] = {
         {"burn-efuse", {"SECURE_BOOT_EN"}, ""},
-        {"burn-efuse", {"CUSTOMER_WORD", "1", "WR_DIS", "2", "CUSTOMER_WORD", "3"}, ""},
+        {"burn-efuse",
+         {"CUSTOMER_WORD", "0x00000001", "WR_DIS", "2", "CUSTOMER_WORD", "0x00000003"},
+         ""},
         {"burn-efuse",
          {"USER_WORD", "1", "WR_DIS"},
          "The list does not have a valid pair (name value) ('USER_WORD', '1', 'WR_DIS')"},
@@ -190,14 +187,20 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
-    const cli::ParsedCommand pairs =
-        cli::parse_command(*group.find_command("burn-efuse"),
-                           {"CUSTOMER_WORD", "1", "WR_DIS", "2", "CUSTOMER_WORD", "3"}, &ctx);
+    const cli::ParsedCommand pairs = cli::parse_command(
+        *group.find_command("burn-efuse"),
+        {"CUSTOMER_WORD", "0x00000001", "WR_DIS", "2", "CUSTOMER_WORD", "0x00000003"}, &ctx);
+    // Values come out of the fields' value checkers: the word as bytes, lowest byte first.
     const auto& converted =
-        std::any_cast<const std::vector<EfuseValuePair>&>(pairs.values.at("name_value_pairs"));
+        std::any_cast<const EfuseNameValuePairs&>(pairs.values.at("name_value_pairs"));
     ASSERT_EQ(converted.size(), 2u);
-    EXPECT_EQ(converted[0], (EfuseValuePair{"CUSTOMER_WORD", "3"}));
-    EXPECT_EQ(converted[1], (EfuseValuePair{"WR_DIS", "2"}));
+    EXPECT_EQ(converted[0].first, "CUSTOMER_WORD");
+    EXPECT_EQ(converted[0].second, EfuseValue(Bytes{3, 0, 0, 0}));
+    EXPECT_EQ(converted[1].first, "WR_DIS");
+    EXPECT_EQ(converted[1].second, EfuseValue(BigInt(2)));
+    // A value its field refuses stops the line while it is parsed.
+    EXPECT_THROW(cli::parse_command(*group.find_command("burn-efuse"), {"USER_WORD", "0x1g"}, &ctx),
+                 FatalError);
 
     // The last command of the line that offers --force-write-always decides its value.
     cli::parse_command(*group.find_command("burn-bit"), {"BLOCK3", "0", "--force-write-always"},

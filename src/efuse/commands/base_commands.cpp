@@ -59,19 +59,21 @@ void BaseCommands::register_cli_commands(cli::Group& group) {
     add_shared_commands(group, *this);
 }
 
-void BaseCommands::use_batch_mode() {
+KovaEfusesBase& BaseCommands::efuse_set(const std::string& operation) {
     if (!efuses) {
-        throw FatalError("use_batch_mode: the eFuse set is not built (call get_efuses() first)");
+        throw FatalError(operation + ": the eFuse set is not built (call get_efuses() first)");
     }
-    ++efuses->batch_mode_cnt;
+    return *efuses;
+}
+
+void BaseCommands::use_batch_mode() {
+    ++efuse_set("use_batch_mode").batch_mode_cnt;
 }
 
 bool BaseCommands::burn_all(bool check_batch_mode) {
-    if (!efuses) {
-        throw FatalError("burn_all: the eFuse set is not built (call get_efuses() first)");
-    }
-    --efuses->batch_mode_cnt;
-    return efuses->burn_all(check_batch_mode);
+    KovaEfusesBase& set = efuse_set("burn_all");
+    --set.batch_mode_cnt;
+    return set.burn_all(check_batch_mode);
 }
 
 void BaseCommands::set_flash_voltage(const std::string&) {

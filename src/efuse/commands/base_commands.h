@@ -4,8 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chips/registry.h"
+#include "efuse/commands/burn_block_data.h"
+#include "efuse/commands/burn_efuse.h"
 #include "efuse/commands/efuse_set_options.h"
 #include "link/chip_link.h"
 
@@ -53,8 +56,27 @@ class BaseCommands {
     // Leaves one level of batch mode and burns what is staged; true when burned.
     bool burn_all(bool check_batch_mode = false);
 
+    // The operations of the commands, on the eFuse set (FatalError before get_efuses).
+    void summary(const std::vector<std::string>& efuses_to_show = {},
+                 const std::string& format = "summary",
+                 const std::optional<std::filesystem::path>& file = std::nullopt);
+    void dump(const std::string& format = "default",
+              const std::optional<std::filesystem::path>& file_name = std::nullopt);
+    bool get_error_summary();
+    void check_error(bool recovery = false, bool do_not_confirm = false);
+    void burn_efuse(const EfuseNameValuePairs& name_value_pairs, bool force = false);
+    void read_protect_efuse(const std::vector<std::string>& names);
+    void write_protect_efuse(const std::vector<std::string>& names);
+    void burn_block_data(const std::vector<std::string>& block_names,
+                         const std::vector<Bytes>& datafiles, long long offset = 0);
+    void burn_bit(const std::string& block, const std::vector<long long>& bit_number);
+    virtual void burn_custom_mac(const MacAddress& mac);
+    virtual void get_custom_mac();
     virtual void set_flash_voltage(const std::string& voltage);
     virtual void adc_info();
+
+    // The eFuse set; FatalError naming `operation` when get_efuses has not made it.
+    KovaEfusesBase& efuse_set(const std::string& operation);
 
   private:
     bool closed_ = false;

@@ -10,9 +10,9 @@
 #include "efuse/commands/base_commands.h"
 #include "efuse/commands/param_types.h"
 #include "efuse/commands/shared_options.h"
+#include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/not_available.h"
 #include "link/usage_error.h"
 
 namespace orvex {
@@ -52,17 +52,26 @@ std::vector<std::string> accepted_names(const KovaEfusesBase& efuses) {
     return names;
 }
 
-// The action of a command whose operation this build does not have yet.
-std::function<void(ParsedCommand&)> not_available(const std::string& name) {
-    return [name](ParsedCommand&) { throw NotAvailableError("The " + name + " command"); };
-}
-
 // A usage error about the value of an argument.
 [[noreturn]] void bad_value(const std::string& metavar, const std::string& reason) {
     throw UsageError("Invalid value for '" + metavar + "': " + reason);
 }
 
-CommandSpec burn_efuse(const KovaEfusesBase* efuses) {
+// The value of a parsed parameter, as its conversion stored it.
+template <typename T>
+const T& value_of(const ParsedCommand& parsed, const std::string& name) {
+    return std::any_cast<const T&>(parsed.values.at(name));
+}
+
+std::optional<std::filesystem::path> path_option(const ParsedCommand& parsed,
+                                                 const std::string& dest) {
+    if (const auto text = parsed.option(dest)) {
+        return std::filesystem::path(*text);
+    }
+    return std::nullopt;
+}
+
+CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase* efuses) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
     std::vector<std::string> accepted;
@@ -72,30 +81,45 @@ CommandSpec burn_efuse(const KovaEfusesBase* efuses) {
     }
     spec.positionals.push_back(Positional{
         "name_value_pairs", metavar, true, true,
-        [metavar, accepted](const std::vector<std::string>& words, ParsedCommand& parsed) {
+        [metavar, accepted, efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
+            std::vector<EfuseValuePair> pairs;
             try {
-                parsed.values["name_value_pairs"] = efuse_value_pairs(words, accepted);
+                pairs = efuse_value_pairs(words, accepted);
             } catch (const UsageError& error) {
                 bad_value(metavar, error.what());
             }
+            // Values are checked while the line is parsed, so a bad one stops every command.
+            EfuseNameValuePairs values;
+            for (const auto& [name, text] : pairs) {
+                values.emplace_back(name, CheckArgValue(*efuses, name)(text));
+            }
+            parsed.values["name_value_pairs"] = values;
         }});
     spec.options.push_back(OptionSpec{.names = {"--force"},
                                       .dest = "force",
                                       .is_flag = true,
                                       .help = "Suppress errors when burning eFuses."});
-    spec.run = not_available("burn-efuse");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.burn_efuse(value_of<EfuseNameValuePairs>(parsed, "name_value_pairs"),
+                            parsed.flag("force"));
+    };
     return spec;
 }
 
-CommandSpec protect_efuse(const std::string& name, const std::string& help,
+using ProtectOperation = void (BaseCommands::*)(const std::vector<std::string>&);
+
+CommandSpec protect_efuse(BaseCommands& commands, ProtectOperation operation,
+                          const std::string& name, const std::string& help,
                           const std::string& short_help) {
     CommandSpec spec{.name = name, .help = help, .short_help = short_help};
     spec.positionals.push_back(Positional{"efuse_name", "EFUSE_NAME...", true, true, nullptr});
-    spec.run = not_available(name);
+    spec.run = [&commands, operation](ParsedCommand& parsed) {
+        (commands.*operation)(parsed.words("efuse_name"));
+    };
     return spec;
 }
 
-CommandSpec burn_block_data(const KovaEfusesBase* efuses) {
+CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase* efuses) {
     CommandSpec spec{
         .name = "burn-block-data",
         .help =
@@ -145,11 +169,18 @@ CommandSpec burn_block_data(const KovaEfusesBase* efuses) {
                                       .default_value = "0",
                                       .check = cli::check_integer});
     add_force_write_always(spec);
-    spec.run = not_available("burn-block-data");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        std::vector<Bytes> data;
+        for (const std::string& path : value_of<std::vector<std::string>>(parsed, "datafile")) {
+            data.push_back(read_data_file(path));
+        }
+        commands.burn_block_data(value_of<std::vector<std::string>>(parsed, "block"), data,
+                                 std::stoll(parsed.option("offset").value_or("0"), nullptr, 0));
+    };
     return spec;
 }
 
-CommandSpec burn_bit() {
+CommandSpec burn_bit(BaseCommands& commands) {
     CommandSpec spec{.name = "burn-bit", .help = "Burn bit in the eFuse block."};
     spec.positionals.push_back(Positional{"block", "BLOCK", false, true, nullptr});
     spec.positionals.push_back(Positional{
@@ -165,11 +196,14 @@ CommandSpec burn_bit() {
             parsed.values["bit_number"] = bits;
         }});
     add_force_write_always(spec);
-    spec.run = not_available("burn-bit");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.burn_bit(parsed.words("block").front(),
+                          value_of<std::vector<long long>>(parsed, "bit_number"));
+    };
     return spec;
 }
 
-CommandSpec dump() {
+CommandSpec dump(BaseCommands& commands) {
     CommandSpec spec{.name = "dump", .help = "Dump raw hex values of all eFuses."};
     spec.options.push_back(OptionSpec{
         .names = {"--format"},
@@ -186,11 +220,14 @@ CommandSpec dump() {
                                               "not specified, output to the console.",
                                       .metavar = "PATH",
                                       .check = cli::check_writable_file});
-    spec.run = not_available("dump");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.dump(parsed.option("format").value_or("default"),
+                      path_option(parsed, "file_name"));
+    };
     return spec;
 }
 
-CommandSpec summary() {
+CommandSpec summary(BaseCommands& commands) {
     CommandSpec spec{.name = "summary", .help = "Print human-readable summary of eFuse values."};
     spec.positionals.push_back(Positional{"efuses_to_show", "", true, false, nullptr});
     spec.options.push_back(OptionSpec{.names = {"--format"},
@@ -204,17 +241,23 @@ CommandSpec summary() {
                                       .help = "File to save the eFuse summary to.",
                                       .metavar = "FILENAME",
                                       .check = cli::check_writable_file});
-    spec.run = not_available("summary");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.summary(parsed.words("efuses_to_show"),
+                         parsed.option("format").value_or("summary"), path_option(parsed, "file"));
+    };
     return spec;
 }
 
-CommandSpec check_error() {
+CommandSpec check_error(BaseCommands& commands) {
     CommandSpec spec{.name = "check-error", .help = "Checks eFuse errors."};
     spec.options.push_back(OptionSpec{.names = {"--recovery"},
                                       .dest = "recovery",
                                       .is_flag = true,
                                       .help = "Recovery of BLOCKs after encoding errors."});
-    spec.run = not_available("check-error");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.check_error(parsed.flag("recovery"),
+                             parsed.ctx != nullptr && parsed.ctx->do_not_confirm);
+    };
     return spec;
 }
 
@@ -225,7 +268,7 @@ CommandSpec adc_info(BaseCommands& commands) {
     return spec;
 }
 
-CommandSpec burn_custom_mac(const KovaEfusesBase* efuses) {
+CommandSpec burn_custom_mac(BaseCommands& commands, KovaEfusesBase* efuses) {
     std::string block = "?";
     if (const EfuseFieldBase* mac =
             efuses != nullptr ? efuses->find_field("CUSTOM_MAC") : nullptr) {
@@ -236,38 +279,45 @@ CommandSpec burn_custom_mac(const KovaEfusesBase* efuses) {
                              ". Mac address should be given in hexadecimal format with bytes "
                              "separated by colons (e.g. AA:CD:EF:01:02:03).",
                      .short_help = "Burn a 48-bit Custom MAC address."};
-    spec.positionals.push_back(Positional{"mac", "MAC", false, true, nullptr});
+    spec.positionals.push_back(
+        Positional{"mac", "MAC", false, true,
+                   [efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
+                       parsed.values["mac"] = _convert_mac_to_bytes(*efuses, words.front());
+                   }});
     add_force_write_always(spec);
-    spec.run = not_available("burn-custom-mac");
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.burn_custom_mac(value_of<Bytes>(parsed, "mac"));
+    };
     return spec;
 }
 
-CommandSpec get_custom_mac() {
+CommandSpec get_custom_mac(BaseCommands& commands) {
     CommandSpec spec{.name = "get-custom-mac", .help = "Get the 48-bit Custom MAC Address."};
-    spec.run = not_available("get-custom-mac");
+    spec.run = [&commands](ParsedCommand&) { commands.get_custom_mac(); };
     return spec;
 }
 
 }  // namespace
 
 void add_shared_commands(cli::Group& group, BaseCommands& commands) {
-    const KovaEfusesBase* efuses = commands.efuses.get();
-    group.add_command(burn_efuse(efuses));
-    group.add_command(protect_efuse("read-protect-efuse",
+    KovaEfusesBase* efuses = commands.efuses.get();
+    group.add_command(burn_efuse(commands, efuses));
+    group.add_command(protect_efuse(commands, &BaseCommands::read_protect_efuse,
+                                    "read-protect-efuse",
                                     "Disable readback for the selected eFuse with the specified "
                                     "name.",
                                     "Disable readback for the eFuse."));
-    group.add_command(protect_efuse("write-protect-efuse",
-                                    "Disable writing to the eFuse with the specified name.",
-                                    "Disable writing to the eFuse."));
-    group.add_command(burn_block_data(efuses));
-    group.add_command(burn_bit());
-    group.add_command(dump());
-    group.add_command(summary());
-    group.add_command(check_error());
+    group.add_command(protect_efuse(
+        commands, &BaseCommands::write_protect_efuse, "write-protect-efuse",
+        "Disable writing to the eFuse with the specified name.", "Disable writing to the eFuse."));
+    group.add_command(burn_block_data(commands, efuses));
+    group.add_command(burn_bit(commands));
+    group.add_command(dump(commands));
+    group.add_command(summary(commands));
+    group.add_command(check_error(commands));
     group.add_command(adc_info(commands));
-    group.add_command(burn_custom_mac(efuses));
-    group.add_command(get_custom_mac());
+    group.add_command(burn_custom_mac(commands, efuses));
+    group.add_command(get_custom_mac(commands));
 }
 
 }  // namespace orvex

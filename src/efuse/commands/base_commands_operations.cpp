@@ -1,0 +1,59 @@
+// The command set's operations: each hands the chip's eFuse set to the operation of the same name.
+#include "efuse/commands/base_commands.h"
+#include "efuse/commands/check_error.h"
+#include "efuse/commands/dump.h"
+#include "efuse/commands/protect_efuse.h"
+#include "efuse/commands/read_commands.h"
+#include "efuse/commands/summary.h"
+
+namespace orvex {
+
+void BaseCommands::summary(const std::vector<std::string>& efuses_to_show,
+                           const std::string& format,
+                           const std::optional<std::filesystem::path>& file) {
+    commands::summary(efuse_set("summary"), efuses_to_show, format, file);
+}
+
+void BaseCommands::dump(const std::string& format,
+                        const std::optional<std::filesystem::path>& file_name) {
+    commands::dump(efuse_set("dump"), format, file_name);
+}
+
+bool BaseCommands::get_error_summary() {
+    return commands::get_error_summary(efuse_set("get_error_summary"));
+}
+
+void BaseCommands::check_error(bool recovery, bool do_not_confirm) {
+    commands::check_error(efuse_set("check_error"), recovery, do_not_confirm);
+}
+
+void BaseCommands::burn_efuse(const EfuseNameValuePairs& name_value_pairs, bool force) {
+    ::orvex::burn_efuse(efuse_set("burn_efuse"), name_value_pairs, force);
+}
+
+void BaseCommands::read_protect_efuse(const std::vector<std::string>& names) {
+    ::orvex::read_protect_efuse(efuse_set("read_protect_efuse"), names);
+}
+
+void BaseCommands::write_protect_efuse(const std::vector<std::string>& names) {
+    ::orvex::write_protect_efuse(efuse_set("write_protect_efuse"), names);
+}
+
+void BaseCommands::burn_block_data(const std::vector<std::string>& block_names,
+                                   const std::vector<Bytes>& datafiles, long long offset) {
+    ::orvex::burn_block_data(efuse_set("burn_block_data"), block_names, datafiles, offset);
+}
+
+void BaseCommands::burn_bit(const std::string& block, const std::vector<long long>& bit_number) {
+    ::orvex::burn_bit(efuse_set("burn_bit"), block, bit_number);
+}
+
+void BaseCommands::burn_custom_mac(const MacAddress& mac) {
+    ::orvex::burn_custom_mac(efuse_set("burn_custom_mac"), mac, [this] { get_custom_mac(); });
+}
+
+void BaseCommands::get_custom_mac() {
+    commands::get_custom_mac(efuse_set("get_custom_mac"));
+}
+
+}  // namespace orvex
