@@ -1,14 +1,12 @@
 #include "chips/quarn/fields_table.h"
 
+#include "efuse/fields/field_traits_profiles.h"
+
 namespace orvex::quarn {
 namespace {
 
 constexpr std::string_view CLASS_TYPES[] = {"mac",    "keypurpose", "t_sensor",
                                             "adc_tp", "wafer",      "psram_cap"};
-constexpr FieldPart WAFER_VERSION_MINOR[] = {
-    {"WAFER_VERSION_MINOR_HI", 3, 1},
-    {"WAFER_VERSION_MINOR_LO", 0, 3},
-};
 constexpr FieldPart PSRAM_CAPACITY[] = {
     {"PSRAM_CAP_3", 2, 1},
     {"PSRAM_CAP", 0, 2},
@@ -17,13 +15,9 @@ constexpr FieldPart PSRAM_CAPACITY[] = {
 }  // namespace
 
 constexpr FieldTraits FIELD_TRAITS = [] {
-    FieldTraits t;
-    t.chip = "QUARN";
+    FieldTraits t = split_wafer_minor_traits("QUARN");
     t.class_types = CLASS_TYPES;
-    t.mac.form = MacForm::old_rs;
     t.mac.refusal = "Writing Factory MAC address is not supported.";
-    t.wafer.parts = WAFER_VERSION_MINOR;
-    t.wafer.refusal = "Burning {name} is not supported";
     t.psram_cap.parts = PSRAM_CAPACITY;
     t.psram_cap.refusal = "Burning {name} is not supported";
     return t;

@@ -1,19 +1,18 @@
 #include "chips/wexa/fields_table.h"
 
+#include "efuse/fields/field_traits_profiles.h"
+
 namespace orvex::wexa {
 namespace {
 
+// No temperature sensor or ADC calibration fields.
 constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose"};
 
 }  // namespace
 
 constexpr FieldTraits FIELD_TRAITS = [] {
-    FieldTraits t;
-    t.chip = "WEXA";
+    FieldTraits t = new_mac_traits("WEXA", MacBlankRule::always);
     t.class_types = CLASS_TYPES;
-    t.mac.form = MacForm::new_rs;
-    t.mac.blank_rule = MacBlankRule::always;
-    t.mac.refusal = "Burning {name} is not supported";
     return t;
 }();
 
