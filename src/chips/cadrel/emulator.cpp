@@ -6,11 +6,9 @@ namespace orvex::cadrel {
 
 namespace {
 
+// Where it differs from the usual virtual chip.
 const EmulatedChipIdentity IDENTITY{
     .major_version = 3,
-    .minor_version = 0,
-    .crystal_mhz = 40,
-    .has_security_info = true,
     // A revision 3.0 chip: its fields follow the 3.0 layout.
     .definitions_revision = "cadrel_v3.0",
 };

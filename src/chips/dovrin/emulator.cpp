@@ -6,13 +6,10 @@ namespace orvex::dovrin {
 
 namespace {
 
+// Where it differs from the usual virtual chip.
 const EmulatedChipIdentity IDENTITY{
-    .major_version = 0,
-    .minor_version = 0,
     // Burning accepts only a 32 MHz crystal on this chip.
     .crystal_mhz = 32,
-    .has_security_info = true,
-    .definitions_revision = std::nullopt,
 };
 
 }  // namespace

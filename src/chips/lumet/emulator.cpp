@@ -11,12 +11,10 @@ namespace orvex::lumet {
 
 namespace {
 
+// Where it differs from the usual virtual chip.
 const EmulatedChipIdentity IDENTITY{
     .major_version = 3,
-    .minor_version = 0,
-    .crystal_mhz = 40,
     .has_security_info = false,
-    .definitions_revision = std::nullopt,
 };
 
 }  // namespace

@@ -6,12 +6,9 @@ namespace orvex::rostik {
 
 namespace {
 
+// Where it differs from the usual virtual chip.
 const EmulatedChipIdentity IDENTITY{
     .major_version = 1,
-    .minor_version = 0,
-    .crystal_mhz = 40,
-    .has_security_info = true,
-    .definitions_revision = std::nullopt,
 };
 
 }  // namespace

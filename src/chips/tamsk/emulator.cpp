@@ -6,13 +6,7 @@ namespace orvex::tamsk {
 
 namespace {
 
-const EmulatedChipIdentity IDENTITY{
-    .major_version = 0,
-    .minor_version = 0,
-    .crystal_mhz = 40,
-    .has_security_info = true,
-    .definitions_revision = std::nullopt,
-};
+const EmulatedChipIdentity IDENTITY{};
 
 }  // namespace
 

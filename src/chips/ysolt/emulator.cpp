@@ -6,12 +6,9 @@ namespace orvex::ysolt {
 
 namespace {
 
+// Where it differs from the usual virtual chip.
 const EmulatedChipIdentity IDENTITY{
-    .major_version = 0,
-    .minor_version = 0,
     .crystal_mhz = 32,
-    .has_security_info = true,
-    .definitions_revision = std::nullopt,
 };
 
 }  // namespace

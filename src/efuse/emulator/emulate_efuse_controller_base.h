@@ -14,7 +14,8 @@
 
 namespace orvex {
 
-// What a virtual chip answers about itself; one constant per chip family.
+// What a virtual chip answers about itself; one constant per chip family, which names only
+// where it differs from these defaults.
 struct EmulatedChipIdentity {
     int major_version = 0;
     int minor_version = 0;
