@@ -24,7 +24,7 @@ struct EmulatedChipIdentity {
     bool has_security_info = true;
     // Definition file revision matching the emulated chip revision (e.g. "cadrel_v3.0"), so that
     // per-field protection uses the layout the eFuse set sees.
-    std::optional<std::string> definitions_revision;
+    std::optional<std::string> definitions_revision{};
 };
 
 // A field read straight from the memory image.
