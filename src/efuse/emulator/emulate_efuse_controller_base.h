@@ -60,7 +60,8 @@ class EmulateEfuseControllerBase : public KOVALoader {
     void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask = 0xFFFFFFFF,
                    int delay_us = 0, int delay_after_us = 0) override;
     // The word becomes old OR (value AND mask): bits are only ever set, the value is not shifted
-    // and no writing event runs.
+    // and no writing event runs. This is the virtual controller's documented model, unlike a real
+    // link's shifted replace; only timing registers get such updates and nothing reads them back.
     void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override;
     std::uint32_t read_efuse(int n) override { return read_efuse(n, 0); }
     std::uint32_t read_efuse(int n, int block);
