@@ -11,7 +11,6 @@
 #include "link/chip_names.h"
 #include "link/fatal_error.h"
 #include "link/log.h"
-#include "link/not_available.h"
 #include "link/option_types.h"
 #include "link/usage_error.h"
 #include "link/version.h"
@@ -176,18 +175,9 @@ const CommandSpec* Group::find_command(const std::string& word) const {
     return it == commands_.end() ? nullptr : &it->second;
 }
 
-void Group::register_help_commands(const std::string& chip_key, const KovaPtr& link) {
-    try {
-        command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
-        command_set_->add_cli_commands(*this);
-    } catch (const NotAvailableError& missing) {
-        // Help still lists every command; only the names the eFuse set supplies are left out.
-        log::note(std::string(missing.what()) + " The help does not list eFuse or block names.");
-        command_set_ = _get_command_class(chip_key);
-        command_set_->kova = link;
-        command_set_->external_kova = true;
-        command_set_->register_cli_commands(*this);
-    }
+void Group::register_help_commands(const KovaPtr& link) {
+    command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
+    command_set_->add_cli_commands(*this);
 }
 
 std::string Group::get_help(EfuseContext& ctx) {
@@ -207,7 +197,7 @@ std::string Group::get_help(EfuseContext& ctx) {
         KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
         link_ = link;
         external_link_ = false;
-        register_help_commands(chip, link);
+        register_help_commands(link);
     }
 
     std::vector<std::pair<std::string, std::string>> option_rows;
@@ -251,19 +241,11 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
 
     KovaPtr link = ctx.kova;
     if (!external) {
-        KovaOptions wanted{options.port, options.baud, options.before, options.chip,
-                           ctx.is_help,  options.virt, options.debug,  options.path_efuse_file};
+        const KovaOptions wanted{
+            options.port, options.baud, options.before, options.chip,
+            ctx.is_help,  options.virt, options.debug,  options.path_efuse_file};
         try {
-            try {
-                link = get_kova(wanted);
-            } catch (const NotAvailableError&) {
-                // Help needs no chip: without a virtual controller it shows the serial link's.
-                if (!ctx.is_help) {
-                    throw;
-                }
-                wanted.virt = false;
-                link = get_kova(wanted);
-            }
+            link = get_kova(wanted);
         } catch (const FatalError& error) {
             throw FatalError(std::string(error.what()) +
                              "\nPlease make sure you specified the right port with --port.");
@@ -280,7 +262,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
         custom_table = *options.extend_efuse_table;
     }
     if (ctx.is_help) {
-        register_help_commands(strip_chip_name(link->CHIP_NAME()), link);
+        register_help_commands(link);
     } else {
         command_set_ = init_commands(InitOptions{.kova = link,
                                                  .debug = options.debug,

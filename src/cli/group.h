@@ -42,7 +42,7 @@ class Group {
     void process_result();
     void close_port();
     // Registers a chip's commands for help, from a command set that reads nothing.
-    void register_help_commands(const std::string& chip_key, const KovaPtr& link);
+    void register_help_commands(const KovaPtr& link);
 
     std::map<std::string, CommandSpec> commands_;
     std::unique_ptr<BaseCommands> command_set_;

@@ -17,7 +17,6 @@
 #include "link/chip_names.h"
 #include "link/fatal_error.h"
 #include "link/log.h"
-#include "link/not_available.h"
 #include "link/usage_error.h"
 #include "model/fake_chip.h"
 

@@ -47,9 +47,8 @@ class BaseCommands {
 
     // Registers the commands on the group; needs the eFuse set (get_efuses) first.
     void add_cli_commands(cli::Group& group);
-    // The registration itself. Chip classes register the shared commands through the base, then
-    // their own. Without an eFuse set (help while the set cannot be built) the commands are
-    // registered without the eFuse and block names the set would supply.
+    // The registration itself, once the eFuse set is built. Chip classes register the shared
+    // commands through the base, then their own.
     virtual void register_cli_commands(cli::Group& group);
 
     void use_batch_mode();

@@ -71,17 +71,14 @@ std::optional<std::filesystem::path> path_option(const ParsedCommand& parsed,
     return std::nullopt;
 }
 
-CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase* efuses) {
+CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
-    std::vector<std::string> accepted;
-    if (efuses != nullptr) {
-        spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(field_names(*efuses)) + "].";
-        accepted = accepted_names(*efuses);
-    }
+    spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(field_names(efuses)) + "].";
+    const std::vector<std::string> accepted = accepted_names(efuses);
     spec.positionals.push_back(Positional{
         "name_value_pairs", metavar, true, true,
-        [metavar, accepted, efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
+        [metavar, accepted, &efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
             std::vector<EfuseValuePair> pairs;
             try {
                 pairs = efuse_value_pairs(words, accepted);
@@ -91,7 +88,7 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase* efuses) {
             // Values are checked while the line is parsed, so a bad one stops every command.
             EfuseNameValuePairs values;
             for (const auto& [name, text] : pairs) {
-                values.emplace_back(name, CheckArgValue(*efuses, name)(text));
+                values.emplace_back(name, CheckArgValue(efuses, name)(text));
             }
             parsed.values["name_value_pairs"] = values;
         }});
@@ -119,20 +116,16 @@ CommandSpec protect_efuse(BaseCommands& commands, ProtectOperation operation,
     return spec;
 }
 
-CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase* efuses) {
+CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses) {
     CommandSpec spec{
         .name = "burn-block-data",
         .help =
             "Burn non-key data to EFUSE blocks. (Don't use this command to burn key data for "
             "Flash Encryption or LUMET Secure Boot V1, as the byte order of keys is swapped "
             "(use burn-key))."};
-    std::optional<std::size_t> max_groups;
-    std::vector<std::string> block_names;
-    if (efuses != nullptr) {
-        block_names = efuses->BURN_BLOCK_DATA_NAMES;
-        max_groups = block_names.size();
-        spec.help += "\n\nAllowed options for BLOCK: [" + joined(block_names) + "].";
-    }
+    const std::vector<std::string> block_names = efuses.BURN_BLOCK_DATA_NAMES;
+    const std::optional<std::size_t> max_groups = block_names.size();
+    spec.help += "\n\nAllowed options for BLOCK: [" + joined(block_names) + "].";
     const std::string metavar = tuple_metavar("<BLOCK> <DATAFILE>", max_groups);
     spec.positionals.push_back(Positional{
         "block_datafile", metavar, true, true,
@@ -268,10 +261,9 @@ CommandSpec adc_info(BaseCommands& commands) {
     return spec;
 }
 
-CommandSpec burn_custom_mac(BaseCommands& commands, KovaEfusesBase* efuses) {
+CommandSpec burn_custom_mac(BaseCommands& commands, KovaEfusesBase& efuses) {
     std::string block = "?";
-    if (const EfuseFieldBase* mac =
-            efuses != nullptr ? efuses->find_field("CUSTOM_MAC") : nullptr) {
+    if (const EfuseFieldBase* mac = efuses.find_field("CUSTOM_MAC")) {
         block = std::to_string(mac->block);
     }
     CommandSpec spec{.name = "burn-custom-mac",
@@ -281,8 +273,8 @@ CommandSpec burn_custom_mac(BaseCommands& commands, KovaEfusesBase* efuses) {
                      .short_help = "Burn a 48-bit Custom MAC address."};
     spec.positionals.push_back(
         Positional{"mac", "MAC", false, true,
-                   [efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
-                       parsed.values["mac"] = _convert_mac_to_bytes(*efuses, words.front());
+                   [&efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
+                       parsed.values["mac"] = _convert_mac_to_bytes(efuses, words.front());
                    }});
     add_force_write_always(spec);
     spec.run = [&commands](ParsedCommand& parsed) {
@@ -300,7 +292,7 @@ CommandSpec get_custom_mac(BaseCommands& commands) {
 }  // namespace
 
 void add_shared_commands(cli::Group& group, BaseCommands& commands) {
-    KovaEfusesBase* efuses = commands.efuses.get();
+    KovaEfusesBase& efuses = commands.efuse_set("add_cli_commands");
     group.add_command(burn_efuse(commands, efuses));
     group.add_command(protect_efuse(commands, &BaseCommands::read_protect_efuse,
                                     "read-protect-efuse",
