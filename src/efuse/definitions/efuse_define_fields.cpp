@@ -1,12 +1,29 @@
 #include "efuse/definitions/efuse_define_fields.h"
 
 #include <algorithm>
+#include <map>
+#include <system_error>
+#include <tuple>
 
 #include "efuse/definitions/definition_error.h"
+#include "efuse/definitions/yaml_document.h"
 
 namespace orvex {
 
 namespace {
+
+// The virtual controller and the eFuse set both load the chip's definitions in one run; the file
+// is parsed once and the parsed document reused while the file stays as it was.
+const YamlNode& definition_document(const std::filesystem::path& file) {
+    using Stamp = std::tuple<std::string, std::filesystem::file_time_type, std::uintmax_t>;
+    static std::map<Stamp, YamlNode> parsed;
+    std::error_code ignored;
+    Stamp stamp{file.string(), std::filesystem::last_write_time(file, ignored),
+                std::filesystem::file_size(file, ignored)};
+    auto it = parsed.find(stamp);
+    if (it == parsed.end()) it = parsed.emplace(stamp, parse_yaml_file(file.string())).first;
+    return it->second;
+}
 
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -56,7 +73,7 @@ void sort_key_purpose_chip_fields(EfuseDefineFields& fields, std::vector<Field>&
 EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules,
                                      const std::filesystem::path& file,
                                      const std::optional<CustomTable>& custom_table)
-    : EfuseDefineFields(rules, parse_yaml_file(file.string()), file.string(), custom_table) {}
+    : EfuseDefineFields(rules, definition_document(file), file.string(), custom_table) {}
 
 EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
                                      const std::string& source,
