@@ -145,7 +145,11 @@ std::string category_title(const std::string& category) {
 }
 
 std::string masked_value_text(EfuseFieldBase& field) {
-    std::string text = value_text(field.get_meaning());
+    return masked_value_text(field, field.get_meaning());
+}
+
+std::string masked_value_text(const EfuseFieldBase& field, const EfuseValue& meaning) {
+    std::string text = value_text(meaning);
     if (field.get_count_read_disable_bits() == 2) {
         std::size_t half = text.size() / 2;
         if (!field.is_readable(0)) mask_zeros(text, 0, half);
@@ -195,7 +199,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
             if (value_only && field.name != efuses_to_show.front()) continue;
             if (!shown(field)) continue;
             EfuseValue meaning = field.get_meaning();
-            std::string value = masked_value_text(field);
+            std::string value = masked_value_text(field, meaning);
             if (value_only) {
                 lines.push_back(value);
             } else if (as_json) {

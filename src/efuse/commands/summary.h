@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "efuse/model/efuse_value.h"
+
 namespace orvex {
 
 class KovaEfusesBase;
@@ -26,6 +28,9 @@ std::string category_title(const std::string& category);
 
 // The field's value as the table shows it: read-protected parts have every "0" shown as "?".
 std::string masked_value_text(EfuseFieldBase& field);
+// The same for a value by meaning already asked of the field (some values are read from the chip
+// each time they are asked for).
+std::string masked_value_text(const EfuseFieldBase& field, const EfuseValue& meaning);
 
 }  // namespace commands
 }  // namespace orvex
