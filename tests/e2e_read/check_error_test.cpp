@@ -97,6 +97,27 @@ TEST(CheckErrorRun, ReportsFlaggedFieldsAndBlocks) {
     }
 }
 
+TEST(CheckErrorRun, ClassicChipReportsItsCodedBlocks) {
+    ScratchDir dir;
+    // lumet: a non-zero decoder status (+0x11C) marks blocks 1 to 3; BLOCK3 (+0x078) holds data.
+    EfuseImage(288).words({{0x11C, 0x1}, {0x078, 0xDEADBEEF}}).save(dir / "e.bin");
+    const auto run = run_program(dir, virtual_chip("lumet", dir / "e.bin", {"check-error"}));
+    EXPECT_EQ(run.code, 2);
+    const std::string printed = after_banner(run.out, "check-error");
+    const std::string zero_bits = "0x" + std::string(64, '0');
+    for (const std::string& line :
+         {std::string("Error(s) in BLOCK1 [ERRORS:0 FAIL:True]\n"),
+          error_line(1, "BLOCK1 [ERRORS:0 FAIL:1]", zero_bits, true) + "\n",
+          error_line(2, "BLOCK2 [ERRORS:0 FAIL:1]", zero_bits, true) + "\n",
+          error_line(3, "BLOCK3 [ERRORS:0 FAIL:1]", "0x" + std::string(56, '0') + "deadbeef",
+                     true) +
+              "\n"}) {
+        EXPECT_TRUE(has(printed, line)) << line << printed;
+    }
+    EXPECT_FALSE(has(printed, "BLOCK0 :"));
+    EXPECT_TRUE(has(run.out + run.err, kFailed));
+}
+
 class RecoveryRun : public ::testing::Test {
   protected:
     // Blocks 3 and 5 hold data and report one error each.
@@ -157,6 +178,17 @@ TEST_F(RecoveryRun, DecliningLeavesTheChipAsItWas) {
     EXPECT_TRUE(has(result.out, "Aborting."));
     EXPECT_FALSE(has(result.out, "BURN BLOCK"));
     EXPECT_EQ(blocks_in_file(), before_.substr(512 - 0x15C, 0x15C - 0x02C));
+}
+
+TEST_F(RecoveryRun, BurnCommandsOnTheLineDoNotDeferIt) {
+    // Two burn commands switch batch mode on; the recovery still burns at once.
+    const auto result = run(
+        {"--do-not-confirm", "burn-bit", "BLOCK_SYS_DATA2", "0", "burn-bit", "BLOCK_KEY4", "0"});
+    const std::string printed = after_banner(result.out, "check-error");
+    EXPECT_TRUE(has(printed, "BURN BLOCK5  - OK")) << result.out;
+    EXPECT_TRUE(has(printed, "BURN BLOCK3  - OK"));
+    EXPECT_FALSE(has(printed, "Batch mode is enabled"));
+    EXPECT_FALSE(has(printed, "Check all blocks for burn"));
 }
 
 TEST(CheckErrorRun, RecoverySkipsEmptyBlocks) {

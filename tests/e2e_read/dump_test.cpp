@@ -126,6 +126,29 @@ TEST(DumpRun, WordsAndBytesComeInAddressOrder) {
     EXPECT_EQ(all.substr(24 + 24 + 32, 32), block3_bytes);
 }
 
+TEST(DumpRun, ClassicChipUnderThreeQuarterCodingHasSixDataWordsPerBlock) {
+    ScratchDir dir;
+    const auto efuse = dir / "e.bin";
+    // lumet: coding scheme 1 (3/4) in BLOCK0 word 6, data in BLOCK1 word 0 (+0x038).
+    EfuseImage(288).words({{0x000 + 24, 0x1}, {0x038, 0x04030201}}).save(efuse);
+
+    const auto console = run_program(dir, virtual_chip("lumet", efuse, {"dump"}));
+    ASSERT_EQ(console.code, 0) << console.err;
+    const auto lines = split_lines(after_banner(console.out, "dump"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1],
+              dump_line({"BLOCK1", "flash_encryption", 6}, 1,
+                        {"04030201", "00000000", "00000000", "00000000", "00000000", "00000000"}));
+
+    const auto hex = run_program(dir, virtual_chip("lumet", efuse, {"dump", "--format", "split"}));
+    EXPECT_EQ(split_lines(after_banner(hex.out, "dump"))[1], "01020304" + std::string(40, '0'));
+
+    const auto joint = run_program(
+        dir, virtual_chip("lumet", efuse, {"dump", "--format", "joint", "--file-name", "j.bin"}));
+    ASSERT_EQ(joint.code, 0) << joint.err;
+    EXPECT_EQ(read_file(dir / "j.bin").size(), 28u + 3u * 24u);
+}
+
 TEST(DumpRun, BlockFilesAreNamedAtTheLastDotOfTheFinalPart) {
     struct Case {
         std::string file_name;
