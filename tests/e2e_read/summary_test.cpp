@@ -345,5 +345,38 @@ TEST(SummaryRun, KeyBlockInTwoHalvesMasksOnlyTheProtectedHalf) {
     EXPECT_NE(run.out.find("\n   = " + value + " -/W \n"), std::string::npos) << run.out;
 }
 
+TEST(SummaryRun, ClosingTextFollowsTheFlashVoltageFields) {
+    struct Step {
+        std::string field;  // burned to 1 before the summary
+        std::string closing;
+    };
+    const std::vector<std::pair<std::string, std::vector<Step>>> chips = {
+        {"lumet",
+         {{"XPD_SDIO_FORCE", "Flash voltage (VDD_SDIO) internal regulator disabled by efuse."},
+          {"XPD_SDIO_REG", "Flash voltage (VDD_SDIO) set to 1.8V by efuse."},
+          {"XPD_SDIO_TIEH", "Flash voltage (VDD_SDIO) set to 3.3V by efuse."}}},
+        {"quarn",
+         {{"VDD_SPI_FORCE", "Flash voltage (VDD_SPI) internal regulator disabled by efuse."},
+          {"VDD_SPI_XPD", "Flash voltage (VDD_SPI) set to 1.8V by efuse."},
+          {"VDD_SPI_TIEH", "Flash voltage (VDD_SPI) set to 3.3V by efuse."}}},
+    };
+    for (const auto& [chip, steps] : chips) {
+        ScratchDir dir;
+        const auto efuse = dir / "e.bin";
+        for (const Step& step : steps) {
+            SCOPED_TRACE(chip + " " + step.field);
+            const auto burn = run_program(
+                dir,
+                virtual_chip(chip, efuse, {"--do-not-confirm", "burn-efuse", step.field, "1"}));
+            ASSERT_EQ(burn.code, 0) << burn.out << burn.err;
+            // Even with nothing shown the closing text ends the table.
+            const auto run =
+                run_program(dir, virtual_chip(chip, efuse, {"summary", "NOT_A_FIELD"}));
+            EXPECT_EQ(after_banner(run.out, "summary"),
+                      kHeading + "\n" + kDashes + "\n" + step.closing + "\n");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::testing
