@@ -287,6 +287,11 @@ TEST(SummaryRun, FileOutputGoesToTheFileAndTheConsoleSaysWhere) {
     EXPECT_EQ(after_banner(json_file.out, "summary"), "Saving eFuse values to out.json\n\n");
     // The file holds the document without a final line end.
     EXPECT_EQ(read_file(dir / "out.json") + "\n", after_banner(json.out, "summary"));
+
+    // "-" is standard output, not a file of that name.
+    const auto dash = run_program(dir, virtual_chip("sorvin", efuse, {"summary", "--file", "-"}));
+    EXPECT_EQ(dash.out, table.out);
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
 TEST(SummaryRun, ReadProtectedKeyBlockShowsQuestionMarks) {

@@ -235,8 +235,11 @@ CommandSpec summary(BaseCommands& commands) {
                                       .metavar = "FILENAME",
                                       .check = cli::check_writable_file});
     spec.run = [&commands](ParsedCommand& parsed) {
+        // "-" names standard output, as for any file argument of the command line.
+        std::optional<std::filesystem::path> file = path_option(parsed, "file");
+        if (file && *file == "-") file.reset();
         commands.summary(parsed.words("efuses_to_show"),
-                         parsed.option("format").value_or("summary"), path_option(parsed, "file"));
+                         parsed.option("format").value_or("summary"), file);
     };
     return spec;
 }
