@@ -10,7 +10,6 @@ namespace {
 
 // ulvar register offsets.
 constexpr std::uint32_t kBlock0 = 0x02C;      // BLOCK0 read word 0 (WR_DIS)
-constexpr std::uint32_t kBlock2 = 0x05C;      // BLOCK_SYS_DATA
 constexpr std::uint32_t kBlock3 = 0x07C;      // BLOCK_USR_DATA
 constexpr std::uint32_t kBlock5 = 0x0BC;      // BLOCK_KEY1
 constexpr std::uint32_t kRepeatErr0 = 0x17C;  // errors of BLOCK0 word 1
