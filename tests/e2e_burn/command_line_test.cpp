@@ -539,6 +539,51 @@ TEST(BurnCommandLine, BatchLineBurnsOnceAtTheEnd) {
     }
 }
 
+// The classic chip switched to 3/4 coding: the switch itself burns cleanly, its blocks then hold 24
+// bytes, and new data may only go into 6-byte chunks that are empty or already hold the same.
+TEST(BurnCommandLine, ThreeQuarterCodingOnTheClassicChip) {
+    Chip chip("lumet");
+    ProgramRun r = chip.burn({"burn-efuse", "CODING_SCHEME", "1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with("Checking eFuses...\nSuccessful.\n")) << r.out;
+    EXPECT_EQ(chip.value("CODING_SCHEME"), "3/4 (blocks 1-3 hold 192 bits)");
+
+    std::string low(24, '\0');
+    low.replace(0, 6, std::string(6, '\x01'));
+    r = chip.burn({"burn-block-data", "BLOCK2", chip.data_file("low.bin", low)});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(
+        r.out, "[02] BLOCK2               size=24 bytes, offset=00 - > [" + shown(low) + "]."))
+        << r.out;
+
+    // Chunk [3] (bytes 0-5) repeats what it holds, chunk [0] (bytes 18-23) is new.
+    std::string both = low;
+    both.replace(18, 6, std::string(6, '\x02'));
+    r = chip.burn({"burn-block-data", "BLOCK2", chip.data_file("both.bin", both)});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(in_order(r.out, {"\t(coding scheme = 3/4)",
+                                 "\twritten chunk [3] and wr_chunk are not empty. wr_chunk == "
+                                 "rd_chunk. Continue with empty chunk.",
+                                 "Successful."}))
+        << r.out;
+    EXPECT_EQ(chip.value("BLOCK2"), shown(both));
+
+    const std::string before = chip.file_bytes();
+    r = chip.burn({"burn-bit", "BLOCK2", "191"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(in_order(r.out + r.err,
+                         {"\twritten chunk [0] and wr_chunk are not empty. wr_chunk != rd_chunk. "
+                          "Can not burn.",
+                          "\twritten  0x020202020202", "\tto write 0x800000000000",
+                          fatal("\tBurn into BLOCK2 is forbidden (3/4 coding scheme does not "
+                                "allow this).(use '--force-write-always' option to ignore it)")}))
+        << r.out << r.err;
+    EXPECT_EQ(chip.file_bytes(), before);
+    r = chip.burn({"burn-bit", "BLOCK2", "192"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(has_line(r.err, fatal("BLOCK2 has bit_number in [0..191]"))) << r.err;
+}
+
 // Every refusal the command line can reach: a clear message, exit code 2, and the eFuse file as
 // it was (and no crash).
 TEST(BurnCommandLine, RefusalsLeaveTheFile) {

@@ -80,6 +80,19 @@ std::size_t EfuseFieldBase::bit_offset() const {
     return static_cast<std::size_t>(32 * word.value_or(0) + pos.value_or(0));
 }
 
+// A burn of the coding scheme shortens blocks 1 to 3 when they are read again, while the fields
+// made for the longer blocks stay until the next run: the part of a field past the block's end
+// reads as zeros instead of ending the run after a successful burn.
+BitString EfuseFieldBase::own_bits(const BitString& block_bits) const {
+    const auto length = static_cast<std::size_t>(bit_len);
+    if (bit_offset() + length <= block_bits.size()) return block_bits.slice(bit_offset(), length);
+    BitString bits(length);
+    if (bit_offset() < block_bits.size()) {
+        bits.overwrite(0, block_bits.slice(bit_offset(), block_bits.size() - bit_offset()));
+    }
+    return bits;
+}
+
 std::string EfuseFieldBase::type_prefix() const {
     return efuse_type.substr(0, efuse_type.find(':'));
 }
@@ -183,10 +196,10 @@ void EfuseFieldBase::update(const BitString& block_bits) {
         read_bits = convert_to_bitstring(check_format(get()));
         return;
     }
-    read_bits = block_bits.slice(bit_offset(), static_cast<std::size_t>(bit_len));
+    read_bits = own_bits(block_bits);
     const EfuseBlockBase& blk = parent_block();
     if (blk.error_bits) {
-        fail = blk.error_bits->slice(bit_offset(), static_cast<std::size_t>(bit_len)).any();
+        fail = own_bits(*blk.error_bits).any();
     } else {
         fail = blk.fail;
         num_errors = blk.num_errors;
