@@ -305,6 +305,16 @@ TEST(BurnCommandLine, BurnRules) {
           "Successful."},
          "WDT_BOOT_TIMEOUT_SEL",
          "4 s"},
+        {"the last command with the option decides for the whole line",
+         "sorvin",
+         {{"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "1"}},
+         {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "2", "burn-bit", "BLOCK3", "0",
+          "--force-write-always", "burn-bit", "BLOCK4", "0"},
+         2,
+         {fatal("\tNew value contains some bits that cannot be cleared (value will be "
+                "0b11)(use '--force-write-always' option to ignore it)")},
+         "WDT_BOOT_TIMEOUT_SEL",
+         "1 s"},
         {"the value already burned asks nothing",
          "dovrin",
          {{"burn-efuse", "DIS_ICACHE"}},
@@ -447,6 +457,7 @@ TEST(BurnCommandLine, ReadProtectionBlanksTheBlock) {
         const char* protect;
         int block_bytes;
         std::size_t protected_bytes;  // from the lowest address
+        std::vector<std::string> setup = {};
     };
     const Case cases[] = {
         {"sorvin", "BLOCK10", "BLOCK_SYS_DATA2", 32, 32},
@@ -454,12 +465,15 @@ TEST(BurnCommandLine, ReadProtectionBlanksTheBlock) {
         {"lumet", "BLOCK3", "BLOCK3", 32, 32},
         // Only the lower half of the key block is protected; the upper half stays readable.
         {"rostik", "BLOCK_KEY0", "BLOCK_KEY0_LOW_128", 32, 16},
+        // A key block whose purpose (8, HMAC_UP) needs its key kept from software.
+        {"sorvin", "BLOCK5", "BLOCK_KEY1", 32, 32, {"burn-efuse", "KEY_PURPOSE_1", "8"}},
     };
     const std::string hidden(4, '\x5a');
     const std::string kept(4, '\xa5');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
         Chip chip(c.chip);
+        if (!c.setup.empty()) chip.burned(c.setup);
         std::string data(static_cast<std::size_t>(c.block_bytes), '\xa5');
         std::fill_n(data.begin(), c.protected_bytes, '\x5a');
         chip.burned({"burn-block-data", c.block, chip.data_file("data.bin", data)});
