@@ -795,6 +795,7 @@ TEST(BurnCommandLine, BadInputIsAClearError) {
         {{"burn-block-data", "BLOCK3", "missing.bin"}, "missing.bin"},
         {{"burn-block-data", "BLOCK3", "@dir"}, "is a directory"},
         {{"burn-block-data", "NOBLOCK", "@8"}, "'NOBLOCK'"},
+        {{"burn-block-data", "BLOCK3", "/dev/zero"}, "/dev/zero"},  // endless: must not hang
         {{"burn-block-data", "--offset", "abc", "BLOCK3", "@8"}, "'abc'"},
         {{"burn-block-data", "--offset", "-4", "BLOCK3", "@8"}, "-4"},
         {{"burn-custom-mac", "GG:CD:EF:01:02:03"}, "GG:CD:EF:01:02:03"},

@@ -1,7 +1,6 @@
 #include "efuse/commands/burn_block_data.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "efuse/commands/burn_staging.h"
 #include "efuse/model/check_arg_value.h"
@@ -15,6 +14,9 @@
 
 namespace orvex {
 namespace {
+
+// Far more than any eFuse block holds.
+constexpr std::size_t kMaxDataFileBytes = 64 * 1024;
 
 std::string two_digits(long long value) {
     std::string digits = std::to_string(value);
@@ -124,8 +126,15 @@ void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
 Bytes read_data_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FatalError("Cannot open the data file '" + path + "' for reading");
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Reading stops after a bound, so an endless source such as a device file ends with an error.
+    Bytes data(kMaxDataFileBytes + 1);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
     if (in.bad()) throw FatalError("Cannot read the data file '" + path + "'");
+    data.resize(static_cast<std::size_t>(in.gcount()));
+    if (data.size() > kMaxDataFileBytes) {
+        throw FatalError("Data does not fit: the data file '" + path + "' holds more than " +
+                         std::to_string(kMaxDataFileBytes) + " bytes.");
+    }
     return data;
 }
 

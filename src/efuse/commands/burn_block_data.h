@@ -33,7 +33,8 @@ Bytes _convert_mac_to_bytes(KovaEfusesBase& efuses, const MacAddress& mac);
 void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
                      const std::function<void()>& show_custom_mac);
 
-// The whole contents of a data file; a clear FatalError when it cannot be read.
+// The whole contents of a data file; a clear FatalError when it cannot be read or is far larger
+// than any block.
 Bytes read_data_file(const std::string& path);
 
 }  // namespace orvex
