@@ -561,6 +561,90 @@ TEST(BurnCommandLine, BatchLineBurnsOnceAtTheEnd) {
     }
 }
 
+// What burn-efuse, read-protect-efuse and write-protect-efuse tell the user before they burn.
+TEST(BurnCommandLine, FieldCommandsListWhatTheyBurn) {
+    const std::string attention =
+        "    ATTENTION! This BLOCK uses NOT the NONE coding scheme and after 'BURN', these efuses "
+        "can not be burned in the feature:";
+    const std::string pad(15, ' ');
+    struct Case {
+        const char* chip;
+        std::vector<std::string> command;
+        std::vector<std::string> lines;  // expected in this order
+    };
+    const std::vector<Case> cases = {
+        // Blocks in block order, fields in the order given; the rest of a coded block five names
+        // a line, in set order.
+        {"sorvin",
+         {"burn-efuse", "SPI_PAD_CONFIG_CLK", "5", "DIS_ICACHE", "1"},
+         {"The eFuses to burn:", "  from BLOCK0", "     - DIS_ICACHE", "  from BLOCK1",
+          "     - SPI_PAD_CONFIG_CLK", attention,
+          pad + "['MAC', 'SPI_PAD_CONFIG_Q', 'SPI_PAD_CONFIG_D', 'SPI_PAD_CONFIG_CS', "
+                "'SPI_PAD_CONFIG_HD']",
+          pad + "['SPI_PAD_CONFIG_WP', 'WAFER_VERSION_MINOR_LO', 'WAFER_VERSION_MAJOR', "
+                "'PKG_VERSION', 'BLK_VERSION_MINOR']",
+          pad + "['BLK_VERSION_MAJOR', 'FLASH_CAP', 'FLASH_TEMP', 'FLASH_VENDOR', "
+                "'WAFER_VERSION_MINOR_HI']",
+          "", "Burning eFuses (see 'ATTENTION!' above):",
+          "    - 'SPI_PAD_CONFIG_CLK' (GPIO used as the SPI flash CLK signal (0 = default pad)) "
+          "0b000000 -> 0b000101",
+          "    - 'DIS_ICACHE' (Disable the instruction cache) 0b0 -> 0b1", "",
+          "Check all blocks for burn...", "Checking eFuses...", "Successful."}},
+        // BLOCK0 has no coding: no ATTENTION, a plain heading. The notices come before the burn.
+        {"dovrin",
+         {"burn-efuse", "DIS_DOWNLOAD_MODE", "1", "ENABLE_SECURITY_DOWNLOAD", "1"},
+         {"The eFuses to burn:", "  from BLOCK0", "     - DIS_DOWNLOAD_MODE",
+          "     - ENABLE_SECURITY_DOWNLOAD", "", "Burning eFuses:",
+          "ENABLE_SECURITY_DOWNLOAD -> 1: eFuses will not be read back for confirmation because "
+          "this mode disables any SRAM and register operations.",
+          std::string(31, ' ') + "orvex will not work.",
+          std::string(31, ' ') + "tarvic can read/write only flash.",
+          "DIS_DOWNLOAD_MODE -> 1: eFuses will not be read back for confirmation because this "
+          "mode disables any communication with the chip.",
+          std::string(24, ' ') +
+              "orvex/tarvic will not work because they will not be able to connect to the chip.",
+          "", "Check all blocks for burn...", "Successful."}},
+        // The virtual classic chip is revision 3.0.
+        {"lumet",
+         {"burn-efuse", "UART_DOWNLOAD_DIS"},
+         {"UART_DOWNLOAD_DIS -> 1: eFuses will be read for confirmation, but after that "
+          "connection to the chip will become impossible.",
+          std::string(24, ' ') + "orvex/tarvic will not work.", "", "Check all blocks for burn...",
+          "Successful."}},
+        {"quarn",
+         {"burn-efuse", "DIS_USB_JTAG", "1", "DIS_USB_SERIAL_JTAG", "1", "--force"},
+         {"Ignore incompatible eFuse settings.", "", "Check all blocks for burn...",
+          "Successful."}},
+        // Every field behind the same protection bit is named.
+        {"lumet",
+         {"read-protect-efuse", "BLOCK3"},
+         {"Permanently read-disabling eFuses BLK3_PART_RESERVE, MAC_VERSION, BLOCK3", "",
+          "Check all blocks for burn...", "Checking eFuses...", "Successful."}},
+        {"sorvin",
+         {"read-protect-efuse", "BLOCK_SYS_DATA2"},
+         {"Permanently read-disabling eFuse BLOCK_SYS_DATA2", "Successful."}},
+        {"sorvin",
+         {"write-protect-efuse", "DIS_ICACHE"},
+         {"Permanently write-disabling eFuses DIS_ICACHE, DIS_TWAI", "Checking eFuses...",
+          "Successful."}},
+        // Without Secure Boot V1 or V2 on, BLOCK2 of the classic chip only gets a warning.
+        {"lumet",
+         {"read-protect-efuse", "BLOCK2"},
+         {"If Secure Boot V2 is used, BLOCK2 must be readable, please stop this operation!",
+          "Permanently read-disabling eFuse BLOCK2", "Successful."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.command[0] + " " + c.command[1]);
+        Chip chip(c.chip);
+        const ProgramRun r = chip.burn(c.command);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_TRUE(in_order(r.out, c.lines)) << r.out;
+        EXPECT_EQ(count_of(r.out, attention),
+                  c.chip == std::string("sorvin") && c.command[0] == "burn-efuse" ? 1u : 0u)
+            << r.out;
+    }
+}
+
 // The classic chip switched to 3/4 coding: the switch itself burns cleanly, its blocks then hold 24
 // bytes, and new data may only go into 6-byte chunks that are empty or already hold the same.
 TEST(BurnCommandLine, ThreeQuarterCodingOnTheClassicChip) {
