@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@ class Chip {
     explicit Chip(std::string key) : key_(std::move(key)), file_(dir_ / "efuse.bin") {
         run({"summary"});  // creates the blank eFuse file
     }
-
-    const std::string& key() const { return key_; }
 
     // A run that asks for the confirmation word on standard input.
     ProgramRun run(const std::vector<std::string>& command, const std::string& input = "") const {
