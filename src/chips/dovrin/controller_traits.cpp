@@ -11,8 +11,6 @@ const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=32M (xtal was {f}",
     .timing = TimingSetup::none,
-    .timeout_message = "Timed out waiting for eFuse controller command to complete",
-    .error_line_period = true,
 };
 
 }  // namespace orvex::dovrin

@@ -6,8 +6,6 @@ namespace orvex::pellix {
 const ControllerTraits CONTROLLER_TRAITS = {
     .xtal_message = "The eFuse supports only xtal=80M, 40M and 20M (xtal was {f}).",
     .timing = TimingSetup::pellix_tables,
-    .timeout_message = "Timed out waiting for eFuse controller command to complete",
-    .error_line_period = true,
 };
 
 }  // namespace orvex::pellix

@@ -14,7 +14,6 @@ const ControllerTraits CONTROLLER_TRAITS = {
     .xtal_message = "The eFuse supports only xtal=26M and 40M (xtal was {f})",
     .timing = TimingSetup::common,
     .tpgm_inactive = TPGM_INACTIVE,
-    .timeout_message = "Timed out waiting for eFuse controller command to complete",
     .error_line_period = false,
 };
 

@@ -12,7 +12,6 @@ const ControllerTraits CONTROLLER_TRAITS = {
     .xtal_message = "The eFuse supports only xtal=40M (xtal was {f}).",
     .timing = TimingSetup::common,
     .timeout_message = "Timed out waiting for eFuse controller command to complete.",
-    .error_line_period = true,
 };
 
 }  // namespace orvex::sorvin

@@ -11,7 +11,6 @@ const ControllerTraits CONTROLLER_TRAITS = {
     .accepted_xtal_mhz = ACCEPTED_XTAL_MHZ,
     .xtal_message = "The eFuse supports only xtal=40M and 48M (xtal was {f}",
     .timing = TimingSetup::common,
-    .timeout_message = "Timed out waiting for eFuse controller command to complete",
     .error_line_period = false,
 };
 

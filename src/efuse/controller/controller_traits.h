@@ -34,7 +34,8 @@ extern const RecoveryMessages RECOVERY_MESSAGES;
 // The same texts without final periods, as one chip family writes them.
 extern const RecoveryMessages RECOVERY_MESSAGES_NO_PERIOD;
 
-// What differs between the Reed-Solomon controllers beyond their register maps.
+// What differs between the Reed-Solomon controllers beyond their register maps. A chip's table
+// names only where it differs from these defaults.
 struct ControllerTraits {
     // Accepted crystal frequencies in MHz; empty: the frequency is not checked.
     std::span<const int> accepted_xtal_mhz{};
@@ -44,7 +45,7 @@ struct ControllerTraits {
     // EFUSE_TPGM_INACTIVE values written after the common fields (empty: not written).
     std::span<const XtalValue> tpgm_inactive{};
 
-    std::string_view timeout_message{};
+    std::string_view timeout_message = "Timed out waiting for eFuse controller command to complete";
     // Whether "Error(s) in BLOCK..." lines end with a period.
     bool error_line_period = true;
     const RecoveryMessages* recovery = &RECOVERY_MESSAGES;
