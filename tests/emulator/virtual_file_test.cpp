@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "chips/sorvin/emulator.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "emulator_fixture.h"
 #include "link/fatal_error.h"
@@ -40,7 +39,8 @@ TEST_F(VirtualFile, ShortFileKeepsItsBytesInFrontOfTheAppendedZerosUntilTheNextS
     const fs::path file = dir / "short.bin";
     const std::vector<std::uint8_t> old(10, 0xAB);
     write_bytes(file, old);
-    sorvin::EmulateEfuseController ctrl(file);
+    const auto controller = make_virtual_controller("sorvin", file);
+    EmulateEfuseControllerBase& ctrl = *controller;
     EXPECT_EQ(ctrl.mem(), std::vector<std::uint8_t>(512, 0));
     std::vector<std::uint8_t> expected = old;
     expected.resize(10 + 512, 0);
@@ -58,7 +58,8 @@ TEST_F(VirtualFile, LongFileGivesItsFirstBytesAndLosesTheRestAtTheNextSave) {
     std::fill_n(bytes.begin() + cmd_pos, 4, 0);
     write_bytes(file, bytes);
 
-    sorvin::EmulateEfuseController ctrl(file);
+    const auto controller = make_virtual_controller("sorvin", file);
+    EmulateEfuseControllerBase& ctrl = *controller;
     // The register at offset 0 is the image's last four bytes, big-endian.
     const std::uint32_t reg0 = ctrl.read_reg(ctrl.REGS.DR_REG_EFUSE_BASE);
     EXPECT_EQ(reg0, std::uint32_t{bytes[508]} << 24 | std::uint32_t{bytes[509]} << 16 |
@@ -83,7 +84,7 @@ TEST_F(VirtualFile, UnusablePathsFailBeforeAnythingIsBurned) {
           Case{dir / "missing" / "efuse.bin", "Cannot"},
           Case{"/dev/null", "is not a regular file"}}) {
         try {
-            sorvin::EmulateEfuseController ctrl(c.path);
+            const auto ctrl = make_virtual_controller("sorvin", c.path);
             ADD_FAILURE() << c.path << " was accepted";
         } catch (const FatalError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -98,7 +99,7 @@ TEST_F(VirtualFile, FileWithoutWritePermissionIsRefused) {
     const fs::path file = dir / "locked.bin";
     write_bytes(file, std::vector<std::uint8_t>(512, 0));
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_THROW(sorvin::EmulateEfuseController ctrl(file), FatalError);
+    EXPECT_THROW(make_virtual_controller("sorvin", file), FatalError);
 }
 
 TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
@@ -108,7 +109,8 @@ TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(target, link);
 
-    sorvin::EmulateEfuseController ctrl(link);
+    const auto controller = make_virtual_controller("sorvin", link);
+    EmulateEfuseControllerBase& ctrl = *controller;
     ctrl.write_reg(ctrl.REGS.DR_REG_EFUSE_BASE + 0x1FC, 0xA1B2C3D4);
     ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);
 
@@ -127,12 +129,14 @@ TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
 
 TEST_F(VirtualFile, WithoutAFileEveryControllerStartsBlank) {
     {
-        sorvin::EmulateEfuseController first;
+        const auto controller = make_virtual_controller("sorvin");
+        EmulateEfuseControllerBase& first = *controller;
         first.write_efuse(0, 0xFFFF);
         first.write_reg(*first.REGS.EFUSE_CMD_REG, *first.REGS.EFUSE_PGM_CMD);
         EXPECT_EQ(first.read_efuse(0), 0xFFFFu);
     }
-    sorvin::EmulateEfuseController second;
+    const auto controller = make_virtual_controller("sorvin");
+    EmulateEfuseControllerBase& second = *controller;
     EXPECT_EQ(second.mem(), std::vector<std::uint8_t>(512, 0));
 }
 

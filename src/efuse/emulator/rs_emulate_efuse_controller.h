@@ -7,12 +7,13 @@ namespace orvex {
 // The virtual controller shared by the Reed-Solomon chips: one program buffer for all blocks, a
 // program command that names the block, Reed-Solomon check words verified on programming.
 class RsEmulateEfuseController : public EmulateEfuseControllerBase {
-  protected:
+  public:
     // A file saved in the middle of a command does not leave the controller busy: the command
     // register is cleared once the image is loaded.
     RsEmulateEfuseController(const ChipTables& tables, const EmulatedChipIdentity& identity,
                              const std::optional<std::filesystem::path>& efuse_file, bool debug);
 
+  protected:
     // A program command (bit 1 set) copies the named block (bits 2-5) into the read registers,
     // clears the program buffer and applies read protection; a read command (exactly 1) saves
     // the image. Either leaves the command register idle.

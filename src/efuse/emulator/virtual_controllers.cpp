@@ -2,58 +2,64 @@
 
 #include <string>
 
-#include "chips/bramik/emulator.h"
-#include "chips/cadrel/emulator.h"
-#include "chips/dovrin/emulator.h"
+#include "chips/bramik/mem_definition.h"
+#include "chips/cadrel/mem_definition.h"
+#include "chips/dovrin/mem_definition.h"
 #include "chips/lumet/emulator.h"
-#include "chips/pellix/emulator.h"
-#include "chips/quarn/emulator.h"
-#include "chips/rostik/emulator.h"
-#include "chips/sorvin/emulator.h"
-#include "chips/tamsk/emulator.h"
-#include "chips/ulvar/emulator.h"
-#include "chips/vesko/emulator.h"
-#include "chips/wexa/emulator.h"
-#include "chips/ysolt/emulator.h"
-#include "chips/zerret/emulator.h"
+#include "chips/pellix/mem_definition.h"
+#include "chips/quarn/mem_definition.h"
+#include "chips/rostik/mem_definition.h"
+#include "chips/sorvin/mem_definition.h"
+#include "chips/tamsk/mem_definition.h"
+#include "chips/ulvar/mem_definition.h"
+#include "chips/vesko/mem_definition.h"
+#include "chips/wexa/mem_definition.h"
+#include "chips/ysolt/mem_definition.h"
+#include "chips/zerret/mem_definition.h"
+#include "efuse/emulator/rs_emulate_efuse_controller.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
 
 namespace {
 
-template <typename Controller>
-std::shared_ptr<EmulateEfuseControllerBase> make(const std::optional<std::filesystem::path>& file,
-                                                 bool debug) {
-    return std::make_shared<Controller>(file, debug);
-}
+// A Reed-Solomon chip's virtual controller: its tables and what it answers about itself, where that
+// differs from the usual virtual chip.
+struct RsVirtualChip {
+    std::string_view key;
+    const ChipTables& (*tables)();
+    EmulatedChipIdentity identity;
+};
 
-using Factory = std::shared_ptr<EmulateEfuseControllerBase> (*)(
-    const std::optional<std::filesystem::path>&, bool);
-
-constexpr std::pair<std::string_view, Factory> FACTORIES[] = {
-    {"lumet", make<lumet::EmulateEfuseController>},
-    {"rostik", make<rostik::EmulateEfuseController>},
-    {"sorvin", make<sorvin::EmulateEfuseController>},
-    {"ulvar", make<ulvar::EmulateEfuseController>},
-    {"vesko", make<vesko::EmulateEfuseController>},
-    {"tamsk", make<tamsk::EmulateEfuseController>},
-    {"wexa", make<wexa::EmulateEfuseController>},
-    {"ysolt", make<ysolt::EmulateEfuseController>},
-    {"zerret", make<zerret::EmulateEfuseController>},
-    {"bramik", make<bramik::EmulateEfuseController>},
-    {"cadrel", make<cadrel::EmulateEfuseController>},
-    {"pellix", make<pellix::EmulateEfuseController>},
-    {"quarn", make<quarn::EmulateEfuseController>},
-    {"dovrin", make<dovrin::EmulateEfuseController>},
+const RsVirtualChip RS_VIRTUAL_CHIPS[] = {
+    {"rostik", rostik::tables, {.major_version = 1}},
+    {"sorvin", sorvin::tables, {.minor_version = 4}},
+    {"ulvar", ulvar::tables, {}},
+    {"vesko", vesko::tables, {}},
+    {"tamsk", tamsk::tables, {}},
+    {"wexa", wexa::tables, {}},
+    {"ysolt", ysolt::tables, {.crystal_mhz = 32}},
+    {"zerret", zerret::tables, {.crystal_mhz = 32}},
+    {"bramik", bramik::tables, {.crystal_mhz = 32}},
+    // A revision 3.0 chip: its fields follow the 3.0 layout.
+    {"cadrel", cadrel::tables, {.major_version = 3, .definitions_revision = "cadrel_v3.0"}},
+    {"pellix", pellix::tables, {.major_version = 1}},
+    {"quarn", quarn::tables, {.minor_version = 2}},
+    // Burning accepts only a 32 MHz crystal on this chip.
+    {"dovrin", dovrin::tables, {.crystal_mhz = 32}},
 };
 
 }  // namespace
 
 std::shared_ptr<EmulateEfuseControllerBase> make_virtual_controller(
     std::string_view chip_key, const std::optional<std::filesystem::path>& efuse_file, bool debug) {
-    for (const auto& [key, factory] : FACTORIES) {
-        if (key == chip_key) return factory(efuse_file, debug);
+    if (chip_key == "lumet")
+        return std::make_shared<lumet::EmulateEfuseController>(efuse_file, debug);
+    for (const RsVirtualChip& chip : RS_VIRTUAL_CHIPS) {
+        if (chip.key == chip_key) {
+            return std::make_shared<RsEmulateEfuseController>(chip.tables(), chip.identity,
+                                                              efuse_file, debug);
+        }
     }
     throw FatalError("No virtual eFuse controller for chip '" + std::string(chip_key) + "'");
 }
