@@ -4,6 +4,7 @@
 
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/util.h"
 #include "link/fatal_error.h"
 #include "link/log.h"
 
@@ -12,16 +13,6 @@ namespace {
 
 Bytes block_bytes(const EfuseBlockBase& block) {
     return block.read_bits.bytes_address();
-}
-
-std::string hex_line(const Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (auto b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xF];
-    }
-    return out;
 }
 
 std::ofstream create(const std::filesystem::path& path) {
@@ -41,7 +32,7 @@ void finish(std::ofstream& out, const std::filesystem::path& path) {
 }
 
 void print_hex_lines(const KovaEfusesBase& efuses) {
-    for (const auto& block : efuses.blocks) log::print_text(hex_line(block_bytes(*block)));
+    for (const auto& block : efuses.blocks) log::print_text(hexify(block_bytes(*block)));
 }
 
 }  // namespace

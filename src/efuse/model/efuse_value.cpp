@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "efuse/model/integer_value.h"
+#include "efuse/util.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
@@ -27,15 +28,7 @@ std::string value_text(const EfuseValue& value) {
         std::string operator()(std::monostate) const { return "None"; }
         std::string operator()(bool b) const { return b ? "True" : "False"; }
         std::string operator()(const BigInt& i) const { return i.to_string(); }
-        std::string operator()(const Bytes& bytes) const {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            std::string out;
-            for (auto b : bytes) {
-                out += kDigits[b >> 4];
-                out += kDigits[b & 0xF];
-            }
-            return out;
-        }
+        std::string operator()(const Bytes& bytes) const { return hexify(bytes); }
         std::string operator()(const std::string& s) const { return s; }
         std::string operator()(double d) const { return shortest_double(d); }
         std::string operator()(const BitString& bits) const { return bits.text(); }
