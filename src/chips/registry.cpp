@@ -1,8 +1,5 @@
 #include "chips/registry.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "efuse/commands/base_commands.h"
 #include "efuse/emulator/virtual_kova.h"
 #include "efuse/sets/make_kova_efuses.h"
@@ -38,27 +35,10 @@ VirtualControllerFactory virtual_controller(const std::string& key) {
     };
 }
 
-// The user's custom table, read whole so that a bad file fails before the chip is touched.
-std::optional<CustomTable> read_custom_table(const std::optional<std::filesystem::path>& path) {
-    if (!path) {
-        return std::nullopt;
-    }
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) {
-        throw FatalError("Cannot read the custom eFuse table " + path->string());
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return CustomTable{path->string(), text.str()};
-}
-
 // The chip's eFuse set over a link.
 EfuseSetFactory efuse_set(const std::string& key) {
     return [key](KovaPtr kova, const EfuseSetOptions& options) -> std::shared_ptr<KovaEfusesBase> {
-        return make_kova_efuses(
-            key, std::move(kova),
-            KovaEfusesOptions{options.skip_connect, options.debug, options.do_not_confirm,
-                              read_custom_table(options.extend_efuse_table)});
+        return make_kova_efuses(key, std::move(kova), options);
     };
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "efuse/commands/efuse_set_options.h"
+#include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 
 namespace orvex {

@@ -41,7 +41,7 @@ class BurnCycle : public ::testing::TestWithParam<Case> {
     }
 
     std::unique_ptr<KovaEfusesBase> open_set() {
-        KovaEfusesOptions options;
+        EfuseSetOptions options;
         options.do_not_confirm = true;
         return make_kova_efuses(GetParam().key, make_virtual_controller(GetParam().key, file_),
                                 options);

@@ -27,7 +27,7 @@ class SetTest : public ::testing::Test {
 
     static std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                                  bool skip_connect = false) {
-        KovaEfusesOptions options;
+        EfuseSetOptions options;
         options.skip_connect = skip_connect;
         return make_kova_efuses(key, link, options);
     }

@@ -54,7 +54,7 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 
 std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                       bool skip_connect = false) {
-    KovaEfusesOptions options;
+    EfuseSetOptions options;
     options.skip_connect = skip_connect;
     return make_kova_efuses(key, link, options);
 }

@@ -39,7 +39,7 @@ class VirtualChip {
 
     // A new run over the eFuse file: a fresh controller and eFuse set.
     std::unique_ptr<KovaEfusesBase> run() {
-        KovaEfusesOptions options;
+        EfuseSetOptions options;
         options.do_not_confirm = false;
         auto set = make_kova_efuses(key_, make_virtual_controller(key_, file_), options);
         set->postpone = true;

@@ -9,7 +9,7 @@
 #include "chips/registry.h"
 #include "efuse/commands/burn_block_data.h"
 #include "efuse/commands/burn_efuse.h"
-#include "efuse/commands/efuse_set_options.h"
+#include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 
 namespace orvex::cli {

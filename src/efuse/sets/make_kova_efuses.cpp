@@ -1,6 +1,8 @@
 #include "efuse/sets/make_kova_efuses.h"
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "chips/bramik/efuse_set_table.h"
@@ -31,6 +33,16 @@ constexpr std::array<const EfuseSetTraits*, 13> RS_CHIPS = {
     &dovrin::EFUSE_SET_TRAITS,
 };
 
+// The user's custom table, read whole so that a bad file fails before the chip is touched.
+std::optional<CustomTable> read_custom_table(const std::optional<std::filesystem::path>& path) {
+    if (!path) return std::nullopt;
+    std::ifstream file(*path, std::ios::binary);
+    if (!file) throw FatalError("Cannot read the custom eFuse table " + path->string());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return CustomTable{path->string(), text.str()};
+}
+
 }  // namespace
 
 const EfuseSetTraits& efuse_set_traits(std::string_view chip_key) {
@@ -42,16 +54,17 @@ const EfuseSetTraits& efuse_set_traits(std::string_view chip_key) {
 }
 
 std::unique_ptr<KovaEfusesBase> make_kova_efuses(std::string_view chip_key, KovaPtr kova,
-                                                 const KovaEfusesOptions& options) {
+                                                 const EfuseSetOptions& options) {
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
+    const std::optional<CustomTable> custom_table = read_custom_table(options.extend_efuse_table);
     if (chip_key == "lumet") {
         return std::make_unique<lumet::KovaEfuses>(std::move(kova), options.skip_connect,
                                                    options.debug, options.do_not_confirm,
-                                                   options.custom_table);
+                                                   custom_table);
     }
     return std::make_unique<RsChipEfuses>(efuse_set_traits(chip_key), std::move(kova),
                                           options.skip_connect, options.debug,
-                                          options.do_not_confirm, options.custom_table);
+                                          options.do_not_confirm, custom_table);
 }
 
 }  // namespace orvex
