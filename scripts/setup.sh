@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libyaml-dev libcli11-dev nlohmann-json3-dev libfec-dev libssl-dev
-    libgtest-dev openssl
+    libgtest-dev openssl ccache
 )
 
 missing=()
