@@ -87,6 +87,9 @@ int _main(int argc, char** argv) {
     check_deprecated_script_name(argc > 0 ? argv[0] : "");
     g_process_arguments = std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
     std::signal(SIGINT, on_interrupt);
+    // Past a file-size limit a write fails with EFBIG and is reported like a full disk, instead
+    // of the signal ending the run without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         main();
         return 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "efuse/deferred_interrupts.h"
+#include "efuse/emulator/efuse_file_temporaries.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
@@ -67,13 +69,30 @@ fs::path parent_folder(const fs::path& file) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
-// Proves that a new file can be created in `folder` (needed for every save), then removes it.
+// Proves that a new file can be created in `folder` (needed for every save). A nameless file
+// vanishes with its descriptor, so nothing can stay behind; where the file system cannot make
+// one, a named probe is created and removed before an interrupt is let through.
 void check_folder_writable(const fs::path& folder, const fs::path& shown) {
-    std::string probe = (folder / ".orvex-efuse-XXXXXX").string();
-    int fd = ::mkstemp(probe.data());
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail("write", shown, errno);
+    DeferredInterrupts deferred;
+    std::string probe = (folder / efuse_file_temporaries::probe_template()).string();
+    fd = ::mkstemp(probe.data());
     if (fd < 0) fail("write", shown, errno);
     ::close(fd);
     ::unlink(probe.c_str());
+}
+
+int rename_retrying(const char* from, const char* to) {
+    int rc;
+    do {
+        rc = ::rename(from, to);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
 }
 
 }  // namespace
@@ -95,10 +114,16 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size)
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         throw FatalError("The virtual eFuse file " + quoted(path) + " is not a regular file");
     }
+    if (efuse_file_temporaries::is_temporary_name(path.filename().string()) ||
+        efuse_file_temporaries::is_temporary_name(target_.filename().string())) {
+        throw FatalError("The virtual eFuse file " + quoted(path) +
+                         " is named like a temporary file of orvex; choose another name");
+    }
     fs::path folder = parent_folder(target_);
     if (!fs::is_directory(folder, ec))
         fail("create", path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
     check_folder_writable(folder, path);
+    efuse_file_temporaries::remove_stale(folder, target_.filename().string());
     if (fs::exists(status) && ::access(target_.c_str(), R_OK | W_OK) != 0) {
         fail("open", path, errno);
     }
@@ -130,6 +155,7 @@ std::vector<std::uint8_t> VirtualEfuseFile::load() {
 }
 
 void VirtualEfuseFile::append(std::span<const std::uint8_t> bytes) const {
+    DeferredInterrupts deferred;
     Descriptor fd(::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (fd.get() < 0) fail("write", path_, errno);
     if (int err = write_all(fd.get(), bytes)) fail("write", path_, err);
@@ -138,8 +164,12 @@ void VirtualEfuseFile::append(std::span<const std::uint8_t> bytes) const {
 }
 
 void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
+    // From here until the rename or the removal of the temporary file an interrupt waits, so
+    // the file is the old image or the new one and no temporary file stays.
+    DeferredInterrupts deferred;
     fs::path folder = parent_folder(target_);
-    std::string temp = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::string temp =
+        (folder / efuse_file_temporaries::save_template(target_.filename().string())).string();
     Descriptor fd(::mkstemp(temp.data()));
     if (fd.get() < 0) fail("write", path_, errno);
     auto give_up = [&](int err) {
@@ -159,7 +189,7 @@ void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
     if (int err = write_all(fd.get(), image)) give_up(err);
     if (::fsync(fd.get()) != 0) give_up(errno);
     if (int err = fd.close()) give_up(err);
-    if (::rename(temp.c_str(), target_.c_str()) != 0) give_up(errno);
+    if (rename_retrying(temp.c_str(), target_.c_str()) != 0) give_up(errno);
     // Make the rename itself durable.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "efuse/deferred_interrupts.h"
+#include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "link/fatal_error.h"
@@ -127,15 +129,20 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
     }
     confirm("", do_not_confirm);
 
-    // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-        EfuseBlockBase& block = **it;
-        Postponed postponed;
-        if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
-        burn_block(block, postponed);
-        if (!postponed.empty()) {
-            recover_postponed_efuses_from_block0_to_burn(postponed);
+    {
+        // Once confirmed, the burn runs to its end: an interrupt now would leave some blocks
+        // burned and others not. It takes effect after the last block.
+        DeferredInterrupts deferred;
+        // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+            EfuseBlockBase& block = **it;
+            Postponed postponed;
+            if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
             burn_block(block, postponed);
+            if (!postponed.empty()) {
+                recover_postponed_efuses_from_block0_to_burn(postponed);
+                burn_block(block, postponed);
+            }
         }
     }
     log::print_text("Reading updated eFuses...");
