@@ -98,6 +98,10 @@ int _main(int argc, char** argv) {
     } catch (const FatalError& error) {
         log::error(std::string("\nA fatal error occurred: ") + error.what());
         return 2;
+    } catch (const EfuseNotFound& error) {
+        // A field the program looks up is missing from the definition file: a fault of that file.
+        log::error(std::string("\nA fatal error occurred: ") + error.what());
+        return 2;
     } catch (const std::exception& error) {
         log::error(std::string("\nA fatal error occurred: internal error: ") + error.what());
         return 2;

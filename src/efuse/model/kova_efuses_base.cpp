@@ -40,7 +40,7 @@ EfuseFieldBase* KovaEfusesBase::find_field(const std::string& name) const {
 
 EfuseFieldBase& KovaEfusesBase::lookup(const std::string& name) {
     if (EfuseFieldBase* field = find_field(name)) return *field;
-    throw EfuseNotFound();
+    throw EfuseNotFound(name, Fields ? Fields->source : std::string());
 }
 
 // ---- Chip link ------------------------------------------------------------------------------
