@@ -1,6 +1,6 @@
 // Argument files: the input is written to a file and expanded as "@file", which reads it through
 // the bounded reader and splits it into words.
-#include "link/argument_files.h"
+#include "cli/argument_files.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "link/usage_error.h"
+#include "cli/usage_error.h"
 
 namespace {
 

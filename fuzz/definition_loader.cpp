@@ -5,10 +5,10 @@
 #include <string>
 
 #include "chips/chip_tables.h"
+#include "core/fatal_error.h"
 #include "efuse/definitions/block_table_checks.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/definitions/yaml_document.h"
-#include "link/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/fatal_error.h"
 #include "efuse/definitions/efuse_fields_base.h"
-#include "link/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

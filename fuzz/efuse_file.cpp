@@ -12,9 +12,9 @@
 #include <string>
 
 #include "chips/chip_tables.h"
-#include "cli/efuse_interface.h"
+#include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
+#include "ops/efuse_interface.h"
 
 namespace {
 

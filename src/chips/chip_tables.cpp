@@ -16,9 +16,9 @@
 #include "chips/wexa/mem_definition.h"
 #include "chips/ysolt/mem_definition.h"
 #include "chips/zerret/mem_definition.h"
+#include "core/fatal_error.h"
 #include "efuse/definitions/block_table_checks.h"
 #include "efuse/definitions/defs_location.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

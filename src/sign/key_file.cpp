@@ -1,7 +1,7 @@
 #include "sign/key_file.h"
 
-#include "link/bounded_file.h"
-#include "link/fatal_error.h"
+#include "core/bounded_file.h"
+#include "core/fatal_error.h"
 
 namespace orvex::sign {
 

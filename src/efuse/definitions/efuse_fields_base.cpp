@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 
+#include "core/log.h"
 #include "efuse/definitions/definition_error.h"
-#include "link/log.h"
 
 namespace orvex {
 

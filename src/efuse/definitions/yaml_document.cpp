@@ -6,8 +6,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "core/bounded_file.h"
 #include "efuse/definitions/definition_error.h"
-#include "link/bounded_file.h"
 
 namespace orvex {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
+#include "core/fatal_error.h"
 #include "efuse/deferred_interrupts.h"
 #include "efuse/emulator/efuse_file_temporaries.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

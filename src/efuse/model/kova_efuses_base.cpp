@@ -2,12 +2,12 @@
 
 #include <iostream>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/deferred_interrupts.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

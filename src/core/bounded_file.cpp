@@ -1,4 +1,4 @@
-#include "link/bounded_file.h"
+#include "core/bounded_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "link/argument_files.h"
+#include "cli/argument_files.h"
 
-#include "link/bounded_file.h"
-#include "link/usage_error.h"
+#include "cli/usage_error.h"
+#include "core/bounded_file.h"
 
 namespace orvex {
 namespace {
