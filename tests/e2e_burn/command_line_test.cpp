@@ -235,31 +235,31 @@ TEST(BurnCommandLine, IntegersReadAsTyped) {
         std::vector<std::string> command;  // "@2" stands for a two-byte data file
         const char* field;                 // the field whose next summary value is checked
         std::string value;
-        const char* line;  // a line the burn prints, or nullptr
+        std::string line;  // a line the burn prints, or empty
     };
     const std::string ten = shown(with_bits(32, {10}));
     std::string at_ten(32, '\0');
     at_ten[10] = '\xab';
     at_ten[11] = '\xcd';
     const std::vector<Case> cases = {
-        {{}, {"burn-bit", "BLOCK3", "010"}, "BLOCK_USR_DATA", ten, nullptr},
-        {{}, {"burn-bit", "BLOCK3", "0010"}, "BLOCK_USR_DATA", ten, nullptr},
-        {{}, {"burn-bit", "BLOCK3", "0x0a"}, "BLOCK_USR_DATA", ten, nullptr},
-        {{}, {"burn-bit", "BLOCK3", "0o12"}, "BLOCK_USR_DATA", ten, nullptr},
-        {{}, {"burn-bit", "BLOCK3", "0b1010"}, "BLOCK_USR_DATA", ten, nullptr},
+        {{}, {"burn-bit", "BLOCK3", "010"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0010"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0x0a"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0o12"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0b1010"}, "BLOCK_USR_DATA", ten, ""},
         {{},
          {"burn-block-data", "--offset", "010", "BLOCK3", "@2"},
          "BLOCK_USR_DATA",
          shown(at_ten),
          "[03] BLOCK_USR_DATA       size=32 bytes, offset=10 - > [" + shown(at_ten) + "]."},
-        {{}, {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "02"}, "WDT_BOOT_TIMEOUT_SEL", "2 s", nullptr},
-        {{}, {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "0x2"}, "WDT_BOOT_TIMEOUT_SEL", "2 s", nullptr},
+        {{}, {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "02"}, "WDT_BOOT_TIMEOUT_SEL", "2 s", ""},
+        {{}, {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "0x2"}, "WDT_BOOT_TIMEOUT_SEL", "2 s", ""},
         // The baud rate matters only on a serial port, but is read by the same rules.
         {{"--baud", "0115200"},
          {"burn-bit", "BLOCK3", "08"},
          "BLOCK_USR_DATA",
          shown(with_bits(32, {8})),
-         nullptr},
+         ""},
     };
     for (const auto& c : cases) {
         Chip chip("sorvin");
@@ -270,7 +270,9 @@ TEST(BurnCommandLine, IntegersReadAsTyped) {
         SCOPED_TRACE(command.front() + " " + command.back());
         const ProgramRun r = chip.burn(command, c.global);
         ASSERT_EQ(r.code, 0) << r.out << r.err;
-        if (c.line != nullptr) EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+        }
         EXPECT_EQ(chip.value(c.field), c.value);
     }
 
