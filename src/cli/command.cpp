@@ -9,8 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "core/fatal_error.h"
 #include "efuse/model/integer_value.h"
-#include "link/fatal_error.h"
 
 namespace orvex::cli {
 
