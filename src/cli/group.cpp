@@ -6,6 +6,7 @@
 #include "cli/chain.h"
 #include "cli/help.h"
 #include "cli/option_types.h"
+#include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
@@ -177,7 +178,7 @@ const CommandSpec* Group::find_command(const std::string& word) const {
 
 void Group::register_help_commands(const KovaPtr& link) {
     command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
-    command_set_->add_cli_commands(*this);
+    add_cli_commands(*this, *command_set_);
 }
 
 std::string Group::get_help(EfuseContext& ctx) {
@@ -269,7 +270,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .do_not_confirm = options.do_not_confirm,
                                                  .extend_efuse_table = custom_table});
         command_set_->efuses->postpone = options.postpone;
-        command_set_->add_cli_commands(*this);
+        add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {
                 return contains(SUPPORTED_BURN_COMMANDS, command_name(word));
