@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chips/registry.h"
+#include "ops/registry.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "link/chip_link.h"

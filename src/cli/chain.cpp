@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-#include "chips/registry.h"
+#include "ops/registry.h"
 #include "cli/option_types.h"
 #include "cli/usage_error.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chips/registry.h"
+#include "ops/registry.h"
 #include "cli/chain.h"
 #include "cli/help.h"
 #include "cli/option_types.h"

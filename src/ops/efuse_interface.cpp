@@ -1,6 +1,6 @@
 #include "ops/efuse_interface.h"
 
-#include "chips/registry.h"
+#include "ops/registry.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"

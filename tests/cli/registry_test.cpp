@@ -1,4 +1,4 @@
-#include "chips/registry.h"
+#include "ops/registry.h"
 
 #include <gtest/gtest.h>
 

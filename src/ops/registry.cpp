@@ -1,4 +1,4 @@
-#include "chips/registry.h"
+#include "ops/registry.h"
 
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_kova.h"
