@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-#include "ops/registry.h"
 #include "cli/option_types.h"
 #include "cli/usage_error.h"
+#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ops/registry.h"
 #include "cli/chain.h"
 #include "cli/help.h"
 #include "cli/option_types.h"
@@ -15,6 +14,7 @@
 #include "link/chip_names.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
+#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {

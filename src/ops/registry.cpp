@@ -1,7 +1,8 @@
 #include "ops/registry.h"
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
-#include "efuse/emulator/virtual_kova.h"
+#include "efuse/emulator/virtual_controllers.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "link/serial_link.h"
 #include "ops/base_commands.h"
@@ -9,7 +10,7 @@
 namespace orvex {
 namespace {
 
-// Default factories, used by a row whose chip has no part of its own.
+// The factories of a registry row.
 
 LinkFactory serial_link(const std::string& display_name) {
     return [display_name](const std::optional<std::string>& port, int baud) -> KovaPtr {
@@ -25,37 +26,31 @@ std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
 }
 
 // The chip's virtual eFuse controller.
-VirtualControllerFactory virtual_controller(const std::string& key) {
-    return [key](const std::optional<std::string>& virt_efuse_file, bool debug) -> KovaPtr {
+VirtualControllerFactory virtual_controller(const ChipDescription& chip) {
+    return [&chip](const std::optional<std::string>& virt_efuse_file, bool debug) -> KovaPtr {
         std::optional<std::filesystem::path> file;
         if (virt_efuse_file) {
             file = *virt_efuse_file;
         }
-        return make_virtual_kova(key, file, debug);
+        return make_virtual_controller(chip, file, debug);
     };
 }
 
 // The chip's eFuse set over a link.
-EfuseSetFactory efuse_set(const std::string& key) {
-    return [key](KovaPtr kova, const EfuseSetOptions& options) -> std::shared_ptr<KovaEfusesBase> {
-        return make_kova_efuses(key, std::move(kova), options);
-    };
+EfuseSetFactory efuse_set(const ChipDescription& chip) {
+    return
+        [&chip](KovaPtr kova, const EfuseSetOptions& options) -> std::shared_ptr<KovaEfusesBase> {
+            return make_kova_efuses(chip, std::move(kova), options);
+        };
 }
 
-// A registry row as written in the table below: an empty factory takes the default above.
-DefChip complete_row(DefChip row) {
-    if (!row.chip_class) {
-        row.chip_class = serial_link(row.display_name);
-    }
-    if (!row.emulate_efuse_controller) {
-        row.emulate_efuse_controller = virtual_controller(row.key);
-    }
-    if (!row.kova_efuses) {
-        row.kova_efuses = efuse_set(row.key);
-    }
-    if (!row.commands) {
-        row.commands = shared_commands;
-    }
+// The registry row of a chip: its key and display name with the factories of its parts.
+DefChip registry_row(const ChipDescription& chip) {
+    DefChip row{std::string(chip.key), std::string(chip.name)};
+    row.chip_class = serial_link(row.display_name);
+    row.emulate_efuse_controller = virtual_controller(chip);
+    row.kova_efuses = efuse_set(chip);
+    row.commands = shared_commands;
     return row;
 }
 
@@ -68,23 +63,14 @@ const std::vector<std::string> SUPPORTED_COMMANDS = [] {
     return all;
 }();
 
-// One row per chip family, in registry order. A chip gets its own part by setting the matching
-// factory of its row; nullptr keeps the default.
+// One row per chip family, in the order of the chip list.
 const std::vector<DefChip>& SUPPORTED_CHIPS() {
     static const std::vector<DefChip> chips = [] {
-        const DefChip rows[] = {
-            // key, display name; then, only where the chip has its own: link, virtual
-            // controller, eFuse set, command set
-            {"lumet", "LUMET"},   {"rostik", "ROSTIK"}, {"sorvin", "SORVIN"}, {"ulvar", "ULVAR"},
-            {"vesko", "VESKO"},   {"tamsk", "TAMSK"},   {"wexa", "WEXA"},     {"ysolt", "YSOLT"},
-            {"zerret", "ZERRET"}, {"bramik", "BRAMIK"}, {"cadrel", "CADREL"}, {"pellix", "PELLIX"},
-            {"quarn", "QUARN"},   {"dovrin", "DOVRIN"},
-        };
-        std::vector<DefChip> complete;
-        for (const DefChip& row : rows) {
-            complete.push_back(complete_row(row));
+        std::vector<DefChip> rows;
+        for (const ChipDescription* chip : chip_descriptions()) {
+            rows.push_back(registry_row(*chip));
         }
-        return complete;
+        return rows;
     }();
     return chips;
 }

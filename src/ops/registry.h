@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "chips/chip_list.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
+#include "ops/base_commands.h"
 
 namespace orvex {
-
-class BaseCommands;
-class KovaEfusesBase;
 
 // Command names, in the order the help panels list them.
 inline const std::vector<std::string> SUPPORTED_READ_COMMANDS = {
@@ -29,31 +28,25 @@ using LinkFactory = std::function<KovaPtr(const std::optional<std::string>& port
 // The chip's virtual eFuse controller, kept in `virt_efuse_file` when one is given.
 using VirtualControllerFactory =
     std::function<KovaPtr(const std::optional<std::string>& virt_efuse_file, bool debug)>;
-// The chip's eFuse set, built over a link.
-using EfuseSetFactory =
-    std::function<std::shared_ptr<KovaEfusesBase>(KovaPtr kova, const EfuseSetOptions& options)>;
 struct DefChip;
 // The chip's command set (not yet holding a link or an eFuse set).
 using CommandSetFactory = std::function<std::unique_ptr<BaseCommands>(const DefChip& chip)>;
 
 // One chip family of the registry. Each factory is the one place its part of the chip is made.
 struct DefChip {
-    std::string key;           // "sorvin"
-    std::string display_name;  // "SORVIN"
+    std::string key;           // lower case
+    std::string display_name;  // the key in capitals
     LinkFactory chip_class{};
     VirtualControllerFactory emulate_efuse_controller{};
     EfuseSetFactory kova_efuses{};
     CommandSetFactory commands{};
 };
 
-// The fourteen chip families in registry order (also the order of the --chip choices).
+// The chip families in the order of the chip list (also the order of the --chip choices).
 const std::vector<DefChip>& SUPPORTED_CHIPS();
 // The row of `key`, or nullptr.
 const DefChip* find_chip(const std::string& key);
 // The chip keys in registry order.
 std::vector<std::string> chip_keys();
-
-// The chip used when none is named and none can be detected.
-inline constexpr const char* DEFAULT_CHIP = "lumet";
 
 }  // namespace orvex

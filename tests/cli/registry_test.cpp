@@ -11,6 +11,7 @@
 #include "cli/group.h"
 #include "cli/help.h"
 #include "cli/param_types.h"
+#include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
