@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/definitions/block_table_checks.h"
 #include "efuse/definitions/efuse_define_fields.h"
@@ -12,8 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const auto& keys = orvex::chip_keys();
-    const orvex::ChipTables& chip = orvex::chip_tables(keys[data[0] % keys.size()]);
+    const auto chips = orvex::chip_descriptions();
+    const orvex::ChipDescription& chip = *chips[data[0] % chips.size()];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {
         const orvex::YamlNode document = orvex::parse_yaml(text, "fuzz.yaml");

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/efuse_interface.h"
@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const auto& keys = orvex::chip_keys();
+    const auto chips = orvex::chip_descriptions();
     {
         std::ofstream out(scratch_file(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
     }
     try {
         orvex::InitOptions options;
-        options.chip = std::string(keys[data[0] % keys.size()]);
+        options.chip = std::string(chips[data[0] % chips.size()]->key);
         options.virt = true;
         options.virt_efuse_file = scratch_file();
         const auto commands = orvex::init_commands(options);

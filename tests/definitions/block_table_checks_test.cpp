@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/definition_error.h"
@@ -114,7 +114,7 @@ TEST(BlockTableChecks, LoadingAChipFileChecksIt) {
     const std::string sorvin = (dir.path() / "sorvin.yaml").string();
     dir.write("sorvin.yaml", with(Entry{.name = "DIS_X", .word = 2, .wr_dis = "40"}));
     try {
-        chip_tables("sorvin").load_fields();
+        chip_description("sorvin").load_fields();
         ADD_FAILURE() << "loaded";
     } catch (const DefinitionError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -126,10 +126,10 @@ TEST(BlockTableChecks, LoadingAChipFileChecksIt) {
     dir.write("ysolt.yaml", with(Entry{.name = "DIS_X", .word = 2, .wr_dis = "3"}));
     dir.write("ysolt_v0.0_v1.1.yaml",
               definition_file({Entry{.name = "OLD_X", .word = 5, .wr_dis = "30"}}));
-    EXPECT_NO_THROW(chip_tables("ysolt").load_fields(std::nullopt, "ysolt_v0.0_v1.1"));
+    EXPECT_NO_THROW(chip_description("ysolt").load_fields(std::nullopt, "ysolt_v0.0_v1.1"));
     dir.write("ysolt_v0.0_v1.1.yaml",
               definition_file({Entry{.name = "OLD_X", .word = 5, .wr_dis = "32"}}));
-    EXPECT_THROW(chip_tables("ysolt").load_fields(std::nullopt, "ysolt_v0.0_v1.1"),
+    EXPECT_THROW(chip_description("ysolt").load_fields(std::nullopt, "ysolt_v0.0_v1.1"),
                  DefinitionError);
 }
 
