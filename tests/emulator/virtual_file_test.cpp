@@ -150,7 +150,7 @@ TEST_F(VirtualFile, TemporariesOfAKilledRunGoAtTheNextStartAndNothingElse) {
     fs::create_directory(dir / ".efuse.bin.orvex-save-folder");  // a folder is never removed
     fs::create_symlink("efuse.bin", dir / ".efuse.bin.orvex-save-Link01");
 
-    const auto ctrl = make_virtual_controller("sorvin", file);
+    const auto ctrl = make_virtual_controller(chip_description("sorvin"), file);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
@@ -162,7 +162,7 @@ TEST_F(VirtualFile, TemporariesOfAKilledRunGoAtTheNextStartAndNothingElse) {
 
     for (const auto& name : stale) {
         try {
-            make_virtual_controller("sorvin", dir / name);
+            make_virtual_controller(chip_description("sorvin"), dir / name);
             ADD_FAILURE() << name << " was accepted";
         } catch (const FatalError& e) {
             EXPECT_NE(std::string(e.what()).find("named like a temporary file"), std::string::npos)
