@@ -8,23 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/file_descriptor.h"
+
 namespace orvex {
 
 namespace {
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 BoundedFile failed(std::string why) {
     return BoundedFile{{}, std::move(why)};
@@ -34,7 +22,7 @@ BoundedFile failed(std::string why) {
 
 BoundedFile read_bounded_file(const std::string& path, std::size_t max_bytes, FileKinds kinds) {
     // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for a writer forever.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return failed(std::strerror(errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return failed(std::strerror(errno));

@@ -96,6 +96,14 @@ int calls_in_a_burn(const Chip& chip, const std::string& image, const std::strin
     return n;
 }
 
+// The burn with --do-not-confirm on `chip` holding `image`, run as `setup` says.
+ProgramRun burn_from(const Chip& chip, const std::string& image, const RunSetup& setup) {
+    testing::write_file(chip.file(), image);
+    std::vector<std::string> args = testing::virtual_chip(chip.key(), chip.file(), kBurn);
+    args.insert(args.begin(), "--do-not-confirm");
+    return testing::run_program_with(chip.dir(), args, setup);
+}
+
 TEST(FaultMatrix, InterruptAtThePromptLeavesTheFile) {
     Chip chip("sorvin");
     const std::string before = chip.file_bytes();
@@ -121,11 +129,7 @@ TEST(FaultMatrix, InterruptDuringASaveLetsTheBurnFinish) {
         ASSERT_GT(calls, 0) << syscall;
         for (int when = 1; when <= calls; ++when) {
             SCOPED_TRACE(syscall + " " + std::to_string(when) + " of " + std::to_string(calls));
-            testing::write_file(chip.file(), images.old_image);
-            std::vector<std::string> args = testing::virtual_chip("sorvin", chip.file(), kBurn);
-            args.insert(args.begin(), "--do-not-confirm");
-            const ProgramRun r =
-                testing::run_program_with(chip.dir(), args, signal_at(syscall, when, "INT"));
+            const ProgramRun r = burn_from(chip, images.old_image, signal_at(syscall, when, "INT"));
             EXPECT_EQ(r.code, 2) << r.out << r.err;
             EXPECT_TRUE(has_line(r.err, kInterrupted)) << r.err;
             EXPECT_EQ(chip.file_bytes(), images.new_image);
@@ -145,11 +149,8 @@ TEST(FaultMatrix, KillDuringASaveLeavesTheOldOrTheNewImage) {
         ASSERT_GT(calls, 0) << syscall;
         for (int when = 1; when <= calls; ++when) {
             SCOPED_TRACE(syscall + " " + std::to_string(when) + " of " + std::to_string(calls));
-            testing::write_file(chip.file(), images.old_image);
-            std::vector<std::string> args = testing::virtual_chip("sorvin", chip.file(), kBurn);
-            args.insert(args.begin(), "--do-not-confirm");
             const ProgramRun r =
-                testing::run_program_with(chip.dir(), args, signal_at(syscall, when, "KILL"));
+                burn_from(chip, images.old_image, signal_at(syscall, when, "KILL"));
             EXPECT_EQ(r.code, 128 + SIGKILL) << r.out << r.err;
             const std::string after = chip.file_bytes();
             EXPECT_TRUE(after == images.old_image || after == images.new_image);

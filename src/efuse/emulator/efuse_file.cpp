@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/fatal_error.h"
+#include "core/file_descriptor.h"
 #include "efuse/deferred_interrupts.h"
 #include "efuse/emulator/efuse_file_temporaries.h"
 
@@ -28,27 +29,6 @@ std::string quoted(const fs::path& path) {
     throw FatalError("Cannot " + what + " the virtual eFuse file " + quoted(path) + ": " +
                      std::strerror(err));
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the error of close(), which may carry a delayed write error.
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-  private:
-    int fd_;
-};
 
 // Writes all bytes, retrying short writes; returns 0 or the errno.
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -131,7 +111,7 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size)
 
 std::vector<std::uint8_t> VirtualEfuseFile::load() {
     std::vector<std::uint8_t> image(image_size_, 0);
-    Descriptor fd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
+    FileDescriptor fd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno != ENOENT) fail("open", path_, errno);
         save(image);
@@ -156,7 +136,7 @@ std::vector<std::uint8_t> VirtualEfuseFile::load() {
 
 void VirtualEfuseFile::append(std::span<const std::uint8_t> bytes) const {
     DeferredInterrupts deferred;
-    Descriptor fd(::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    FileDescriptor fd(::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (fd.get() < 0) fail("write", path_, errno);
     if (int err = write_all(fd.get(), bytes)) fail("write", path_, err);
     if (::fsync(fd.get()) != 0) fail("write", path_, errno);
@@ -170,7 +150,7 @@ void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
     fs::path folder = parent_folder(target_);
     std::string temp =
         (folder / efuse_file_temporaries::save_template(target_.filename().string())).string();
-    Descriptor fd(::mkstemp(temp.data()));
+    FileDescriptor fd(::mkstemp(temp.data()));
     if (fd.get() < 0) fail("write", path_, errno);
     auto give_up = [&](int err) {
         ::unlink(temp.c_str());
@@ -191,7 +171,7 @@ void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
     if (int err = fd.close()) give_up(err);
     if (rename_retrying(temp.c_str(), target_.c_str()) != 0) give_up(errno);
     // Make the rename itself durable.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
