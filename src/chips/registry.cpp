@@ -1,5 +1,19 @@
 #include "chips/registry.h"
 
+#include "chips/bramik/key_purposes.h"
+#include "chips/cadrel/key_purposes.h"
+#include "chips/dovrin/key_purposes.h"
+#include "chips/lumet/key_commands.h"
+#include "chips/pellix/key_purposes.h"
+#include "chips/quarn/key_purposes.h"
+#include "chips/rostik/key_purposes.h"
+#include "chips/sorvin/key_purposes.h"
+#include "chips/tamsk/key_purposes.h"
+#include "chips/ulvar/key_purposes.h"
+#include "chips/vesko/key_purposes.h"
+#include "chips/wexa/key_purposes.h"
+#include "chips/ysolt/key_purposes.h"
+#include "chips/zerret/key_purposes.h"
 #include "efuse/commands/base_commands.h"
 #include "efuse/emulator/virtual_kova.h"
 #include "efuse/sets/make_kova_efuses.h"
@@ -21,7 +35,7 @@ LinkFactory serial_link(const std::string& display_name) {
 }
 
 std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
-    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses);
+    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses, chip.key_commands);
 }
 
 // The chip's virtual eFuse controller.
@@ -74,11 +88,21 @@ const std::vector<DefChip>& SUPPORTED_CHIPS() {
     static const std::vector<DefChip> chips = [] {
         const DefChip rows[] = {
             // key, display name; then, only where the chip has its own: link, virtual
-            // controller, eFuse set, command set
-            {"lumet", "LUMET"},   {"rostik", "ROSTIK"}, {"sorvin", "SORVIN"}, {"ulvar", "ULVAR"},
-            {"vesko", "VESKO"},   {"tamsk", "TAMSK"},   {"wexa", "WEXA"},     {"ysolt", "YSOLT"},
-            {"zerret", "ZERRET"}, {"bramik", "BRAMIK"}, {"cadrel", "CADREL"}, {"pellix", "PELLIX"},
-            {"quarn", "QUARN"},   {"dovrin", "DOVRIN"},
+            // controller, eFuse set, command set, key commands
+            {.key = "lumet", .display_name = "LUMET", .key_commands = &lumet::KEY_COMMANDS},
+            {.key = "rostik", .display_name = "ROSTIK", .key_commands = &rostik::KEY_COMMANDS},
+            {.key = "sorvin", .display_name = "SORVIN", .key_commands = &sorvin::KEY_COMMANDS},
+            {.key = "ulvar", .display_name = "ULVAR", .key_commands = &ulvar::KEY_COMMANDS},
+            {.key = "vesko", .display_name = "VESKO", .key_commands = &vesko::KEY_COMMANDS},
+            {.key = "tamsk", .display_name = "TAMSK", .key_commands = &tamsk::KEY_COMMANDS},
+            {.key = "wexa", .display_name = "WEXA", .key_commands = &wexa::KEY_COMMANDS},
+            {.key = "ysolt", .display_name = "YSOLT", .key_commands = &ysolt::KEY_COMMANDS},
+            {.key = "zerret", .display_name = "ZERRET", .key_commands = &zerret::KEY_COMMANDS},
+            {.key = "bramik", .display_name = "BRAMIK", .key_commands = &bramik::KEY_COMMANDS},
+            {.key = "cadrel", .display_name = "CADREL", .key_commands = &cadrel::KEY_COMMANDS},
+            {.key = "pellix", .display_name = "PELLIX", .key_commands = &pellix::KEY_COMMANDS},
+            {.key = "quarn", .display_name = "QUARN", .key_commands = &quarn::KEY_COMMANDS},
+            {.key = "dovrin", .display_name = "DOVRIN", .key_commands = &dovrin::KEY_COMMANDS},
         };
         std::vector<DefChip> complete;
         for (const DefChip& row : rows) {

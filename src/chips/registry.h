@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "efuse/keys/key_commands_traits.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 
@@ -44,6 +45,8 @@ struct DefChip {
     VirtualControllerFactory emulate_efuse_controller{};
     EfuseSetFactory kova_efuses{};
     CommandSetFactory commands{};
+    // How the chip takes keys (burn-key, burn-key-digest); none: the chip has no key commands.
+    const KeyCommandsTraits* key_commands = nullptr;
 };
 
 // The fourteen chip families in registry order (also the order of the --chip choices).

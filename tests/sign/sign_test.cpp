@@ -5,10 +5,10 @@
 #include <iterator>
 #include <memory>
 
-#include "key_dir.h"
 #include "link/fatal_error.h"
 #include "sign/ecdsa_signing_key.h"
 #include "sign/public_key_digest.h"
+#include "support/openssl_keys.h"
 
 namespace {
 

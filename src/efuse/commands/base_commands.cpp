@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "efuse/commands/key_commands.h"
 #include "efuse/commands/shared_commands.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/fatal_error.h"
 
 namespace orvex {
 
-BaseCommands::BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib)
-    : CHIP_NAME(std::move(chip_name)), efuse_lib(std::move(efuse_lib)) {}
+BaseCommands::BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib,
+                           const KeyCommandsTraits* key_commands)
+    : CHIP_NAME(std::move(chip_name)),
+      efuse_lib(std::move(efuse_lib)),
+      key_commands(key_commands) {}
 
 BaseCommands::~BaseCommands() {
     try {
@@ -57,6 +61,7 @@ void BaseCommands::add_cli_commands(cli::Group& group) {
 
 void BaseCommands::register_cli_commands(cli::Group& group) {
     add_shared_commands(group, *this);
+    add_key_commands(group, *this);
 }
 
 KovaEfusesBase& BaseCommands::efuse_set(const std::string& operation) {

@@ -23,14 +23,6 @@ using cli::OptionSpec;
 using cli::ParsedCommand;
 using cli::Positional;
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + names[i];
-    }
-    return text;
-}
-
 std::vector<std::string> field_names(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;
     for (const auto& field : efuses) {
@@ -50,11 +42,6 @@ std::vector<std::string> accepted_names(const KovaEfusesBase& efuses) {
         }
     }
     return names;
-}
-
-// A usage error about the value of an argument.
-[[noreturn]] void bad_value(const std::string& metavar, const std::string& reason) {
-    throw UsageError("Invalid value for '" + metavar + "': " + reason);
 }
 
 // The value of a parsed parameter, as its conversion stored it.
