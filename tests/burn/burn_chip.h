@@ -116,7 +116,7 @@ class BurnEfuses : public TestEfuses {
         static constexpr KeyPurposeRow kRows[] = {
             named_purpose("USER"), named_purpose("XTS_AES_128_KEY"), named_purpose("HMAC_DOWN_ALL"),
             named_purpose("SECURE_BOOT_DIGEST0")};
-        static const KeyPurposeTable table(kRows, {});
+        static const KeyPurposeTable table({kRows}, {});
         static const FieldTraits traits = [] {
             FieldTraits t;
             t.key_purposes = &table;

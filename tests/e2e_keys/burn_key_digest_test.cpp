@@ -44,9 +44,9 @@ TEST_F(DigestKeys, DigestsGoUnreversedIntoTheirBlocksWithWriteProtectionOnly) {
     for (const char* key : {"sorvin", "cadrel"}) {
         SCOPED_TRACE(key);
         Chip chip(key);
-        const ProgramRun r = chip.burn({"--show-sensitive-info", "burn-key-digest", "BLOCK_KEY0",
-                                        dir->path("a_pub.pem"), "SECURE_BOOT_DIGEST0", "BLOCK_KEY1",
-                                        dir->path("b_pub.pem"), "SECURE_BOOT_DIGEST1"});
+        const ProgramRun r = chip.burn({"burn-key-digest", "BLOCK_KEY0", dir->path("a_pub.pem"),
+                                        "SECURE_BOOT_DIGEST0", "BLOCK_KEY1", dir->path("b_pub.pem"),
+                                        "SECURE_BOOT_DIGEST1", "--show-sensitive-info"});
         ASSERT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_TRUE(has_line(r.out, " - BLOCK_KEY0 -> [" + shown(digest("a_pub.pem")) + "]"))
             << r.out;
@@ -78,7 +78,7 @@ TEST_F(DigestKeys, ABadSecondKeyStopsTheCommandBeforeTheFirstDigestIsStaged) {
         chip.burn({"burn-key-digest", "BLOCK_KEY0", dir->path("a_pub.pem"), "SECURE_BOOT_DIGEST0",
                    "BLOCK_KEY1", dir->path("garbage.pem"), "SECURE_BOOT_DIGEST1"});
     EXPECT_EQ(r.code, 2) << r.out << r.err;
-    EXPECT_NE(r.out.find("A fatal error occurred: "), std::string::npos) << r.out;
+    EXPECT_NE((r.out + r.err).find("A fatal error occurred: "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Burn keys to blocks:"), std::string::npos) << r.out;
     EXPECT_EQ(chip.file_bytes(), before);
 }

@@ -93,7 +93,7 @@ TEST(BurnKey, AesKeyIsReversedReadAndWriteProtectedAndHidesInTheNextRun) {
         const std::string key = key_bytes(32);
         const std::string file = chip.data_file("aes.bin", key);
         const ProgramRun r = chip.run(
-            {"--show-sensitive-info", "burn-key", c.block, file, "XTS_AES_128_KEY"}, "BURN\n");
+            {"burn-key", c.block, file, "XTS_AES_128_KEY", "--show-sensitive-info"}, "BURN\n");
         ASSERT_EQ(r.code, 0) << r.out << r.err;
         const std::string purpose = c.purpose_field;
         EXPECT_TRUE(testing::in_order(
@@ -278,7 +278,8 @@ TEST_F(Keys, WrongCurveIsRefusedBeforeAnythingIsStaged) {
     const ProgramRun r =
         chip.burn({"burn-key", "BLOCK_KEY0", dir->path("p256.pem"), "ECDSA_KEY_P384"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find(fatal("NIST384p private key should be 48 bytes long")), std::string::npos)
+    EXPECT_NE((r.out + r.err).find(fatal("NIST384p private key should be 48 bytes long")),
+              std::string::npos)
         << r.out << r.err;
     EXPECT_EQ(chip.file_bytes(), before);
 }
@@ -295,7 +296,9 @@ TEST_F(Keys, EcdsaKeyForcesTheHardwareK) {
             chip.burn({"burn-key", "BLOCK_KEY1", dir->path("p256.pem"), "ECDSA_KEY"});
         ASSERT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_EQ(has_line(r.out, "\tECDSA_FORCE_USE_HARDWARE_K: 0 -> 1"), c.forced) << r.out;
-        if (c.forced) EXPECT_EQ(chip.value("ECDSA_FORCE_USE_HARDWARE_K"), "True");
+        if (c.forced) {
+            EXPECT_EQ(chip.value("ECDSA_FORCE_USE_HARDWARE_K"), "True");
+        }
         EXPECT_EQ(chip.value("KEY_PURPOSE_1"), "ECDSA_KEY");
     }
 }
@@ -314,7 +317,8 @@ TEST(BurnKey, CustomPurposesOfTheFourBitField) {
     // A free value that is not a custom purpose on this chip is out of range.
     const ProgramRun out_of_range = chip.burn({"burn-efuse", "KEY_PURPOSE_2", "16"});
     EXPECT_EQ(out_of_range.code, 2);
-    EXPECT_NE(out_of_range.out.find(fatal("'16' can not be set (value out of range).")),
+    EXPECT_NE((out_of_range.out + out_of_range.err)
+                  .find(fatal("'16' can not be set (value out of range).")),
               std::string::npos)
         << out_of_range.out;
 }
@@ -382,23 +386,26 @@ TEST(KeyPurposeNames, SummaryBurnEfuseAndReadProtection) {
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         if (c.code != 0) {
             EXPECT_NE(
-                r.out.find(fatal(std::string(c.block) + " must be readable, stop this operation!")),
+                (r.out + r.err)
+                    .find(fatal(std::string(c.block) + " must be readable, stop this operation!")),
                 std::string::npos);
         }
     }
     // Names the chip does not have and raw values without a name.
     const ProgramRun unknown = chip.burn({"burn-efuse", "KEY_PURPOSE_3", "CUSTOM_MAX"});
     EXPECT_EQ(unknown.code, 2);
-    EXPECT_NE(unknown.out.find(fatal("'CUSTOM_MAX' unknown name")), std::string::npos);
+    EXPECT_NE((unknown.out + unknown.err).find(fatal("'CUSTOM_MAX' unknown name")),
+              std::string::npos);
     const ProgramRun user = chip.burn({"burn-efuse", "KEY_PURPOSE_3", "USER"});
-    EXPECT_NE(user.out.find(fatal("'0' can not be set (value out of range)")), std::string::npos);
+    EXPECT_NE((user.out + user.err).find(fatal("'0' can not be set (value out of range)")),
+              std::string::npos);
 }
 
 TEST(KeyPurposeNames, ARawValueWithoutANameIsAForbiddenState) {
     Chip chip("sorvin");
     // 12 is no purpose of this chip, so burn-efuse refuses it ...
     const ProgramRun refused = chip.burn({"burn-efuse", "KEY_PURPOSE_0", "12"});
-    EXPECT_NE(refused.out.find(fatal("'12' can not be set (value out of range)")),
+    EXPECT_NE((refused.out + refused.err).find(fatal("'12' can not be set (value out of range)")),
               std::string::npos)
         << refused.out;
     // ... but burn-bit can set it: KEY_PURPOSE_0 is BLOCK0 bits 56 to 59 on this chip.

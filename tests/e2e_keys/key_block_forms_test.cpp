@@ -57,8 +57,8 @@ std::unique_ptr<KeyDir> PublicKeys::dir;
 TEST(HalfBlockKeys, WholeBlockKeySetsTheKeyLengthAndBothReadProtections) {
     Chip chip("rostik");
     const std::string key = bytes_from(32, 1);
-    const ProgramRun r = chip.burn({"--show-sensitive-info", "burn-key", "BLOCK_KEY0",
-                                    chip.data_file("k.bin", key), "XTS_AES_128_KEY"});
+    const ProgramRun r = chip.burn({"burn-key", "BLOCK_KEY0", chip.data_file("k.bin", key),
+                                    "XTS_AES_128_KEY", "--show-sensitive-info"});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_TRUE(in_order(r.out, {" - BLOCK_KEY0 -> [" + shown(reversed(key)) + "]",
                                  "\tReversing byte order for AES-XTS hardware peripheral...",
@@ -130,7 +130,7 @@ TEST(HalfBlockKeys, RefusedRequestsLeaveTheEfuseFileUnchanged) {
         const std::string before = chip.file_bytes();
         const ProgramRun r = chip.burn(command);
         EXPECT_EQ(r.code, 2) << r.out << r.err;
-        EXPECT_NE(r.out.find(fatal(c.error)), std::string::npos) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(fatal(c.error)), std::string::npos) << r.out << r.err;
         EXPECT_EQ(chip.file_bytes(), before);
     }
 }
@@ -156,7 +156,7 @@ TEST(ClassicKeys, TheNameGivenDecidesReversalAndReadProtection) {
         Chip chip("lumet");
         const std::string key = bytes_from(32, 0x21);
         const ProgramRun r =
-            chip.burn({"--show-sensitive-info", "burn-key", c.name, chip.data_file("k.bin", key)});
+            chip.burn({"burn-key", c.name, chip.data_file("k.bin", key), "--show-sensitive-info"});
         ASSERT_EQ(r.code, 0) << r.out << r.err;
         const std::string staged = c.secret ? reversed(key) : key;
         EXPECT_TRUE(has_line(r.out, " - " + std::string(c.field) + " -> [" + shown(staged) + "]"));
@@ -179,8 +179,9 @@ TEST(ClassicKeys, UnprotectedKeyAndThreeQuarterCoding) {
     const ProgramRun too_long =
         chip.burn({"burn-key", "BLOCK3", chip.data_file("long.bin", bytes_from(32, 1))});
     EXPECT_EQ(too_long.code, 2);
-    EXPECT_NE(too_long.out.find(fatal("Incorrect key file size 32. Key file must be 24 bytes "
-                                      "(192 bits) of raw binary key data.")),
+    EXPECT_NE((too_long.out + too_long.err)
+                  .find(fatal("Incorrect key file size 32. Key file must be 24 bytes "
+                              "(192 bits) of raw binary key data.")),
               std::string::npos)
         << too_long.out;
     EXPECT_EQ(chip.file_bytes(), before);
@@ -208,7 +209,8 @@ TEST_F(PublicKeys, ClassicDigestNeedsNoCoding) {
     ASSERT_EQ(coded.burn({"burn-efuse", "CODING_SCHEME", "1"}).code, 0);
     const ProgramRun refused = coded.burn({"burn-key-digest", dir->path("rsa_pub.pem")});
     EXPECT_EQ(refused.code, 2);
-    EXPECT_NE(refused.out.find(fatal("burn-key-digest only works with 'None' coding scheme")),
+    EXPECT_NE((refused.out + refused.err)
+                  .find(fatal("burn-key-digest only works with 'None' coding scheme")),
               std::string::npos)
         << refused.out;
 }
