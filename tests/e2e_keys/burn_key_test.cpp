@@ -323,21 +323,22 @@ TEST(BurnKey, CustomPurposesOfTheFourBitField) {
         << out_of_range.out;
 }
 
-TEST(BurnKey, SplitPurposeFieldsTakeTheHighBitApart) {
+TEST_F(Keys, SplitPurposeFieldsTakeTheHighBitApart) {
     struct Case {
-        const char* purpose;
-        const char* low;
+        const char* purpose;  // its value: 17, 16, 4
         const char* high;
         bool low_staged;
         bool high_staged;
+        bool private_key_file;
     };
-    for (const Case& c : {Case{"ECDSA_KEY_P384_L", "1", "1", true, true},
-                          Case{"ECDSA_KEY_P192", "0", "1", false, true},
-                          Case{"XTS_AES_128_KEY", "4", "0", true, false}}) {
+    for (const Case& c : {Case{"ECDSA_KEY_P384_L", "1", true, true, false},
+                          Case{"ECDSA_KEY_P192", "1", false, true, true},
+                          Case{"XTS_AES_128_KEY", "0", true, false, false}}) {
         SCOPED_TRACE(c.purpose);
         Chip chip("cadrel");
-        const ProgramRun r = chip.burn(
-            {"burn-key", "BLOCK_KEY0", chip.data_file("k.bin", key_bytes(32)), c.purpose});
+        const std::string key =
+            c.private_key_file ? dir->path("p192.pem") : chip.data_file("k.bin", key_bytes(32));
+        const ProgramRun r = chip.burn({"burn-key", "BLOCK_KEY0", key, c.purpose});
         ASSERT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_EQ(r.out.find("\t    - 'KEY_PURPOSE_0' 0x0 -> ") != std::string::npos, c.low_staged)
             << r.out;
