@@ -14,11 +14,11 @@
 #include "chips/wexa/key_purposes.h"
 #include "chips/ysolt/key_purposes.h"
 #include "chips/zerret/key_purposes.h"
-#include "efuse/commands/base_commands.h"
+#include "core/fatal_error.h"
 #include "efuse/emulator/virtual_kova.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "link/fatal_error.h"
 #include "link/serial_link.h"
+#include "ops/base_commands.h"
 
 namespace orvex {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <memory>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "sign/ecdsa_signing_key.h"
 #include "sign/public_key_digest.h"
 #include "support/openssl_keys.h"

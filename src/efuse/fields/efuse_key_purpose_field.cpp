@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

@@ -1,8 +1,8 @@
 // The command set's key operations: each hands the eFuse set to the operation of the chip's form.
-#include "efuse/commands/base_commands.h"
-#include "efuse/commands/burn_key.h"
-#include "efuse/commands/burn_key_forms.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
+#include "ops/base_commands.h"
+#include "ops/burn_key.h"
+#include "ops/burn_key_forms.h"
 
 namespace orvex {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "efuse/commands/burn_key.h"
+#include "ops/burn_key.h"
 #include "sign/key_file.h"
 
 // burn-key and burn-key-digest of the chips without key-purpose fields.

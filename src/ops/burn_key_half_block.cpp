@@ -1,14 +1,14 @@
 #include <algorithm>
 
-#include "efuse/commands/burn_key_forms.h"
-#include "efuse/commands/burn_staging.h"
-#include "efuse/commands/key_burn_output.h"
-#include "efuse/commands/list_form.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
+#include "ops/burn_key_forms.h"
+#include "ops/burn_staging.h"
+#include "ops/key_burn_output.h"
+#include "ops/list_form.h"
 #include "sign/public_key_digest.h"
 
 namespace orvex {

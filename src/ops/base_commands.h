@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "chips/registry.h"
-#include "efuse/commands/burn_block_data.h"
-#include "efuse/commands/burn_efuse.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
+#include "ops/burn_block_data.h"
+#include "ops/burn_efuse.h"
 #include "sign/key_file.h"
 
 namespace orvex::cli {

@@ -1,9 +1,9 @@
-#include "efuse/commands/key_burn_output.h"
+#include "ops/key_burn_output.h"
 
-#include "efuse/commands/burn_staging.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/text_format.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
+#include "ops/burn_staging.h"
 
 namespace orvex {
 

@@ -1,4 +1,4 @@
-#include "efuse/commands/key_commands.h"
+#include "cli/key_commands.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,11 +7,11 @@
 
 #include "cli/context.h"
 #include "cli/group.h"
-#include "efuse/commands/base_commands.h"
-#include "efuse/commands/param_types.h"
-#include "efuse/commands/shared_options.h"
+#include "cli/param_types.h"
+#include "cli/shared_options.h"
+#include "cli/usage_error.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/usage_error.h"
+#include "ops/base_commands.h"
 #include "sign/key_file.h"
 
 namespace orvex {

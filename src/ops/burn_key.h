@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "efuse/commands/key_blocks.h"
 #include "efuse/keys/key_commands_traits.h"
+#include "ops/key_blocks.h"
 
 namespace orvex {
 
