@@ -123,39 +123,33 @@ sign::KeyFile key_file_of(const ParsedCommand& parsed) {
     return sign::read_key_file(std::any_cast<const std::string&>(parsed.values.at("keyfile")));
 }
 
-CommandSpec purpose_burn_key(BaseCommands& commands, const KeyCommandsTraits& traits,
-                             const std::vector<std::string>& blocks) {
-    const std::vector<std::string>& purposes = traits.purposes->KEY_PURPOSES_NAME;
-    CommandSpec spec{.name = "burn-key",
-                     .help = help_text(traits.burn_key_help, blocks, purposes),
-                     .short_help = std::string(traits.burn_key_short_help)};
-    // The half-block chip's groups are optional; a line without any is refused when it runs.
-    const bool required = traits.form != KeyBurnForm::half_block;
+// burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose.
+CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& traits,
+                              const std::vector<std::string>& blocks, bool digest) {
+    // burn-key-digest accepts only digest purposes, so its help lists only them.
+    const std::vector<std::string>& purposes =
+        digest ? traits.purposes->DIGEST_KEY_PURPOSES : traits.purposes->KEY_PURPOSES_NAME;
+    CommandSpec spec{
+        .name = digest ? "burn-key-digest" : "burn-key",
+        .help = help_text(digest ? traits.digest_help : traits.burn_key_help, blocks, purposes),
+        .short_help = std::string(digest ? traits.digest_short_help : traits.burn_key_short_help)};
+    // The half-block chip's burn-key groups are optional; a line without any is refused when it
+    // runs.
+    const bool required = digest || traits.form != KeyBurnForm::half_block;
     spec.positionals.push_back(key_groups(blocks, purposes, max_groups(traits, blocks), required));
     key_options(spec);
-    spec.run = [&commands](ParsedCommand& parsed) {
+    spec.run = [&commands, digest](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
-        commands.burn_key(groups.blocks, read_key_files(groups.keyfiles), groups.purposes,
-                          parsed.flag("no_write_protect"), parsed.flag("no_read_protect"),
-                          show_sensitive_info(parsed));
-    };
-    return spec;
-}
-
-CommandSpec purpose_burn_key_digest(BaseCommands& commands, const KeyCommandsTraits& traits,
-                                    const std::vector<std::string>& blocks) {
-    // Only digest purposes are accepted, so only they are listed.
-    const std::vector<std::string>& purposes = traits.purposes->DIGEST_KEY_PURPOSES;
-    CommandSpec spec{.name = "burn-key-digest",
-                     .help = help_text(traits.digest_help, blocks, purposes),
-                     .short_help = std::string(traits.digest_short_help)};
-    spec.positionals.push_back(key_groups(blocks, purposes, max_groups(traits, blocks), true));
-    key_options(spec);
-    spec.run = [&commands](ParsedCommand& parsed) {
-        const KeyGroups& groups = groups_of(parsed);
-        commands.burn_key_digest(groups.blocks, read_key_files(groups.keyfiles), groups.purposes,
-                                 parsed.flag("no_write_protect"), parsed.flag("no_read_protect"),
-                                 show_sensitive_info(parsed));
+        const std::vector<sign::KeyFile> files = read_key_files(groups.keyfiles);
+        const bool no_write_protect = parsed.flag("no_write_protect");
+        const bool no_read_protect = parsed.flag("no_read_protect");
+        if (digest) {
+            commands.burn_key_digest(groups.blocks, files, groups.purposes, no_write_protect,
+                                     no_read_protect, show_sensitive_info(parsed));
+        } else {
+            commands.burn_key(groups.blocks, files, groups.purposes, no_write_protect,
+                              no_read_protect, show_sensitive_info(parsed));
+        }
     };
     return spec;
 }
@@ -226,11 +220,11 @@ void add_key_commands(cli::Group& group, BaseCommands& commands) {
     const std::vector<std::string> blocks = commands.efuse_set("add_cli_commands").BLOCKS_FOR_KEYS;
     switch (traits.form) {
         case KeyBurnForm::key_purpose_blocks:
-            group.add_command(purpose_burn_key(commands, traits, blocks));
-            group.add_command(purpose_burn_key_digest(commands, traits, blocks));
+            group.add_command(key_group_command(commands, traits, blocks, false));
+            group.add_command(key_group_command(commands, traits, blocks, true));
             break;
         case KeyBurnForm::half_block:
-            group.add_command(purpose_burn_key(commands, traits, blocks));
+            group.add_command(key_group_command(commands, traits, blocks, false));
             group.add_command(one_file_burn_key_digest(commands, traits));
             break;
         case KeyBurnForm::classic:
