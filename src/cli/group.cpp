@@ -69,10 +69,7 @@ CommandSpec make_global_options() {
                  .default_value = std::to_string(KOVA_ROM_BAUD),
                  .show_default = true,
                  .envvar = "TARVIC_BAUD",
-                 .check = [](const std::string& value) {
-                     std::string text = value;
-                     return BaudRateType()(text);
-                 }});
+                 .check = check_baud_rate});
     o.push_back({.names = {"-p", "--port"},
                  .dest = "port",
                  .help = "Serial port device.",
@@ -141,7 +138,8 @@ struct Group::GlobalOptions {
     static GlobalOptions from(const ParsedCommand& parsed) {
         GlobalOptions options;
         options.chip = parsed.option("chip").value_or("auto");
-        options.baud = std::stoi(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD)));
+        options.baud = static_cast<int>(
+            integer_value(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD))));
         options.port = parsed.option("port");
         options.before = parsed.option("before").value_or("default-reset");
         options.debug = parsed.flag("debug");

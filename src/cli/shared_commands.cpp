@@ -155,7 +155,7 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
             data.push_back(read_data_file(path));
         }
         commands.burn_block_data(value_of<std::vector<std::string>>(parsed, "block"), data,
-                                 std::stoll(parsed.option("offset").value_or("0"), nullptr, 0));
+                                 cli::integer_value(parsed.option("offset").value_or("0")));
     };
     return spec;
 }
@@ -171,7 +171,7 @@ CommandSpec burn_bit(BaseCommands& commands) {
                 if (const std::string problem = cli::check_integer(word); !problem.empty()) {
                     bad_value("BIT_NUMBER...", problem);
                 }
-                bits.push_back(std::stoll(word, nullptr, 0));
+                bits.push_back(cli::integer_value(word));
             }
             parsed.values["bit_number"] = bits;
         }});
