@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "efuse/model/integer_value.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex::cli {
 

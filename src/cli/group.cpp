@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "chips/registry.h"
 #include "cli/chain.h"
 #include "cli/help.h"
 #include "cli/option_types.h"
+#include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
@@ -14,6 +14,7 @@
 #include "link/chip_names.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
+#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {
@@ -175,7 +176,7 @@ const CommandSpec* Group::find_command(const std::string& word) const {
 
 void Group::register_help_commands(const KovaPtr& link) {
     command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
-    command_set_->add_cli_commands(*this);
+    add_cli_commands(*this, *command_set_);
 }
 
 std::string Group::get_help(EfuseContext& ctx) {
@@ -267,7 +268,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .do_not_confirm = options.do_not_confirm,
                                                  .extend_efuse_table = custom_table});
         command_set_->efuses->postpone = options.postpone;
-        command_set_->add_cli_commands(*this);
+        add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {
                 return contains(SUPPORTED_BURN_COMMANDS, command_name(word));

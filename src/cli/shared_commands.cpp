@@ -7,9 +7,11 @@
 #include "cli/chain.h"
 #include "cli/context.h"
 #include "cli/group.h"
+#include "cli/key_commands.h"
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
+#include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -300,6 +302,14 @@ void add_shared_commands(cli::Group& group, BaseCommands& commands) {
     group.add_command(adc_info(commands));
     group.add_command(burn_custom_mac(commands, efuses));
     group.add_command(get_custom_mac(commands));
+}
+
+void cli::add_cli_commands(Group& group, BaseCommands& commands) {
+    if (!commands.efuses) {
+        throw FatalError("To initialize the CLI commands, you need to call get_efuses() first.");
+    }
+    add_shared_commands(group, commands);
+    add_key_commands(group, commands);
 }
 
 }  // namespace orvex
