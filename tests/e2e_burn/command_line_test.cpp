@@ -7,48 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "e2e_burn/chip_file.h"
 #include "support/program_run.h"
+#include "support/virtual_chip_runs.h"
 
 namespace orvex {
 namespace {
 
 using testing::Chip;
+using testing::count_of;
+using testing::fatal;
 using testing::has_line;
+using testing::in_order;
 using testing::ProgramRun;
 using testing::ScratchDir;
+using testing::shown;
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-// The lines appear in this order (others may stand between them).
-bool in_order(const std::string& text, const std::vector<std::string>& lines) {
-    std::size_t from = 0;
-    const std::string all = "\n" + text + "\n";
-    for (const auto& line : lines) {
-        const auto at = all.find("\n" + line + "\n", from);
-        if (at == std::string::npos) return false;
-        from = at + line.size() + 1;
-    }
-    return true;
-}
-std::string fatal(const std::string& message) {
-    return "A fatal error occurred: " + message;
-}
-
-// Bytes in address order, shown as the summary shows them.
-std::string shown(const std::string& bytes) {
-    static const char* const kDigits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (!out.empty()) out += ' ';
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xf];
-    }
-    return out;
-}
 // A block image with the given bits set: bit k is bit k % 8 of byte k / 8 in address order.
 std::string with_bits(std::size_t length, const std::vector<int>& bits) {
     std::string bytes(length, '\0');

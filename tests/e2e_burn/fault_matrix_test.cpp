@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e_burn/chip_file.h"
 #include "support/program_run.h"
+#include "support/virtual_chip_runs.h"
 
 namespace orvex {
 namespace {
