@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "efuse/emulator/virtual_controllers.h"
+#include "efuse/registers/efuse_registers.h"
 #include "link/chip_link.h"
 
 namespace orvex::sim {
@@ -21,6 +22,16 @@ SimulatedChip::SimulatedChip(const SimOptions& options)
     // A chip whose file already holds the burned fuses starts as that burn left it.
     check_link_fuses();
     if (state_ == LineState::silent_until_sync) state_ = LineState::answering;
+}
+
+bool SimulatedChip::is_read_command(std::uint32_t addr, std::uint32_t value) const {
+    const EfuseDefineRegisters& regs = controller_->REGS;
+    const auto matches = [&](const std::optional<std::uint32_t>& reg,
+                             const std::optional<std::uint32_t>& command) {
+        return reg && command && *reg == addr && *command == value;
+    };
+    return matches(regs.EFUSE_CMD_REG, regs.EFUSE_READ_CMD) ||
+           matches(regs.EFUSE_REG_CMD, regs.EFUSE_CMD_READ);
 }
 
 bool SimulatedChip::field_set(const char* name) {
@@ -85,7 +96,9 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
     controller_->write_reg(r.addr, r.value, r.mask, 0, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
-    check_link_fuses();
+    // The chip acts on what is burned when its controller reloads the eFuses: at the read
+    // command.
+    if (is_read_command(r.addr, r.value)) check_link_fuses();
 }
 
 void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {

@@ -71,7 +71,9 @@ TEST_P(SerialVersusVirtual, SameOutputAndSameEfuseFile) {
         const ProgramRun in_process = run_orvex(dir, virt);
         ASSERT_EQ(in_process.code, 0) << in_process.out << in_process.err;
         EXPECT_EQ(over_serial.code, 0) << over_serial.err;
-        EXPECT_NE(over_serial.out.find("Connected to " + std::string(shape.chip) + " (revision"),
+        std::string display_name = shape.chip;
+        for (char& c : display_name) c = static_cast<char>(std::toupper(c));
+        EXPECT_NE(over_serial.out.find("Connected to " + display_name + " (revision"),
                   std::string::npos);
         EXPECT_EQ(without_connection_lines(over_serial.out), in_process.out);
         EXPECT_EQ(over_serial.err, in_process.err);
@@ -186,7 +188,7 @@ TEST(SerialLink, SpoiltAndLostFramesAreRetriedWithoutMisWriting) {
                    {"--efuse-file", (dir / "sim.bin").string(), "--corrupt", "0.04", "--drop",
                     "0.03", "--seed", "5"},
                    dir / "stats");
-    for (const std::vector<std::string> step :
+    for (const std::vector<std::string>& step :
          {std::vector<std::string>{"burn-efuse", "DIS_ICACHE", "1"}, {"summary"}}) {
         std::vector<std::string> serial = {"--chip", "sorvin", "--port", sim.device(),
                                            "--do-not-confirm"};
