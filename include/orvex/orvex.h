@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "chips/registry.h"
-#include "cli/efuse_interface.h"
-#include "cli/exit_request.h"
-#include "efuse/commands/base_commands.h"
+#include "core/exit_request.h"
+#include "core/fatal_error.h"
 #include "link/chip_link.h"
-#include "link/fatal_error.h"
+#include "ops/base_commands.h"
+#include "ops/efuse_interface.h"
 
 namespace orvex {
 

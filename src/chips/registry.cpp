@@ -1,10 +1,10 @@
 #include "chips/registry.h"
 
-#include "efuse/commands/base_commands.h"
+#include "core/fatal_error.h"
 #include "efuse/emulator/virtual_kova.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "link/fatal_error.h"
 #include "link/serial_link.h"
+#include "ops/base_commands.h"
 
 namespace orvex {
 namespace {

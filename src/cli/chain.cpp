@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "chips/registry.h"
-#include "link/option_types.h"
-#include "link/usage_error.h"
+#include "cli/option_types.h"
+#include "cli/usage_error.h"
 
 namespace orvex::cli {
 namespace {

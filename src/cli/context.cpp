@@ -1,6 +1,6 @@
 #include "cli/context.h"
 
-#include "link/log.h"
+#include "core/log.h"
 
 namespace orvex::cli {
 

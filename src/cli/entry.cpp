@@ -9,12 +9,12 @@
 #include <iterator>
 #include <optional>
 
+#include "cli/argument_files.h"
 #include "cli/group.h"
+#include "cli/usage_error.h"
+#include "core/log.h"
 #include "efuse/controller/burn_ended_connection.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/argument_files.h"
-#include "link/log.h"
-#include "link/usage_error.h"
 #include "link/version.h"
 #include "orvex/orvex.h"
 

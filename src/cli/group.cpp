@@ -4,17 +4,17 @@
 
 #include "chips/registry.h"
 #include "cli/chain.h"
-#include "cli/efuse_interface.h"
-#include "cli/exit_request.h"
 #include "cli/help.h"
+#include "cli/option_types.h"
+#include "cli/usage_error.h"
+#include "core/exit_request.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
-#include "link/option_types.h"
 #include "link/protocol/client.h"
-#include "link/usage_error.h"
 #include "link/version.h"
+#include "ops/efuse_interface.h"
 
 namespace orvex::cli {
 namespace {

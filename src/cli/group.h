@@ -7,8 +7,8 @@
 
 #include "cli/command.h"
 #include "cli/context.h"
-#include "efuse/commands/base_commands.h"
 #include "link/chip_link.h"
+#include "ops/base_commands.h"
 
 namespace orvex::cli {
 

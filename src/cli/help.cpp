@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "link/option_types.h"
+#include "cli/option_types.h"
 
 namespace orvex::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 namespace {

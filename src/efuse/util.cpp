@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

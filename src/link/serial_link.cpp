@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "link/fatal_error.h"
-#include "link/log.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "link/serial/reset.h"
 #include "link/serial/serial_port.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "link/log.h"
+#include "core/log.h"
 
 namespace orvex {
 

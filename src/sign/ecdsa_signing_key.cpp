@@ -5,7 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "sign/pem_key.h"
 
 namespace orvex::sign {

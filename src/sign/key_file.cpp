@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex::sign {
 

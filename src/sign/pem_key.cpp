@@ -10,7 +10,7 @@
 #include <array>
 #include <climits>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex::sign {
 

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "sign/pem_key.h"
 
 namespace orvex::sign {

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "chips/lumet/emulator.h"
+#include "core/log.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

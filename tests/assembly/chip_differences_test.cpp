@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "chips/chip_tables.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 #include "test_link.h"
 
 namespace orvex {

@@ -1,9 +1,9 @@
-#include "efuse/commands/burn_block_data.h"
+#include "ops/burn_block_data.h"
 
 #include <gtest/gtest.h>
 
 #include "burn_chip.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "burn_chip.h"
-#include "efuse/commands/burn_block_data.h"
-#include "efuse/commands/burn_efuse.h"
-#include "efuse/commands/protect_efuse.h"
+#include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "link/fatal_error.h"
+#include "ops/burn_block_data.h"
+#include "ops/burn_efuse.h"
+#include "ops/protect_efuse.h"
 
 namespace orvex {
 namespace {

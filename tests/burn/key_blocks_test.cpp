@@ -1,4 +1,4 @@
-#include "efuse/commands/key_blocks.h"
+#include "ops/key_blocks.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "burn_chip.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "sign/ecdsa_signing_key.h"
 
 namespace orvex {

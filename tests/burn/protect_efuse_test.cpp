@@ -1,9 +1,9 @@
-#include "efuse/commands/protect_efuse.h"
+#include "ops/protect_efuse.h"
 
 #include <gtest/gtest.h>
 
 #include "burn_chip.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 namespace {

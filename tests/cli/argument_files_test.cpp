@@ -1,4 +1,4 @@
-#include "link/argument_files.h"
+#include "cli/argument_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/usage_error.h"
+#include "cli/usage_error.h"
 
 namespace orvex {
 namespace {

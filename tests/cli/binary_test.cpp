@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "cli/exit_request.h"
+#include "core/exit_request.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "fake_link.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 #include "orvex/orvex.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/usage_error.h"
+#include "cli/usage_error.h"
 
 namespace orvex::cli {
 namespace {

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "cli/chain.h"
-#include "cli/efuse_interface.h"
 #include "cli/group.h"
 #include "cli/help.h"
-#include "efuse/commands/base_commands.h"
-#include "efuse/commands/param_types.h"
+#include "cli/param_types.h"
+#include "cli/usage_error.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "fake_link.h"
 #include "link/chip_names.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
-#include "link/usage_error.h"
 #include "model/fake_chip.h"
+#include "ops/base_commands.h"
+#include "ops/efuse_interface.h"
 
 namespace orvex {
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "core/fatal_error.h"
 #include "efuse/coding/words.h"
-#include "link/fatal_error.h"
 
 namespace {
 

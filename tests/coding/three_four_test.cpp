@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/coding/words.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace {
 

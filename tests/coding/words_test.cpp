@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "chips/wexa/controller_traits.h"
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
+#include "core/fatal_error.h"
 #include "efuse/controller/burn_ended_connection.h"
 #include "efuse/controller/rs_kova_efuses.h"
 #include "efuse/model/efuse_block.h"
 #include "efuse/model/efuse_field_base.h"
-#include "link/fatal_error.h"
 
 namespace orvex::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "controller/scripted_link.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/controller/controller_host.h"
 #include "efuse/controller/idle_wait.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::test {
 

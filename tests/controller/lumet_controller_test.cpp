@@ -7,7 +7,7 @@
 #include "chips/lumet/controller.h"
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex::test {
 namespace {

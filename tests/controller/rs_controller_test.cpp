@@ -25,7 +25,7 @@
 #include "chips/zerret/controller_traits.h"
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex::test {
 namespace {

@@ -3,11 +3,11 @@
 #include <set>
 #include <sstream>
 
+#include "core/log.h"
 #include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/efuse_fields_base.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "chips/chip_tables.h"
+#include "core/fatal_error.h"
 #include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/defs_location.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fatal_error.h"
 #include "definitions/temp_dir.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

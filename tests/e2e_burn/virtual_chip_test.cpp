@@ -7,15 +7,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "efuse/commands/burn_block_data.h"
-#include "efuse/commands/burn_efuse.h"
-#include "efuse/commands/protect_efuse.h"
+#include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "link/fatal_error.h"
 #include "model/fake_chip.h"
+#include "ops/burn_block_data.h"
+#include "ops/burn_efuse.h"
+#include "ops/protect_efuse.h"
 
 namespace orvex {
 namespace {

@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "chips/lumet/emulator.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/coding/three_four.h"
 #include "efuse/coding/words.h"
 #include "emulator_fixture.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::test {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/fatal_error.h"
 #include "efuse/coding/reed_solomon.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "emulator_fixture.h"
-#include "link/fatal_error.h"
 
 namespace orvex::test {
 namespace {

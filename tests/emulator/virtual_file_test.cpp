@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "emulator_fixture.h"
-#include "link/fatal_error.h"
 
 namespace orvex::test {
 namespace {

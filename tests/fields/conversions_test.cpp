@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "core/fatal_error.h"
 #include "efuse/fields/calibration_values.h"
 #include "efuse/fields/combined_value.h"
 #include "efuse/fields/mac_address.h"
 #include "efuse/fields/spi_pin.h"
 #include "field_set.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/definitions/field.h"
 #include "efuse/fields/efuse_field.h"
 #include "efuse/model/efuse_block.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::testing {
 

@@ -1,4 +1,4 @@
-#include "link/log.h"
+#include "core/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/fatal_error.h"
 #include "efuse/model/efuse_block_base.h"
 #include "fake_chip.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "efuse/definitions/field.h"
 #include "efuse/model/efuse_block.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
-#include "link/log.h"
 
 namespace orvex::testing {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/integer_value.h"
 #include "fake_chip.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chips/chip_tables.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "link/serial/serial_port.h"
 #include "serial/sim_process.h"
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <memory>
 
+#include "core/fatal_error.h"
 #include "key_dir.h"
-#include "link/fatal_error.h"
 #include "sign/ecdsa_signing_key.h"
 #include "sign/public_key_digest.h"
 

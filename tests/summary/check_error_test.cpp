@@ -1,9 +1,9 @@
-#include "efuse/commands/check_error.h"
+#include "ops/check_error.h"
 
 #include <gtest/gtest.h>
 
-#include "efuse/commands/read_commands.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
+#include "ops/read_commands.h"
 #include "summary/read_chip.h"
 
 namespace orvex::testing {

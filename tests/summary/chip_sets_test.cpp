@@ -7,12 +7,12 @@
 
 #include "assembly/test_link.h"
 #include "chips/chip_tables.h"
-#include "efuse/commands/dump.h"
-#include "efuse/commands/summary.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "model/fake_chip.h"
+#include "ops/dump.h"
+#include "ops/summary.h"
 
 namespace orvex::testing {
 namespace {

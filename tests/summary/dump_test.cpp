@@ -1,4 +1,4 @@
-#include "efuse/commands/dump.h"
+#include "ops/dump.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "summary/read_chip.h"
 
 namespace orvex::testing {

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "chips/chip_tables.h"
-#include "efuse/commands/summary.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "model/fake_chip.h"
+#include "ops/summary.h"
 
 namespace orvex::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "efuse/commands/summary.h"
+#include "ops/summary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "summary/read_chip.h"
 
 namespace orvex::testing {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/controller/controller_messages.h"
 #include "efuse/controller/required_register.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "chips/lumet/mem_definition.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/coding/three_four.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::lumet {
 

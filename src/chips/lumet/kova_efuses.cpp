@@ -1,10 +1,10 @@
 #include "chips/lumet/kova_efuses.h"
 
 #include "chips/lumet/mem_definition.h"
+#include "core/fatal_error.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/registers/efuse_registers.h"
-#include "link/fatal_error.h"
 
 namespace orvex::lumet {
 

@@ -1,6 +1,6 @@
 #include "chips/quarn/controller_hooks.h"
 
-#include "link/log.h"
+#include "core/log.h"
 
 namespace orvex::quarn {
 

@@ -8,8 +8,8 @@ extern "C" {
 #include <fec.h>
 }
 
+#include "core/fatal_error.h"
 #include "efuse/coding/words.h"
-#include "link/fatal_error.h"
 
 namespace orvex::coding {
 

@@ -4,9 +4,9 @@
 #include <bit>
 #include <string>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/coding/words.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::coding {
 

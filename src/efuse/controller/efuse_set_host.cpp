@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/fatal_error.h"
 #include "efuse/controller/burn_ended_connection.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/fatal_error.h"
 #include "efuse/registers/efuse_registers.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

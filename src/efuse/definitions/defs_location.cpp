@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "core/log.h"
 #include "efuse/definitions/definition_error.h"
-#include "link/log.h"
 
 namespace orvex {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "link/fatal_error.h"
-#include "link/log.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 
 namespace orvex {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/fatal_error.h"
 #include "efuse/coding/reed_solomon.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

@@ -16,8 +16,8 @@
 #include "chips/wexa/mem_definition.h"
 #include "chips/ysolt/mem_definition.h"
 #include "chips/zerret/mem_definition.h"
+#include "core/fatal_error.h"
 #include "efuse/emulator/rs_emulate_efuse_controller.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

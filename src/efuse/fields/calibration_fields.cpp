@@ -1,7 +1,7 @@
 #include "efuse/fields/calibration_fields.h"
 
+#include "core/fatal_error.h"
 #include "efuse/fields/calibration_values.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

@@ -17,7 +17,7 @@
 #include "chips/wexa/fields_table.h"
 #include "chips/ysolt/fields_table.h"
 #include "chips/zerret/fields_table.h"
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

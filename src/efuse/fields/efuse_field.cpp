@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/log.h"
 #include "efuse/fields/calibration_fields.h"
 #include "efuse/fields/efuse_mac_field.h"
 #include "efuse/fields/efuse_spi_pin_field.h"
 #include "efuse/fields/split_value_fields.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

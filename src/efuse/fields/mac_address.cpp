@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/fatal_error.h"
 #include "efuse/model/text_format.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

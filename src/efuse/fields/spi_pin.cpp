@@ -1,6 +1,6 @@
 #include "efuse/fields/spi_pin.h"
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

@@ -1,8 +1,8 @@
 #include "efuse/fields/split_value_fields.h"
 
+#include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/registers/efuse_registers.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

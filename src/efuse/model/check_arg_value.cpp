@@ -1,8 +1,8 @@
 #include "efuse/model/check_arg_value.h"
 
+#include "core/fatal_error.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -1,11 +1,11 @@
 #include "efuse/model/efuse_block.h"
 
+#include "core/fatal_error.h"
 #include "efuse/coding/reed_solomon.h"
 #include "efuse/coding/three_four.h"
 #include "efuse/coding/words.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/registers/efuse_registers.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

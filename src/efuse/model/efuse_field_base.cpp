@@ -1,11 +1,11 @@
 #include "efuse/model/efuse_field_base.h"
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <bit>
 
+#include "core/fatal_error.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

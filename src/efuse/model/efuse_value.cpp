@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/fatal_error.h"
 #include "efuse/model/integer_value.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

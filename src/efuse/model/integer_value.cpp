@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 namespace {

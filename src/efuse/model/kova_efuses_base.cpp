@@ -2,10 +2,10 @@
 
 #include <iostream>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

@@ -1,6 +1,6 @@
 #include "efuse/registers/efuse_registers.h"
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 

@@ -19,8 +19,8 @@
 #include "chips/wexa/efuse_set_table.h"
 #include "chips/ysolt/efuse_set_table.h"
 #include "chips/zerret/efuse_set_table.h"
+#include "core/fatal_error.h"
 #include "efuse/sets/rs_chip_efuses.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

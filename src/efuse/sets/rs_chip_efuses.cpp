@@ -1,8 +1,8 @@
 #include "efuse/sets/rs_chip_efuses.h"
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/definitions/efuse_define_fields.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex {
 namespace {

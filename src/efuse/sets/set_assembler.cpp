@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/fatal_error.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/field_factory.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 #include "link/protocol/byte_channel.h"
 #include "link/protocol/messages.h"
 

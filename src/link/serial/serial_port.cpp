@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/fatal_error.h"
+#include "core/fatal_error.h"
 
 namespace orvex {
 namespace {

@@ -1,13 +1,13 @@
-#include "efuse/commands/protect_efuse.h"
+#include "ops/protect_efuse.h"
 
-#include "efuse/commands/burn_staging.h"
-#include "efuse/commands/key_blocks.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
+#include "ops/burn_staging.h"
+#include "ops/key_blocks.h"
 
 namespace orvex {
 namespace {

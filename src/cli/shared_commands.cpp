@@ -1,4 +1,4 @@
-#include "efuse/commands/shared_commands.h"
+#include "cli/shared_commands.h"
 
 #include <optional>
 #include <string>
@@ -7,13 +7,13 @@
 #include "cli/chain.h"
 #include "cli/context.h"
 #include "cli/group.h"
-#include "efuse/commands/base_commands.h"
-#include "efuse/commands/param_types.h"
-#include "efuse/commands/shared_options.h"
+#include "cli/param_types.h"
+#include "cli/shared_options.h"
+#include "cli/usage_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/usage_error.h"
+#include "ops/base_commands.h"
 
 namespace orvex {
 namespace {

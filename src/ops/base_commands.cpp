@@ -1,10 +1,10 @@
-#include "efuse/commands/base_commands.h"
+#include "ops/base_commands.h"
 
 #include <utility>
 
-#include "efuse/commands/shared_commands.h"
+#include "cli/shared_commands.h"
+#include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

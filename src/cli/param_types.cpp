@@ -1,9 +1,9 @@
-#include "efuse/commands/param_types.h"
+#include "cli/param_types.h"
 
 #include <algorithm>
 
-#include "efuse/commands/list_form.h"
-#include "link/usage_error.h"
+#include "cli/usage_error.h"
+#include "ops/list_form.h"
 
 namespace orvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "efuse/commands/summary.h"
+#include "ops/summary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::commands {
 namespace {

@@ -1,4 +1,4 @@
-#include "link/option_types.h"
+#include "cli/option_types.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,15 +1,15 @@
-#include "efuse/commands/burn_efuse.h"
+#include "ops/burn_efuse.h"
 
 #include <algorithm>
 
-#include "efuse/commands/burn_staging.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
+#include "ops/burn_staging.h"
 
 namespace orvex {
 namespace {

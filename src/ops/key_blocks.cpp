@@ -1,15 +1,15 @@
-#include "efuse/commands/key_blocks.h"
+#include "ops/key_blocks.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "efuse/commands/burn_staging.h"
+#include "core/fatal_error.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
+#include "ops/burn_staging.h"
 #include "sign/ecdsa_signing_key.h"
 
 namespace orvex {

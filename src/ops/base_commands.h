@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "chips/registry.h"
-#include "efuse/commands/burn_block_data.h"
-#include "efuse/commands/burn_efuse.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
+#include "ops/burn_block_data.h"
+#include "ops/burn_efuse.h"
 
 namespace orvex::cli {
 class Group;

@@ -1,9 +1,9 @@
-#include "cli/efuse_interface.h"
+#include "ops/efuse_interface.h"
 
 #include "chips/registry.h"
+#include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
-#include "link/fatal_error.h"
 #include "link/serial_link.h"
 
 namespace orvex {

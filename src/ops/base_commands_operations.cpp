@@ -1,10 +1,10 @@
 // The command set's operations: each hands the chip's eFuse set to the operation of the same name.
-#include "efuse/commands/base_commands.h"
-#include "efuse/commands/check_error.h"
-#include "efuse/commands/dump.h"
-#include "efuse/commands/protect_efuse.h"
-#include "efuse/commands/read_commands.h"
-#include "efuse/commands/summary.h"
+#include "ops/base_commands.h"
+#include "ops/check_error.h"
+#include "ops/dump.h"
+#include "ops/protect_efuse.h"
+#include "ops/read_commands.h"
+#include "ops/summary.h"
 
 namespace orvex {
 

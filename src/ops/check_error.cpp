@@ -1,11 +1,11 @@
-#include "efuse/commands/check_error.h"
+#include "ops/check_error.h"
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::commands {
 namespace {

@@ -1,4 +1,4 @@
-#include "efuse/commands/list_form.h"
+#include "ops/list_form.h"
 
 namespace orvex {
 namespace {

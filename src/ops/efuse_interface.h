@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "efuse/commands/base_commands.h"
 #include "link/chip_link.h"
+#include "ops/base_commands.h"
 
 // Connection set-up: from the user's choice of chip, port, baud rate and reset mode to a link,
 // and from a link to the chip's ready command set. Both are also the programming interface.

@@ -1,8 +1,8 @@
-#include "efuse/commands/read_commands.h"
+#include "ops/read_commands.h"
 
+#include "core/log.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/log.h"
 
 namespace orvex::commands {
 

@@ -1,8 +1,8 @@
-#include "efuse/commands/shared_options.h"
+#include "cli/shared_options.h"
 
 #include "cli/context.h"
-#include "efuse/commands/base_commands.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "ops/base_commands.h"
 
 namespace orvex {
 

@@ -1,12 +1,12 @@
-#include "efuse/commands/burn_staging.h"
+#include "ops/burn_staging.h"
 
 #include <algorithm>
 
+#include "core/fatal_error.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
-#include "link/fatal_error.h"
 
 namespace orvex {
 

@@ -1,4 +1,4 @@
-#include "link/argument_files.h"
+#include "cli/argument_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "link/usage_error.h"
+#include "cli/usage_error.h"
 
 namespace orvex {
 namespace {

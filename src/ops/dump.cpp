@@ -1,12 +1,12 @@
-#include "efuse/commands/dump.h"
+#include "ops/dump.h"
 
 #include <fstream>
 
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
-#include "link/fatal_error.h"
-#include "link/log.h"
 
 namespace orvex::commands {
 namespace {
