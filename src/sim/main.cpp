@@ -31,6 +31,7 @@ void write_stats(const std::string& path, const orvex::sim::SimStats& s) {
         << "lost " << s.lost << "\n"
         << "bytes_in " << s.bytes_in << "\n"
         << "bytes_out " << s.bytes_out << "\n"
+        << "data_bytes " << s.data_bytes << "\n"
         << "busy_seconds " << s.busy_seconds << "\n";
 }
 

@@ -153,6 +153,7 @@ void PtyServer::send(protocol::Bytes line) {
 
 SimStats PtyServer::stats() const {
     SimStats out = stats_;
+    out.data_bytes = chip_.data_bytes();
     if (first_request_) {
         out.busy_seconds = std::chrono::duration<double>(last_answer_ - *first_request_).count();
     }

@@ -21,7 +21,8 @@ struct SimStats {
     std::uint64_t lost = 0;      // frames lost on purpose, either way
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
-    double busy_seconds = 0;  // from the first request received to the last answer sent
+    std::uint64_t data_bytes = 0;  // register bytes the requests had to move
+    double busy_seconds = 0;       // from the first request received to the last answer sent
 };
 
 // Serves the chip on a new pseudo-terminal until `stop` becomes true.

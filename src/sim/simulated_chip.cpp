@@ -85,6 +85,7 @@ protocol::ChipIdentity SimulatedChip::identity() {
 }
 
 std::uint32_t SimulatedChip::read_reg(std::uint32_t addr) {
+    registers_read_.insert(addr);
     return controller_->read_reg(addr);
 }
 
@@ -95,6 +96,7 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
     controller_->write_reg(r.addr, r.value, r.mask, 0, 0);
+    ++writes_done_;
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
     // The chip acts on what is burned when its controller reloads the eFuses: at the read
     // command.
@@ -103,9 +105,11 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
 
 void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {
     controller_->update_reg(r.addr, r.mask, r.value);
+    ++writes_done_;
 }
 
 std::uint32_t SimulatedChip::read_efuse(std::uint16_t word) {
+    registers_read_.insert((std::uint64_t{1} << 32) | word);  // apart from register addresses
     return controller_->read_efuse(word);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include "efuse/emulator/emulate_efuse_controller_base.h"
 #include "link/protocol/loader_session.h"
@@ -28,6 +29,8 @@ class SimulatedChip : public protocol::LoaderBackend {
     std::uint32_t read_efuse(std::uint16_t word) override;
 
     LineState state() const { return state_; }
+    // The register bytes a run had to move: 4 per distinct register read, 4 per write.
+    std::uint64_t data_bytes() const { return 4 * (registers_read_.size() + writes_done_); }
     // A sync arrived: a chip that only dropped the link answers again.
     void on_sync();
 
@@ -42,6 +45,8 @@ class SimulatedChip : public protocol::LoaderBackend {
     LineState state_ = LineState::answering;
     bool secure_download_ = false;
     std::uint64_t writes_ = 0;
+    std::uint64_t writes_done_ = 0;
+    std::set<std::uint64_t> registers_read_;
 };
 
 }  // namespace orvex::sim
