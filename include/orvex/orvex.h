@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "chips/registry.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "link/chip_link.h"
 #include "ops/base_commands.h"
 #include "ops/efuse_interface.h"
+#include "ops/registry.h"
 
 namespace orvex {
 

@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-#include "chips/registry.h"
 #include "cli/option_types.h"
 #include "cli/usage_error.h"
+#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {

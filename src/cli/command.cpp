@@ -6,6 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
+
+#include "efuse/model/integer_value.h"
+#include "core/fatal_error.h"
 
 namespace orvex::cli {
 
@@ -37,16 +42,34 @@ std::vector<std::string> ParsedCommand::words(const std::string& name) const {
     return it == positionals.end() ? std::vector<std::string>{} : it->second;
 }
 
-std::string check_integer(const std::string& value) {
+namespace {
+
+std::optional<long long> integer_of(const std::string& value) {
     try {
-        std::size_t used = 0;
-        std::stoll(value, &used, 0);
-        if (used == value.size()) {
-            return {};
-        }
-    } catch (const std::exception&) {
+        const BigInt number = parse_integer_value(value);
+        if (number.fits_int64()) return number.to_int64();
+    } catch (const FatalError&) {
     }
-    return "'" + value + "' is not a valid integer.";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string check_integer(const std::string& value) {
+    return integer_of(value) ? std::string() : "'" + value + "' is not a valid integer.";
+}
+
+long long integer_value(const std::string& value) {
+    if (const std::optional<long long> number = integer_of(value)) return *number;
+    throw FatalError(check_integer(value));
+}
+
+std::string check_baud_rate(const std::string& value) {
+    const std::optional<long long> number = integer_of(value);
+    if (!number || *number <= 0 || *number > std::numeric_limits<int>::max()) {
+        return "'" + value + "' is not a valid baud rate (a positive whole number).";
+    }
+    return {};
 }
 
 std::string check_writable_file(const std::string& value) {

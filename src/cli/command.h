@@ -71,8 +71,14 @@ struct ParsedCommand {
     std::vector<std::string> words(const std::string& name) const;
 };
 
-// Option value checks shared by commands.
+// Integer options and parameters, all read by the value checker's one integer parser: decimal
+// digits are decimal whatever their leading zeros, and "0x", "0o" and "0b" mark other bases.
+// check_integer gives the problem with a text (empty when it is a 64-bit integer); integer_value
+// converts a text that passed it.
 std::string check_integer(const std::string& value);
+long long integer_value(const std::string& value);
+// A baud rate: a positive integer that fits an int.
+std::string check_baud_rate(const std::string& value);
 // A path that may be created or overwritten: not a directory, in a writable directory.
 std::string check_writable_file(const std::string& value);
 // An existing file that can be opened for reading.

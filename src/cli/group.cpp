@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "chips/registry.h"
 #include "cli/chain.h"
 #include "cli/help.h"
 #include "cli/option_types.h"
+#include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
@@ -15,6 +15,7 @@
 #include "link/protocol/client.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
+#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {
@@ -73,10 +74,7 @@ CommandSpec make_global_options() {
                  .default_value = std::to_string(KOVA_ROM_BAUD),
                  .show_default = true,
                  .envvar = "TARVIC_BAUD",
-                 .check = [](const std::string& value) {
-                     std::string text = value;
-                     return BaudRateType()(text);
-                 }});
+                 .check = check_baud_rate});
     o.push_back({.names = {"-p", "--port"},
                  .dest = "port",
                  .help = "Serial port device.",
@@ -145,7 +143,8 @@ struct Group::GlobalOptions {
     static GlobalOptions from(const ParsedCommand& parsed) {
         GlobalOptions options;
         options.chip = parsed.option("chip").value_or("auto");
-        options.baud = std::stoi(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD)));
+        options.baud = static_cast<int>(
+            integer_value(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD))));
         options.port = parsed.option("port");
         options.before = parsed.option("before").value_or("default-reset");
         options.debug = parsed.flag("debug");
@@ -181,7 +180,7 @@ const CommandSpec* Group::find_command(const std::string& word) const {
 
 void Group::register_help_commands(const KovaPtr& link) {
     command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
-    command_set_->add_cli_commands(*this);
+    add_cli_commands(*this, *command_set_);
 }
 
 std::string Group::get_help(EfuseContext& ctx) {
@@ -272,7 +271,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .do_not_confirm = options.do_not_confirm,
                                                  .extend_efuse_table = custom_table});
         command_set_->efuses->postpone = options.postpone;
-        command_set_->add_cli_commands(*this);
+        add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {
                 return contains(SUPPORTED_BURN_COMMANDS, command_name(word));

@@ -1,8 +1,6 @@
 #include "cli/option_types.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <string>
 
 namespace orvex {
@@ -34,21 +32,6 @@ CLI::Validator ChipType(const std::vector<std::string>& chip_keys) {
     std::vector<std::string> choices = {"auto"};
     choices.insert(choices.end(), chip_keys.begin(), chip_keys.end());
     return ChoiceType(choices);
-}
-
-CLI::Validator BaudRateType() {
-    return CLI::Validator(
-        [](std::string& value) -> std::string {
-            const bool digits_only = !value.empty() && value.size() <= 9 &&
-                                     std::all_of(value.begin(), value.end(), [](unsigned char c) {
-                                         return std::isdigit(c) != 0;
-                                     });
-            if (!digits_only || std::stol(value) == 0) {
-                return "'" + value + "' is not a valid baud rate (a positive whole number).";
-            }
-            return {};
-        },
-        "BAUD");
 }
 
 CLI::Validator SerialPortType() {

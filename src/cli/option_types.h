@@ -16,8 +16,6 @@ inline const std::vector<std::string> RESET_MODES = {"default-reset", "usb-reset
 CLI::Validator ChoiceType(const std::vector<std::string>& choices);
 // "auto" or one of the chip keys.
 CLI::Validator ChipType(const std::vector<std::string>& chip_keys);
-// A positive decimal baud rate.
-CLI::Validator BaudRateType();
 // A serial port device name (not opened here).
 CLI::Validator SerialPortType();
 // One of RESET_MODES.

@@ -10,6 +10,7 @@
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
+#include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -168,7 +169,7 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
             data.push_back(read_data_file(path));
         }
         commands.burn_block_data(value_of<std::vector<std::string>>(parsed, "block"), data,
-                                 std::stoll(parsed.option("offset").value_or("0"), nullptr, 0));
+                                 cli::integer_value(parsed.option("offset").value_or("0")));
     };
     return spec;
 }
@@ -184,7 +185,7 @@ CommandSpec burn_bit(BaseCommands& commands) {
                 if (const std::string problem = cli::check_integer(word); !problem.empty()) {
                     bad_value("BIT_NUMBER...", problem);
                 }
-                bits.push_back(std::stoll(word, nullptr, 0));
+                bits.push_back(cli::integer_value(word));
             }
             parsed.values["bit_number"] = bits;
         }});
@@ -313,6 +314,13 @@ void add_shared_commands(cli::Group& group, BaseCommands& commands) {
     group.add_command(adc_info(commands));
     group.add_command(burn_custom_mac(commands, efuses));
     group.add_command(get_custom_mac(commands));
+}
+
+void cli::add_cli_commands(Group& group, BaseCommands& commands) {
+    if (!commands.efuses) {
+        throw FatalError("To initialize the CLI commands, you need to call get_efuses() first.");
+    }
+    add_shared_commands(group, commands);
 }
 
 }  // namespace orvex

@@ -12,4 +12,10 @@ class Group;
 // (help while the set cannot be built) they are left out.
 void add_shared_commands(cli::Group& group, BaseCommands& commands);
 
+namespace cli {
+// Registers the commands of the command set on the group: the shared ones, then the chip's own.
+// Needs the command set's eFuse set (get_efuses) first.
+void add_cli_commands(Group& group, BaseCommands& commands);
+}  // namespace cli
+
 }  // namespace orvex

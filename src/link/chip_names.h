@@ -4,7 +4,7 @@
 
 namespace orvex {
 
-// The chip key of a display name: lower case, hyphens removed ("SORVIN" -> "sorvin").
+// The chip key of a display name: lower case, hyphens removed ("XY-Z1" -> "xyz1").
 std::string strip_chip_name(const std::string& display_name);
 
 }  // namespace orvex

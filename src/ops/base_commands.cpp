@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "cli/shared_commands.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 
@@ -46,17 +45,6 @@ void BaseCommands::close() {
         closed_ = true;
         _close_port(kova, external_kova);
     }
-}
-
-void BaseCommands::add_cli_commands(cli::Group& group) {
-    if (!efuses) {
-        throw FatalError("To initialize the CLI commands, you need to call get_efuses() first.");
-    }
-    register_cli_commands(group);
-}
-
-void BaseCommands::register_cli_commands(cli::Group& group) {
-    add_shared_commands(group, *this);
 }
 
 KovaEfusesBase& BaseCommands::efuse_set(const std::string& operation) {

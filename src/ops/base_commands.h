@@ -1,22 +1,24 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "chips/registry.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 #include "ops/burn_block_data.h"
 #include "ops/burn_efuse.h"
 
-namespace orvex::cli {
-class Group;
-}
-
 namespace orvex {
+
+class KovaEfusesBase;
+
+// The chip's eFuse set, built over a link.
+using EfuseSetFactory =
+    std::function<std::shared_ptr<KovaEfusesBase>(KovaPtr kova, const EfuseSetOptions& options)>;
 
 // The command set of one chip: it holds the link and the chip's eFuse set, and every command of
 // the command line is one of its operations. Each chip family derives its own class.
@@ -44,12 +46,6 @@ class BaseCommands {
     static void _close_port(const KovaPtr& kova, bool external = false);
     // Leaves the context: closes the port as _close_port would, once.
     void close();
-
-    // Registers the commands on the group; needs the eFuse set (get_efuses) first.
-    void add_cli_commands(cli::Group& group);
-    // The registration itself, once the eFuse set is built. Chip classes register the shared
-    // commands through the base, then their own.
-    virtual void register_cli_commands(cli::Group& group);
 
     void use_batch_mode();
     // Leaves one level of batch mode and burns what is staged; true when burned.

@@ -1,10 +1,10 @@
 #include "ops/efuse_interface.h"
 
-#include "chips/registry.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
 #include "link/serial_link.h"
+#include "ops/registry.h"
 
 namespace orvex {
 namespace {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "chips/chip_list.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/registers/efuse_registers.h"
 #include "link/chip_link.h"
@@ -13,7 +14,7 @@ namespace orvex::sim {
 SimulatedChip::SimulatedChip(const SimOptions& options)
     : options_(options),
       controller_(make_virtual_controller(
-          options.chip,
+          chip_description(options.chip),
           options.efuse_file ? std::optional<std::filesystem::path>(*options.efuse_file)
                              : std::nullopt,
           options.debug)),

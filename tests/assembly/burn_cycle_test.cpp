@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "chips/chip_list.h"
 #include "chips/lumet/emulator.h"
 #include "core/log.h"
 #include "efuse/emulator/virtual_controllers.h"
@@ -43,7 +44,8 @@ class BurnCycle : public ::testing::TestWithParam<Case> {
     std::unique_ptr<KovaEfusesBase> open_set() {
         EfuseSetOptions options;
         options.do_not_confirm = true;
-        return make_kova_efuses(GetParam().key, make_virtual_controller(GetParam().key, file_),
+        return make_kova_efuses(chip_description(GetParam().key),
+                                make_virtual_controller(chip_description(GetParam().key), file_),
                                 options);
     }
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/definitions/efuse_define_fields.h"
@@ -29,7 +29,7 @@ class SetTest : public ::testing::Test {
                                                  bool skip_connect = false) {
         EfuseSetOptions options;
         options.skip_connect = skip_connect;
-        return make_kova_efuses(key, link, options);
+        return make_kova_efuses(chip_description(key), link, options);
     }
     static bool has(const KovaEfusesBase& efuses, const std::string& name) {
         return efuses.find_field(name) != nullptr;
@@ -57,7 +57,7 @@ TEST_F(SetTest, LumetCustomMacOnlyWithMacVersionOne) {
 }
 
 TEST_F(SetTest, LumetAdcCalibrationOnlyWhenBlock3HoldsIt) {
-    const auto& adc = chip_tables("lumet").load_fields().ADC_CALIBRATION;
+    const auto& adc = chip_description("lumet").load_fields().ADC_CALIBRATION;
     ASSERT_FALSE(adc.empty());
     auto blank = build("lumet", blank_chip("lumet"));
     EXPECT_FALSE(has(*blank, adc.front().name));

@@ -5,12 +5,13 @@
 #include <set>
 #include <sstream>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
+#include "support/every_chip.h"
 #include "test_link.h"
 
 namespace orvex {
@@ -56,7 +57,7 @@ std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                       bool skip_connect = false) {
     EfuseSetOptions options;
     options.skip_connect = skip_connect;
-    return make_kova_efuses(key, link, options);
+    return make_kova_efuses(chip_description(key), link, options);
 }
 
 class EveryChip : public ::testing::TestWithParam<std::string_view> {
@@ -74,7 +75,7 @@ TEST_P(EveryChip, SkipConnectReadsNothingAndOffersEveryStoredField) {
 
     EXPECT_EQ(link->reads, 0);
     EXPECT_EQ(link->security_calls, 0);
-    EXPECT_EQ(efuses->blocks.size(), chip_tables(key).blocks.BLOCKS.size());
+    EXPECT_EQ(efuses->blocks.size(), chip_description(key).blocks.BLOCKS.size());
     std::vector<std::string> expected;
     if (key == "lumet") {
         expected = concat({names_of(f.EFUSES), names_of(f.KEYBLOCKS_256), names_of(f.CUSTOM_MAC),
@@ -135,7 +136,7 @@ TEST_P(EveryChip, UnknownNameFailsAndAddsNothing) {
 TEST_P(EveryChip, RefusesALinkToAnotherChip) {
     auto link = blank_chip(GetParam());
     link->name = "OTHER";
-    const std::string display(chip_tables(GetParam()).name);
+    const std::string display(chip_description(GetParam()).name);
     try {
         build(GetParam(), link);
         FAIL() << "no error";
@@ -165,7 +166,7 @@ TEST_P(EveryChip, SecureDownloadMode) {
     EXPECT_NO_THROW(build(key, link));
 }
 
-INSTANTIATE_TEST_SUITE_P(Chips, EveryChip, ::testing::ValuesIn(chip_keys()),
+INSTANTIATE_TEST_SUITE_P(Chips, EveryChip, ::testing::ValuesIn(every_chip_key()),
                          [](const auto& info) { return std::string(info.param); });
 
 // Calibration fields on a chip: absent just below the chip's block-version threshold, present

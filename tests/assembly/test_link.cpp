@@ -2,19 +2,21 @@
 
 #include <stdexcept>
 
+#include "chips/chip_list.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/emulator/virtual_controllers.h"
 
 namespace orvex::testing {
 
 std::shared_ptr<TestLink> blank_chip(std::string_view key) {
-    const ChipTables& tables = chip_tables(key);
-    return std::make_shared<TestLink>(make_virtual_controller(key), std::string(tables.name));
+    const ChipDescription& tables = chip_description(key);
+    return std::make_shared<TestLink>(make_virtual_controller(chip_description(key)),
+                                      std::string(tables.name));
 }
 
 void burn_field(KOVALoader& link, std::string_view key, const std::string& name,
                 std::uint64_t value) {
-    const ChipTables& tables = chip_tables(key);
+    const ChipDescription& tables = chip_description(key);
     const EfuseDefineFields fields = tables.load_fields();
     for (const auto* list : {&fields.EFUSES, &fields.KEYBLOCKS, &fields.BLOCK2_CALIBRATION_EFUSES,
                              &fields.KEYBLOCKS_256, &fields.CUSTOM_MAC, &fields.ADC_CALIBRATION}) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "link/chip_link.h"
 
 namespace orvex::testing {
@@ -16,7 +16,7 @@ namespace orvex::testing {
 // errors. Word n of the eFuse read area is BLOCK0's read word n.
 class MemoryLink : public KOVALoader {
   public:
-    explicit MemoryLink(const ChipTables& tables)
+    explicit MemoryLink(const ChipDescription& tables)
         : name_(tables.name), block0_(tables.blocks.BLOCKS.at(0).rd_addr) {}
 
     std::map<std::uint32_t, std::uint32_t> mem;

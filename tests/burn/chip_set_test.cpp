@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "burn_chip.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/sets/make_kova_efuses.h"
@@ -19,7 +20,7 @@ class ChipSetTest : public ::testing::Test {
   protected:
     void SetUp() override {
         link->chip_name = "SORVIN";
-        efuses = make_kova_efuses("sorvin", link);
+        efuses = make_kova_efuses(chip_description("sorvin"), link);
         efuses->batch_mode_cnt = 1;
     }
     std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();

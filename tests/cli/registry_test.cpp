@@ -1,4 +1,4 @@
-#include "chips/registry.h"
+#include "ops/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "cli/group.h"
 #include "cli/help.h"
 #include "cli/param_types.h"
+#include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -111,12 +112,12 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
     EXPECT_EQ(fatal_text([&] { commands.get_efuses(); }),
               "get_efuses: Mismatch chip name (SORVIN != QUARN)");
     cli::Group group;
-    EXPECT_EQ(fatal_text([&] { commands.add_cli_commands(group); }),
+    EXPECT_EQ(fatal_text([&] { cli::add_cli_commands(group, commands); }),
               "To initialize the CLI commands, you need to call get_efuses() first.");
 
     commands.kova = std::make_shared<PortLink>("SORVIN", true);
     commands.get_efuses(true);
-    commands.add_cli_commands(group);
+    cli::add_cli_commands(group, commands);
 
     const cli::CommandSpec* burn_efuse = group.find_command("burn_efuse");
     ASSERT_NE(burn_efuse, nullptr);
@@ -145,7 +146,7 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
     commands.kova = std::make_shared<PortLink>("SORVIN", true);
     commands.get_efuses(true);
     cli::Group group;
-    commands.add_cli_commands(group);
+    cli::add_cli_commands(group, commands);
     cli::EfuseContext ctx;
     ctx.commands = &commands;
 

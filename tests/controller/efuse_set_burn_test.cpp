@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "chips/lumet/controller_efuses.h"
 #include "chips/quarn/controller_hooks.h"
 #include "chips/quarn/controller_traits.h"
@@ -60,9 +60,9 @@ class RsSet : public RsKovaEfuses {
   public:
     RsSet(std::shared_ptr<ScriptedLink> link, const std::string& key,
           const ControllerTraits& traits)
-        : RsKovaEfuses(link, chip_tables(key).regs, traits, false, false, true) {
+        : RsKovaEfuses(link, chip_description(key).regs, traits, false, false, true) {
         controller().set_clock(stepping_clock());
-        Blocks = &chip_tables(key).blocks;
+        Blocks = &chip_description(key).blocks;
         for (const BlockDefinition& row : Blocks->BLOCKS) {
             blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::ReedSolomon));
         }
@@ -79,7 +79,7 @@ class SorvinSet : public RsSet {
 
 TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
     CapturedLog log;
-    const EfuseDefineRegisters& regs = chip_tables("sorvin").regs;
+    const EfuseDefineRegisters& regs = chip_description("sorvin").regs;
     const std::uint32_t base = regs.DR_REG_EFUSE_BASE;
     auto link = std::make_shared<ScriptedLink>();
     link->self_clearing.insert(base + 0x1D4);
@@ -138,7 +138,7 @@ TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
 
 TEST(EfuseSetBurn, DecoderFailureStopsTheCycle) {
     CapturedLog log;
-    const std::uint32_t base = chip_tables("sorvin").regs.DR_REG_EFUSE_BASE;
+    const std::uint32_t base = chip_description("sorvin").regs.DR_REG_EFUSE_BASE;
     auto link = std::make_shared<ScriptedLink>();
     link->self_clearing.insert(base + 0x1D4);
     SorvinSet set(link);
@@ -164,7 +164,7 @@ TEST(EfuseSetBurn, BurnThatCutsTheLinkEndsTheRunSuccessfully) {
     };
     for (const Case& c : cases) {
         CapturedLog log;
-        const std::uint32_t base = chip_tables("sorvin").regs.DR_REG_EFUSE_BASE;
+        const std::uint32_t base = chip_description("sorvin").regs.DR_REG_EFUSE_BASE;
         auto link = std::make_shared<ScriptedLink>();
         link->self_clearing.insert(base + 0x1D4);
         link->on_write = [&](std::uint32_t addr, std::uint32_t value) {
@@ -197,9 +197,9 @@ TEST(EfuseSetBurn, BurnThatCutsTheLinkEndsTheRunSuccessfully) {
 class LumetSet : public LumetControllerEfuses {
   public:
     explicit LumetSet(std::shared_ptr<ScriptedLink> link)
-        : LumetControllerEfuses(link, chip_tables("lumet").regs, false, false, true) {
+        : LumetControllerEfuses(link, chip_description("lumet").regs, false, false, true) {
         controller().set_clock(stepping_clock());
-        Blocks = &chip_tables("lumet").blocks;
+        Blocks = &chip_description("lumet").blocks;
         for (const BlockDefinition& row : Blocks->BLOCKS) {
             blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::Classic));
         }
@@ -286,7 +286,7 @@ class QuarnSet : public RsSet {
 TEST(EfuseSetBurn, QuarnSeesBurnedAndPendingUsbJtagSwitches) {
     CapturedLog log;
     auto link = std::make_shared<ScriptedLink>();
-    const BlockDefinition& block0 = chip_tables("quarn").blocks.BLOCKS[0];
+    const BlockDefinition& block0 = chip_description("quarn").blocks.BLOCKS[0];
     link->memory[block0.rd_addr + 8] = 0x1;  // DIS_USB_JTAG burned
     QuarnSet set(link);
     add_block0_field(set, "DIS_USB_JTAG", 2, 0, 1);

@@ -5,24 +5,12 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "chips/bramik/controller_traits.h"
-#include "chips/cadrel/controller_traits.h"
-#include "chips/chip_tables.h"
-#include "chips/dovrin/controller_traits.h"
-#include "chips/pellix/controller_traits.h"
-#include "chips/quarn/controller_traits.h"
-#include "chips/rostik/controller_traits.h"
-#include "chips/sorvin/controller_traits.h"
-#include "chips/tamsk/controller_traits.h"
-#include "chips/ulvar/controller_traits.h"
-#include "chips/vesko/controller_traits.h"
-#include "chips/wexa/controller_traits.h"
-#include "chips/ysolt/controller_traits.h"
-#include "chips/zerret/controller_traits.h"
+#include "chips/chip_list.h"
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
 #include "core/fatal_error.h"
@@ -31,24 +19,17 @@ namespace orvex::test {
 namespace {
 
 const ControllerTraits& traits_of(const std::string& key) {
-    static const std::map<std::string, const ControllerTraits*> traits = {
-        {"bramik", &bramik::CONTROLLER_TRAITS}, {"cadrel", &cadrel::CONTROLLER_TRAITS},
-        {"dovrin", &dovrin::CONTROLLER_TRAITS}, {"pellix", &pellix::CONTROLLER_TRAITS},
-        {"quarn", &quarn::CONTROLLER_TRAITS},   {"rostik", &rostik::CONTROLLER_TRAITS},
-        {"sorvin", &sorvin::CONTROLLER_TRAITS}, {"tamsk", &tamsk::CONTROLLER_TRAITS},
-        {"ulvar", &ulvar::CONTROLLER_TRAITS},   {"vesko", &vesko::CONTROLLER_TRAITS},
-        {"wexa", &wexa::CONTROLLER_TRAITS},     {"ysolt", &ysolt::CONTROLLER_TRAITS},
-        {"zerret", &zerret::CONTROLLER_TRAITS},
-    };
-    return *traits.at(key);
+    const ControllerTraits* traits = chip_description(key).controller;
+    if (traits == nullptr) throw std::invalid_argument("no Reed-Solomon controller: " + key);
+    return *traits;
 }
 
 // One chip's controller over a scripted link whose command register finishes every command at
 // once.
 struct Rig {
     explicit Rig(const std::string& key)
-        : regs(chip_tables(key).regs),
-          host(static_cast<int>(chip_tables(key).blocks.BLOCKS.size())),
+        : regs(chip_description(key).regs),
+          host(static_cast<int>(chip_description(key).blocks.BLOCKS.size())),
           controller(host, regs, traits_of(key), stepping_clock()) {
         host.link->self_clearing.insert(*regs.EFUSE_CMD_REG);
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
@@ -38,16 +38,16 @@ TEST(DefsLocation, EnvironmentOverridesAndErrorsNameThePath) {
     ScopedEnv env("ORVEX_EFUSE_DEFS", dir.path().string());
 
     EXPECT_EQ(efuse_defs_dir(), dir.path());
-    const auto sorvin = chip_tables("sorvin").load_fields();
+    const auto sorvin = chip_description("sorvin").load_fields();
     ASSERT_EQ(sorvin.EFUSES.size(), 1u);
     EXPECT_EQ(sorvin.EFUSES[0].type, "uint:32");
 
-    const auto cadrel = chip_tables("cadrel").load_fields(std::nullopt, "cadrel_v3.0");
+    const auto cadrel = chip_description("cadrel").load_fields(std::nullopt, "cadrel_v3.0");
     ASSERT_EQ(cadrel.EFUSES.size(), 1u);
     EXPECT_EQ(cadrel.EFUSES[0].name, "KEY_PURPOSE_0_H");
 
     const auto missing = (dir.path() / "lumet.yaml").string();
-    EXPECT_EQ(error_of([] { chip_tables("lumet").load_fields(); }),
+    EXPECT_EQ(error_of([] { chip_description("lumet").load_fields(); }),
               "eFuse definition file not found: " + missing);
     EXPECT_EQ(error_of([] { efuse_defs_file("../sorvin"); }),
               "Invalid eFuse definition name '../sorvin'");
@@ -62,7 +62,7 @@ TEST(DefsLocation, CustomTablesAreRefusedUntilSupported) {
     TempDir dir;
     dir.write("vesko.yaml", definition_file({Entry{.name = "WR_DIS", .len = 32, .type = "uint"}}));
     ScopedEnv env("ORVEX_EFUSE_DEFS", dir.path().string());
-    EXPECT_THROW(chip_tables("vesko").load_fields(CustomTable{"table.csv", "X, 3, 0, 8, x\n"}),
+    EXPECT_THROW(chip_description("vesko").load_fields(CustomTable{"table.csv", "X, 3, 0, 8, x\n"}),
                  FatalError);
 }
 

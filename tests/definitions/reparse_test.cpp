@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 
@@ -25,7 +25,7 @@ TEST(DefinitionReparse, RewrittenFileIsReadAgain) {
     const std::vector<Entry> first = {{.name = "WR_DIS", .len = 32, .type = "uint:32"},
                                       {.name = "JTAG_SEL_ENABLE", .word = 1}};
     const auto file = dir.write("sorvin.yaml", definition_file(first));
-    const auto& rules = chip_tables("sorvin").field_rules;
+    const auto& rules = chip_description("sorvin").field_rules;
     EXPECT_FALSE(has_field(EfuseDefineFields(rules, file), "DIS_TWAI"));
     EXPECT_TRUE(has_field(EfuseDefineFields(rules, file), "WR_DIS"));
 

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/definition_error.h"
+#include "support/every_chip.h"
 
 namespace orvex {
 namespace {
@@ -23,7 +24,7 @@ using Names = std::vector<std::string>;
 EfuseDefineFields sort_for(const std::string& key, const std::vector<Entry>& entries) {
     TempDir dir;
     const auto file = dir.write(key + ".yaml", definition_file(entries));
-    return EfuseDefineFields(chip_tables(key).field_rules, file);
+    return EfuseDefineFields(chip_description(key).field_rules, file);
 }
 
 const Field& find(const std::vector<Field>& list, const std::string& name) {
@@ -100,7 +101,7 @@ TEST(Sorting, CalculatedRecordsPerChip) {
         {"wexa", {}},
         {"dovrin", {}},
     };
-    ASSERT_EQ(cases.size(), chip_keys().size());
+    ASSERT_EQ(cases.size(), every_chip_key().size());
     const std::vector<Entry> minimal = {{.name = "WR_DIS", .len = 32, .type = "uint:32"}};
     for (const auto& [key, expected] : cases) {
         SCOPED_TRACE(key);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "efuse/definitions/field.h"
 
 namespace orvex::testing {
@@ -11,7 +11,7 @@ namespace orvex::testing {
 // The records of one definition file, with what they are checked against.
 struct DefinitionSet {
     std::string name;  // "sorvin", "cadrel_v3.0", ...
-    const ChipTables& chip;
+    const ChipDescription& chip;
     std::vector<Field> records;  // in file order, as the base loader reads them
     // For a revision file that only adds fields to its chip's file: the chip file's records,
     // which share the blocks, the protection fields and the name space with the added ones.

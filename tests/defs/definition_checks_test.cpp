@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 
 namespace orvex::testing {
 namespace {
@@ -46,7 +46,7 @@ struct FaultCase {
 };
 
 TEST(DefinitionChecks, SoundRecordsPass) {
-    const DefinitionSet set{"sorvin", chip_tables("sorvin"), sound_sorvin_records()};
+    const DefinitionSet set{"sorvin", chip_description("sorvin"), sound_sorvin_records()};
     for (Check check :
          {check_placement, check_overlaps, check_protection, check_names, check_texts})
         EXPECT_TRUE(check(set).empty());
@@ -101,7 +101,7 @@ TEST(DefinitionChecks, FindTheirFaults) {
         SCOPED_TRACE(c.what);
         auto records = sound_sorvin_records();
         c.spoil(records);
-        const DefinitionSet set{c.chip, chip_tables(c.chip), records};
+        const DefinitionSet set{c.chip, chip_description(c.chip), records};
         const auto faults = c.check(set);
         bool found = false;
         for (const auto& f : faults) found = found || f.find(c.expected) != std::string::npos;
@@ -110,7 +110,7 @@ TEST(DefinitionChecks, FindTheirFaults) {
 }
 
 TEST(DefinitionChecks, ClassicChipFieldsFitThreeQuarterCoding) {
-    const auto& lumet = chip_tables("lumet");
+    const auto& lumet = chip_description("lumet");
     const DefinitionSet set{"lumet",
                             lumet,
                             {record("BLOCK3_WHOLE", 3, 0, 0, 256, "bytes:32", 9, 2),
@@ -124,7 +124,7 @@ TEST(DefinitionChecks, ClassicChipFieldsFitThreeQuarterCoding) {
 
 TEST(DefinitionChecks, HalfProtectedKeyBlockNeedsBothBits) {
     const DefinitionSet set{"rostik",
-                            chip_tables("rostik"),
+                            chip_description("rostik"),
                             {record("WR_DIS", 0, 0, 0, 32, "uint:32", std::nullopt),
                              record("RD_DIS", 0, 1, 0, 2, "uint:2", 0),
                              record("BLOCK_KEY0", 3, 0, 0, 256, "bytes:32", 7, 0)}};
@@ -137,7 +137,7 @@ TEST(DefinitionChecks, HalfProtectedKeyBlockNeedsBothBits) {
 
 TEST(DefinitionChecks, RevisionFieldsMeetTheChipFile) {
     DefinitionSet set{"sorvin_v9.9",
-                      chip_tables("sorvin"),
+                      chip_description("sorvin"),
                       {record("MAC_COPY", 1, 1, 0, 8, "uint:8", 20, {}),
                        record("OLD_SWITCH", 0, 5, 0, 1, "bool", 40)}};
     set.records[0].alt_names = {"KEY_PURPOSE_0"};

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "defs/definition_checks.h"
 #include "efuse/definitions/efuse_fields_base.h"
 #include "efuse/definitions/yaml_document.h"
+#include "support/every_chip.h"
 
 namespace orvex::testing {
 namespace {
@@ -28,7 +29,7 @@ std::vector<std::string> definition_names() {
 
 // "cadrel_v3.0" belongs to "cadrel".
 std::string chip_of(const std::string& name) {
-    const auto& keys = chip_keys();
+    const auto& keys = every_chip_key();
     if (std::find(keys.begin(), keys.end(), name) != keys.end()) return name;
     return name.substr(0, name.find("_v"));
 }
@@ -39,7 +40,7 @@ std::vector<Field> read_records(const std::string& name) {
 }
 
 DefinitionSet load_set(const std::string& name) {
-    DefinitionSet set{name, chip_tables(chip_of(name)), read_records(name)};
+    DefinitionSet set{name, chip_description(chip_of(name)), read_records(name)};
     const bool adds_to_chip_file = std::none_of(set.records.begin(), set.records.end(),
                                                 [](const Field& f) { return f.name == "WR_DIS"; });
     if (adds_to_chip_file) set.base_records = read_records(chip_of(name));
@@ -54,7 +55,7 @@ std::string joined(const std::vector<std::string>& faults) {
 
 TEST(DefinitionFiles, EveryChipAndRevisionHasOne) {
     std::vector<std::string> expected{"cadrel_v3.0", "ysolt_v0.0_v1.1"};
-    for (auto key : chip_keys()) expected.emplace_back(key);
+    for (auto key : every_chip_key()) expected.emplace_back(key);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(definition_names(), expected);
 }
@@ -66,7 +67,7 @@ TEST_P(DefinitionFile, LoadsThroughItsChipLoader) {
     ::setenv("ORVEX_EFUSE_DEFS", kDefsDir.c_str(), 1);
     const std::string name = GetParam();
     const std::string chip = chip_of(name);
-    const auto& tables = chip_tables(chip);
+    const auto& tables = chip_description(chip);
     const auto revision = name == chip ? std::nullopt : std::optional<std::string>(name);
     EXPECT_NO_THROW(tables.load_fields(std::nullopt, revision));
 }

@@ -226,6 +226,80 @@ TEST(BurnCommandLine, BlockDataAndBitLinesShowWhatIsStaged) {
     EXPECT_TRUE(has_line(r.out, "bit_number:   [223]" + std::string(56, '.') + "[0]")) << r.out;
 }
 
+// Every integer the command line takes reads as a person means it: decimal digits are decimal
+// whatever their leading zeros ("010" is bit ten, not eight), and only "0x", "0o" and "0b" choose
+// another base.
+TEST(BurnCommandLine, IntegersReadAsTyped) {
+    struct Case {
+        std::vector<std::string> global;
+        std::vector<std::string> command;  // "@2" stands for a two-byte data file
+        const char* field;                 // the field whose next summary value is checked
+        std::string value;
+        std::string line;  // a line the burn prints, or empty
+    };
+    const std::string ten = shown(with_bits(32, {10}));
+    std::string at_ten(32, '\0');
+    at_ten[10] = '\xab';
+    at_ten[11] = '\xcd';
+    const std::vector<Case> cases = {
+        {{}, {"burn-bit", "BLOCK3", "010"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0010"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0x0a"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0o12"}, "BLOCK_USR_DATA", ten, ""},
+        {{}, {"burn-bit", "BLOCK3", "0b1010"}, "BLOCK_USR_DATA", ten, ""},
+        {{},
+         {"burn-block-data", "--offset", "010", "BLOCK3", "@2"},
+         "BLOCK_USR_DATA",
+         shown(at_ten),
+         "[03] BLOCK_USR_DATA       size=32 bytes, offset=10 - > [" + shown(at_ten) + "]."},
+        {{}, {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "02"}, "WDT_BOOT_TIMEOUT_SEL", "2 s", ""},
+        {{}, {"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "0x2"}, "WDT_BOOT_TIMEOUT_SEL", "2 s", ""},
+        // The baud rate matters only on a serial port, but is read by the same rules.
+        {{"--baud", "0115200"},
+         {"burn-bit", "BLOCK3", "08"},
+         "BLOCK_USR_DATA",
+         shown(with_bits(32, {8})),
+         ""},
+    };
+    for (const auto& c : cases) {
+        Chip chip("sorvin");
+        std::vector<std::string> command = c.command;
+        for (auto& word : command) {
+            if (word == "@2") word = chip.data_file("two.bin", "\xab\xcd");
+        }
+        SCOPED_TRACE(command.front() + " " + command.back());
+        const ProgramRun r = chip.burn(command, c.global);
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+        }
+        EXPECT_EQ(chip.value(c.field), c.value);
+    }
+
+    // Anything else is refused before the chip is touched.
+    const std::vector<std::vector<std::string>> refused = {
+        {"burn-bit", "BLOCK3", "08x"},
+        {"burn-bit", "BLOCK3", "0x"},
+        {"burn-bit", "BLOCK3", "99999999999999999999"},
+        {"burn-block-data", "--offset", "0o9", "BLOCK3", "@2"},
+        {"--baud", "0x", "burn-bit", "BLOCK3", "1"},
+        {"--baud", "0", "burn-bit", "BLOCK3", "1"},
+        {"--baud", "-9600", "burn-bit", "BLOCK3", "1"},
+    };
+    Chip chip("sorvin");
+    const std::string before = chip.file_bytes();
+    for (std::vector<std::string> command : refused) {
+        for (auto& word : command) {
+            if (word == "@2") word = chip.data_file("two.bin", "\xab\xcd");
+        }
+        SCOPED_TRACE(command.front() + " " + command.back());
+        const ProgramRun r = chip.burn(command);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find("is not a valid"), std::string::npos) << r.err;
+        EXPECT_EQ(chip.file_bytes(), before);
+    }
+}
+
 // Typing anything but the word, or closing standard input, burns nothing and is no error.
 TEST(BurnCommandLine, DeclinedConfirmationLeavesTheFile) {
     const char* const answers[] = {"burn\n", "", "yes\nBURN\n"};

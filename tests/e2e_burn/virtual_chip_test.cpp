@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/model/efuse_block_base.h"
@@ -41,7 +42,9 @@ class VirtualChip {
     std::unique_ptr<KovaEfusesBase> run() {
         EfuseSetOptions options;
         options.do_not_confirm = false;
-        auto set = make_kova_efuses(key_, make_virtual_controller(key_, file_), options);
+        auto set =
+            make_kova_efuses(chip_description(key_),
+                             make_virtual_controller(chip_description(key_), file_), options);
         set->postpone = true;
         return set;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "emulator_fixture.h"
@@ -34,7 +35,7 @@ TEST(VirtualChipIdentity, EveryChipAnswersWithItsOwnConstants) {
     };
     for (const Identity& c : table) {
         SCOPED_TRACE(c.chip);
-        auto ctrl = make_virtual_controller(c.chip);
+        auto ctrl = make_virtual_controller(chip_description(c.chip));
         EXPECT_EQ(ctrl->get_chip_description(), c.description);
         EXPECT_EQ(ctrl->get_chip_revision(), c.revision);
         EXPECT_EQ(ctrl->get_crystal_freq(), c.crystal);
@@ -45,12 +46,12 @@ TEST(VirtualChipIdentity, EveryChipAnswersWithItsOwnConstants) {
             EXPECT_EQ(ctrl->get_security_info().flags, 0u);
         }
     }
-    EXPECT_THROW(make_virtual_controller("nochip"), FatalError);
+    EXPECT_THROW(make_virtual_controller(chip_description("nochip")), FatalError);
 }
 
 TEST(VirtualRegisters, ImageIsTheRegisterSpaceWithItsByteOrderReversed) {
     FixtureDefinitions defs;
-    auto ctrl = make_virtual_controller("sorvin");
+    auto ctrl = make_virtual_controller(chip_description("sorvin"));
     const std::uint32_t base = ctrl->REGS.DR_REG_EFUSE_BASE;
     ctrl->write_reg(base + 0x000, 0x11223344);
     ctrl->write_reg(base + 0x1FC, 0xAABBCCDD);
@@ -67,7 +68,7 @@ TEST(VirtualRegisters, ImageIsTheRegisterSpaceWithItsByteOrderReversed) {
 
 TEST(VirtualRegisters, WriteMasksWithoutMergingAndUpdateOnlySetsBits) {
     FixtureDefinitions defs;
-    auto ctrl = make_virtual_controller("sorvin");
+    auto ctrl = make_virtual_controller(chip_description("sorvin"));
     const std::uint32_t reg = ctrl->REGS.EFUSE_DAC_CONF_REG;
     ctrl->write_reg(reg, 0xFFFFFFFF);
     ctrl->write_reg(reg, 0x12345678, 0x0000FFFF);
@@ -82,7 +83,7 @@ TEST(VirtualRegisters, WriteMasksWithoutMergingAndUpdateOnlySetsBits) {
 TEST(VirtualRegisters, CleanMemZeroesImageAndFile) {
     FixtureDefinitions defs;
     TempDir dir;
-    auto ctrl = make_virtual_controller("rostik", dir / "f.bin");
+    auto ctrl = make_virtual_controller(chip_description("rostik"), dir / "f.bin");
     ctrl->write_efuse(0, 0xF0);
     ctrl->write_reg(*ctrl->REGS.EFUSE_CMD_REG, 0x2);
     ctrl->write_reg(*ctrl->REGS.EFUSE_CMD_REG, 0x1);

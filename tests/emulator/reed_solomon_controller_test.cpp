@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/coding/reed_solomon.h"
 #include "efuse/emulator/virtual_controllers.h"
@@ -22,7 +23,9 @@ std::ostream& operator<<(std::ostream& os, const Shape& s) {
 
 class RsController : public ::testing::TestWithParam<Shape> {
   protected:
-    void SetUp() override { ctrl = make_virtual_controller(GetParam().chip, file); }
+    void SetUp() override {
+        ctrl = make_virtual_controller(chip_description(GetParam().chip), file);
+    }
 
     const BlockDefinition& row(int id) const { return ctrl->Blocks.BLOCKS.at(id); }
     std::size_t program_words_of_block0() const {
@@ -61,7 +64,7 @@ TEST_P(RsController, BlockWithMatchingCheckWordsReachesTheReadRegistersAndTheFil
         EXPECT_EQ(ctrl->read_reg(pgm + 4 * i), 0u);
     EXPECT_EQ(ctrl->read_reg(pgm + 0x28), words[10]);
 
-    auto next_run = make_virtual_controller(GetParam().chip, file);
+    auto next_run = make_virtual_controller(chip_description(GetParam().chip), file);
     EXPECT_EQ(next_run->read_block(2), first_words(words, 8));
     EXPECT_EQ(next_run->mem(), ctrl->mem());
 }
@@ -122,7 +125,7 @@ TEST_P(RsController, ReadProtectionBlanksTheKeyBlockForGood) {
         burn_block0(0, 1U << rd_bits.at(1));
         EXPECT_EQ(ctrl->read_block(shape.key_block), BlockWords(8, 0));
     }
-    auto next_run = make_virtual_controller(shape.chip, file);
+    auto next_run = make_virtual_controller(chip_description(shape.chip), file);
     EXPECT_EQ(next_run->read_block(shape.key_block), BlockWords(8, 0));
 }
 
@@ -138,7 +141,7 @@ class RsCommands : public ::testing::Test {
 };
 
 TEST_F(RsCommands, ProgramCommandIsBitOneWithTheBlockInBitsTwoToFive) {
-    auto ctrl = make_virtual_controller("sorvin");
+    auto ctrl = make_virtual_controller(chip_description("sorvin"));
     const auto& r = ctrl->REGS;
     const auto words = coding::rs_encode_block(pattern_bytes(32, 11));
     for (std::uint32_t i = 0; i < words.size(); ++i)
@@ -157,7 +160,7 @@ TEST_F(RsCommands, ProgramCommandIsBitOneWithTheBlockInBitsTwoToFive) {
 }
 
 TEST_F(RsCommands, FieldReadProtectionBlanksOnlyThatField) {
-    auto ctrl = make_virtual_controller("sorvin");
+    auto ctrl = make_virtual_controller(chip_description("sorvin"));
     const auto words = coding::rs_encode_block(pattern_bytes(32, 60));
     program_rs_block(*ctrl, 3, words);
     program_rs_block(*ctrl, 0, {0, 1U << 5, 0, 0, 0, 0, 0, 0});  // RD_DIS bit of USER_WORD
@@ -167,7 +170,7 @@ TEST_F(RsCommands, FieldReadProtectionBlanksOnlyThatField) {
 }
 
 TEST_F(RsCommands, DovrinBlock0TakesNineWordsReachingIntoTheFirstCheckRegister) {
-    auto ctrl = make_virtual_controller("dovrin");
+    auto ctrl = make_virtual_controller(chip_description("dovrin"));
     std::vector<std::uint32_t> words;
     for (std::uint32_t i = 0; i < 9; ++i) words.push_back(0x01010101U * (i + 1));
     words[1] = 0;  // leave RD_DIS alone

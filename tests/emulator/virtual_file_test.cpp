@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "emulator_fixture.h"
@@ -29,7 +30,7 @@ TEST_F(VirtualFile, NewFileHoldsTheZeroImageAsSoonAsTheControllerExists) {
     for (const Case c :
          {Case{"lumet", 288}, Case{"sorvin", 512}, Case{"rostik", 512}, Case{"dovrin", 512}}) {
         const fs::path file = dir / (std::string(c.chip) + ".bin");
-        auto ctrl = make_virtual_controller(c.chip, file);
+        auto ctrl = make_virtual_controller(chip_description(c.chip), file);
         EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(c.size, 0)) << c.chip;
         EXPECT_EQ(ctrl->mem().size(), c.size) << c.chip;
     }
@@ -39,7 +40,7 @@ TEST_F(VirtualFile, ShortFileKeepsItsBytesInFrontOfTheAppendedZerosUntilTheNextS
     const fs::path file = dir / "short.bin";
     const std::vector<std::uint8_t> old(10, 0xAB);
     write_bytes(file, old);
-    const auto controller = make_virtual_controller("sorvin", file);
+    const auto controller = make_virtual_controller(chip_description("sorvin"), file);
     EmulateEfuseControllerBase& ctrl = *controller;
     EXPECT_EQ(ctrl.mem(), std::vector<std::uint8_t>(512, 0));
     std::vector<std::uint8_t> expected = old;
@@ -58,7 +59,7 @@ TEST_F(VirtualFile, LongFileGivesItsFirstBytesAndLosesTheRestAtTheNextSave) {
     std::fill_n(bytes.begin() + cmd_pos, 4, 0);
     write_bytes(file, bytes);
 
-    const auto controller = make_virtual_controller("sorvin", file);
+    const auto controller = make_virtual_controller(chip_description("sorvin"), file);
     EmulateEfuseControllerBase& ctrl = *controller;
     // The register at offset 0 is the image's last four bytes, big-endian.
     const std::uint32_t reg0 = ctrl.read_reg(ctrl.REGS.DR_REG_EFUSE_BASE);
@@ -84,7 +85,7 @@ TEST_F(VirtualFile, UnusablePathsFailBeforeAnythingIsBurned) {
           Case{dir / "missing" / "efuse.bin", "Cannot"},
           Case{"/dev/null", "is not a regular file"}}) {
         try {
-            const auto ctrl = make_virtual_controller("sorvin", c.path);
+            const auto ctrl = make_virtual_controller(chip_description("sorvin"), c.path);
             ADD_FAILURE() << c.path << " was accepted";
         } catch (const FatalError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -99,7 +100,7 @@ TEST_F(VirtualFile, FileWithoutWritePermissionIsRefused) {
     const fs::path file = dir / "locked.bin";
     write_bytes(file, std::vector<std::uint8_t>(512, 0));
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_THROW(make_virtual_controller("sorvin", file), FatalError);
+    EXPECT_THROW(make_virtual_controller(chip_description("sorvin"), file), FatalError);
 }
 
 TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
@@ -109,7 +110,7 @@ TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(target, link);
 
-    const auto controller = make_virtual_controller("sorvin", link);
+    const auto controller = make_virtual_controller(chip_description("sorvin"), link);
     EmulateEfuseControllerBase& ctrl = *controller;
     ctrl.write_reg(ctrl.REGS.DR_REG_EFUSE_BASE + 0x1FC, 0xA1B2C3D4);
     ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);
@@ -129,13 +130,13 @@ TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
 
 TEST_F(VirtualFile, WithoutAFileEveryControllerStartsBlank) {
     {
-        const auto controller = make_virtual_controller("sorvin");
+        const auto controller = make_virtual_controller(chip_description("sorvin"));
         EmulateEfuseControllerBase& first = *controller;
         first.write_efuse(0, 0xFFFF);
         first.write_reg(*first.REGS.EFUSE_CMD_REG, *first.REGS.EFUSE_PGM_CMD);
         EXPECT_EQ(first.read_efuse(0), 0xFFFFu);
     }
-    const auto controller = make_virtual_controller("sorvin");
+    const auto controller = make_virtual_controller(chip_description("sorvin"));
     EmulateEfuseControllerBase& second = *controller;
     EXPECT_EQ(second.mem(), std::vector<std::uint8_t>(512, 0));
 }

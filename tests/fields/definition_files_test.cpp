@@ -1,10 +1,10 @@
 // Every chip's definition file through the chip's factory: each field shows its value by its class.
 #include <gtest/gtest.h>
 
-#include "chips/chip_tables.h"
-#include "efuse/fields/chip_field_traits.h"
+#include "chips/chip_list.h"
 #include "efuse/model/check_arg_value.h"
 #include "field_set.h"
+#include "support/every_chip.h"
 
 namespace orvex {
 namespace {
@@ -50,16 +50,18 @@ const std::map<std::string, std::string>& blank_values(bool classic) {
 void check_blank_chip(std::string_view key, const std::optional<std::string>& revision,
                       const std::optional<std::string>& extra = std::nullopt) {
     SCOPED_TRACE(std::string(key) + " " + revision.value_or(extra.value_or("")));
-    const ChipTables& tables = chip_tables(key);
+    const ChipDescription& tables = chip_description(key);
     std::vector<Field> records = all_records(tables.load_fields(std::nullopt, revision));
     if (extra) {
         const auto added = tables.load_fields(std::nullopt, extra).EFUSES;
         records.insert(records.end(), added.begin(), added.end());
     }
-    FieldSet efuses(std::make_shared<MemoryLink>(), field_traits(key), {}, tables.blocks.BLOCKS);
+    FieldSet efuses(std::make_shared<MemoryLink>(), chip_description(key).field_traits, {},
+                    tables.blocks.BLOCKS);
     efuses.REGS = &tables.regs;
     for (const Field& r : records) {
-        ASSERT_NO_THROW(efuses.efuses.push_back(EfuseField::convert(efuses, r, field_traits(key))))
+        ASSERT_NO_THROW(efuses.efuses.push_back(
+            EfuseField::convert(efuses, r, chip_description(key).field_traits)))
             << r.name;
     }
     std::size_t checked = 0;
@@ -86,7 +88,7 @@ void check_blank_chip(std::string_view key, const std::optional<std::string>& re
 }
 
 TEST(DefinitionFiles, EveryFieldShowsItsValueOnABlankChip) {
-    for (std::string_view key : chip_keys()) check_blank_chip(key, std::nullopt);
+    for (std::string_view key : every_chip_key()) check_blank_chip(key, std::nullopt);
     check_blank_chip("ysolt", std::nullopt, "ysolt_v0.0_v1.1");
     check_blank_chip("cadrel", "cadrel_v3.0");
 }

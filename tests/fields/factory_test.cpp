@@ -4,8 +4,8 @@
 #include <cctype>
 #include <typeindex>
 
+#include "chips/chip_list.h"
 #include "efuse/fields/calibration_fields.h"
-#include "efuse/fields/chip_field_traits.h"
 #include "efuse/fields/efuse_mac_field.h"
 #include "efuse/fields/efuse_spi_pin_field.h"
 #include "field_set.h"
@@ -46,7 +46,7 @@ TEST(FieldFactory, ClassByChipAndClassType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.class_type);
         // Named so that the classic chip's two-point table knows it.
-        FieldSet efuses(std::make_shared<MemoryLink>(), field_traits(c.chip),
+        FieldSet efuses(std::make_shared<MemoryLink>(), chip_description(c.chip).field_traits,
                         {record("ADC1_TP_LOW", 2, 0, 0, 7, "uint:7", c.class_type)});
         const EfuseFieldBase& field = efuses["ADC1_TP_LOW"];
         EXPECT_EQ(std::type_index(typeid(field)), c.expected);
@@ -59,9 +59,10 @@ TEST(FieldFactory, EveryChipHasItsTraits) {
     for (const char* key : keys) {
         std::string upper = key;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(field_traits(key).chip, upper);
+        EXPECT_EQ(chip_description(key).field_traits.chip, upper);
     }
-    EXPECT_EQ(fatal_message([] { field_traits("nochip"); }), "Unknown chip 'nochip'");
+    EXPECT_EQ(fatal_message([] { (void)chip_description("nochip").field_traits; }),
+              "Unknown chip 'nochip'");
 }
 
 }  // namespace

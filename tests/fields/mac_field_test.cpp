@@ -1,7 +1,7 @@
 // MAC fields of every form over an eFuse set.
 #include <gtest/gtest.h>
 
-#include "efuse/fields/chip_field_traits.h"
+#include "chips/chip_list.h"
 #include "efuse/model/efuse_block_base.h"
 #include "field_set.h"
 
@@ -30,7 +30,7 @@ std::vector<Field> rs_mac_records(bool with_eui64) {
 
 // The calculated EUI-64 address exists only on chips with the new MAC form.
 std::vector<Field> rs_mac_records_of(const char* chip) {
-    return rs_mac_records(field_traits(chip).mac.form == MacForm::new_rs);
+    return rs_mac_records(chip_description(chip).field_traits.mac.form == MacForm::new_rs);
 }
 
 std::shared_ptr<MemoryLink> rs_mac_chip() {
@@ -55,7 +55,8 @@ TEST(MacField, ShownWithBlockCheck) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
-        FieldSet efuses(rs_mac_chip(), field_traits(c.chip), rs_mac_records(c.eui64));
+        FieldSet efuses(rs_mac_chip(), chip_description(c.chip).field_traits,
+                        rs_mac_records(c.eui64));
         EXPECT_EQ(value_text(efuses["MAC"].get()), "60:55:f9:00:11:22 (OK)");
         EXPECT_EQ(value_text(efuses["MAC_EXT"].get()), "ff:fe (OK)");
         if (c.eui64) {
@@ -94,7 +95,8 @@ TEST(MacField, InputRulesByChip) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.field + " " + c.text);
-        FieldSet efuses(rs_mac_chip(), field_traits(c.chip), rs_mac_records_of(c.chip));
+        FieldSet efuses(rs_mac_chip(), chip_description(c.chip).field_traits,
+                        rs_mac_records_of(c.chip));
         std::string error =
             fatal_message([&] { efuses[c.field].check_format(std::string(c.text)); });
         EXPECT_EQ(error, c.error.empty() ? "(no error)" : c.error);
@@ -103,7 +105,8 @@ TEST(MacField, InputRulesByChip) {
 
 TEST(MacField, CustomMacSaveAndRefusals) {
     {
-        FieldSet efuses(rs_mac_chip(), field_traits("tamsk"), rs_mac_records(true));
+        FieldSet efuses(rs_mac_chip(), chip_description("tamsk").field_traits,
+                        rs_mac_records(true));
         LogCapture log;
         auto& field = efuses["CUSTOM_MAC"];
         field.save(field.check_format(std::string("AA:CD:EF:01:02:03")));
@@ -128,7 +131,8 @@ TEST(MacField, CustomMacSaveAndRefusals) {
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.field);
-        FieldSet efuses(rs_mac_chip(), field_traits(c.chip), rs_mac_records_of(c.chip));
+        FieldSet efuses(rs_mac_chip(), chip_description(c.chip).field_traits,
+                        rs_mac_records_of(c.chip));
         EXPECT_EQ(fatal_message([&] { efuses[c.field].save(std::string("AA:CD:EF:01:02:03")); }),
                   c.message);
         EXPECT_TRUE(efuses.blocks[1]->write_bits.none());
@@ -157,9 +161,11 @@ std::shared_ptr<MemoryLink> classic_chip(std::uint32_t mac_crc, std::uint32_t ma
 }
 
 TEST(ClassicMacField, ShownWithCrc) {
-    FieldSet good(classic_chip(0xD1, 0), field_traits("lumet"), classic_mac_records());
+    FieldSet good(classic_chip(0xD1, 0), chip_description("lumet").field_traits,
+                  classic_mac_records());
     EXPECT_EQ(value_text(good["MAC"].get()), "60:55:f9:00:11:22 (CRC 0xd1 OK)");
-    FieldSet bad(classic_chip(0x05, 0), field_traits("lumet"), classic_mac_records());
+    FieldSet bad(classic_chip(0x05, 0), chip_description("lumet").field_traits,
+                 classic_mac_records());
     EXPECT_EQ(value_text(bad["MAC"].get()),
               "60:55:f9:00:11:22 (CRC 0x05 invalid - calculated 0xd1)");
     EXPECT_EQ(fatal_message([&] { bad["MAC"].save(std::string("AA:CD:EF:01:02:03")); }),
@@ -187,7 +193,7 @@ TEST(ClassicMacField, CustomMacSaveWritesVersionAndCrc) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.version));
-        FieldSet efuses(classic_chip(0xD1, c.version), field_traits("lumet"),
+        FieldSet efuses(classic_chip(0xD1, c.version), chip_description("lumet").field_traits,
                         classic_mac_records());
         efuses.force_write_always = c.force;
         LogCapture log;

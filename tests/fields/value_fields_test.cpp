@@ -1,9 +1,8 @@
 // Calibration, pin, version and split-value fields over an eFuse set, and the factory tables.
 #include <gtest/gtest.h>
 
-#include "chips/lumet/mem_definition.h"
+#include "chips/chip_list.h"
 #include "efuse/fields/calibration_fields.h"
-#include "efuse/fields/chip_field_traits.h"
 #include "efuse/fields/efuse_mac_field.h"
 #include "efuse/fields/efuse_spi_pin_field.h"
 #include "efuse/fields/split_value_fields.h"
@@ -25,7 +24,7 @@ TEST(ClassicChipFields, PinsReferenceVoltageAndTwoPointCalibration) {
     auto link = std::make_shared<MemoryLink>();
     link->mem[word_addr(0, 2)] = (30U << 17) | (0x15U << 9);  // CLK stored 30, VREF 0x15
     link->mem[word_addr(3, 3)] = 0x7FU | (0x1FFU << 23);      // ADC1_TP_LOW 0x7F, ADC2 high 0x1FF
-    FieldSet efuses(link, field_traits("lumet"),
+    FieldSet efuses(link, chip_description("lumet").field_traits,
                     {
                         record("ADC_VREF", 0, 2, 9, 5, "uint:5", "vref"),
                         record("SPI_PAD_CONFIG_CLK", 0, 2, 17, 5, "uint:5", "spipin"),
@@ -52,7 +51,7 @@ TEST(ClassicChipFields, PinsReferenceVoltageAndTwoPointCalibration) {
               "Writing to VRef is not supported.");
     // A calibration point the chip has no offset for is a definition fault, found at once.
     EXPECT_EQ(fatal_message([&] {
-                  FieldSet(link, field_traits("lumet"),
+                  FieldSet(link, chip_description("lumet").field_traits,
                            {record("ADC3_TP_LOW", 3, 4, 0, 7, "uint:7", "adc_tp")});
               }),
               "No ADC calibration offset is known for eFuse ADC3_TP_LOW");
@@ -68,7 +67,7 @@ TEST(ReedSolomonChipFields, SignMagnitudeCalibration) {
     for (const auto& c : cases) {
         auto link = std::make_shared<MemoryLink>();
         link->mem[word_addr(2, 4)] = c.temp_raw | (0b10011U << 9);
-        FieldSet efuses(link, field_traits("sorvin"),
+        FieldSet efuses(link, chip_description("sorvin").field_traits,
                         {
                             record("TEMP_CALIB", 2, 4, 0, 9, "uint:9", "t_sensor"),
                             record("ADC1_INIT_CODE_ATTEN0", 2, 4, 9, 5, "uint:5", "adc_tp"),
@@ -121,7 +120,7 @@ TEST(SplitValueFields, VersionsShownAndRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);
-        FieldSet efuses(link, field_traits(c.chip), *c.records);
+        FieldSet efuses(link, chip_description(c.chip).field_traits, *c.records);
         auto& field = efuses[c.name];
         EXPECT_EQ(value_text(field.get()), c.value);
         EXPECT_EQ(field.read_bits.to_uint64(), std::stoull(c.value));
@@ -131,7 +130,7 @@ TEST(SplitValueFields, VersionsShownAndRefused) {
 }
 
 TEST(SplitValueFields, ClassicWaferVersionReadsTheDateRegisterEachTime) {
-    const std::uint32_t date_addr = *lumet::tables().regs.APB_CTL_DATE_ADDR;
+    const std::uint32_t date_addr = *chip_description("lumet").regs.APB_CTL_DATE_ADDR;
     struct Case {
         bool rev1, rev2, date;
         std::string value;
@@ -145,13 +144,13 @@ TEST(SplitValueFields, ClassicWaferVersionReadsTheDateRegisterEachTime) {
         link->mem[word_addr(0, 3)] = (c.rev1 ? 1U << 15 : 0U);
         link->mem[word_addr(0, 5)] = (c.rev2 ? 1U << 20 : 0U);
         link->mem[date_addr] = c.date ? 0x80000000U : 0x7FFFFFFFU;
-        FieldSet efuses(link, field_traits("lumet"),
+        FieldSet efuses(link, chip_description("lumet").field_traits,
                         {record("CHIP_VER_REV1", 0, 3, 15, 1, "bool"),
                          record("CHIP_VER_REV2", 0, 5, 20, 1, "bool")});
-        efuses.REGS = &lumet::tables().regs;
+        efuses.REGS = &chip_description("lumet").regs;
         efuses.efuses.push_back(
             EfuseField::convert(efuses, calculated("WAFER_VERSION_MAJOR", 0, 3, "uint:3", "wafer"),
-                                field_traits("lumet")));
+                                chip_description("lumet").field_traits));
         auto& wafer = efuses["WAFER_VERSION_MAJOR"];
         int reads = link->reads[date_addr];
         EXPECT_EQ(value_text(wafer.get()), c.value);
@@ -201,7 +200,7 @@ TEST(SplitValueFields, SavedPartByPart) {
         SCOPED_TRACE(c.what);
         auto link = std::make_shared<MemoryLink>();
         link->mem[word_addr(0, 2)] = c.lo_burned << 23;
-        FieldSet efuses(link, field_traits("tamsk"), tamsk_split_records());
+        FieldSet efuses(link, chip_description("tamsk").field_traits, tamsk_split_records());
         LogCapture log;
         std::string error =
             fatal_message([&] { efuses["RECOVERY_BOOTLOADER_FLASH_SECTOR"].save(BigInt(2049)); });
@@ -214,7 +213,7 @@ TEST(SplitValueFields, SavedPartByPart) {
 
 TEST(SplitValueFields, AntiRollbackAndTooWideValues) {
     auto link = std::make_shared<MemoryLink>();
-    FieldSet efuses(link, field_traits("tamsk"), tamsk_split_records());
+    FieldSet efuses(link, chip_description("tamsk").field_traits, tamsk_split_records());
     LogCapture log;
     auto& version = efuses["BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION"];
     version.save(BigInt(9));
@@ -233,7 +232,9 @@ TEST(SplitValueFields, AntiRollbackAndTooWideValues) {
     EXPECT_EQ(efuses["RECOVERY_BOOTLOADER_FLASH_SECTOR_HI"].get_bitstring(false).to_uint64(), 0U);
 
     // The parts must have the widths the value is split by.
-    EXPECT_EQ(fatal_message([&] { FieldSet(link, field_traits("tamsk"), tamsk_split_records(8)); }),
+    EXPECT_EQ(fatal_message([&] {
+                  FieldSet(link, chip_description("tamsk").field_traits, tamsk_split_records(8));
+              }),
               "eFuse RECOVERY_BOOTLOADER_FLASH_SECTOR_LO must be 9 bits wide to make up "
               "RECOVERY_BOOTLOADER_FLASH_SECTOR, the definition gives 8");
 }
@@ -254,7 +255,7 @@ TEST(SplitValueFields, SixPartSectorAllSet) {
     }
     records.push_back(
         calculated("RECOVERY_BOOTLOADER_FLASH_SECTOR", 0, 12, "uint:12", "recovery_bootloader"));
-    FieldSet efuses(link, field_traits("cadrel"), records);
+    FieldSet efuses(link, chip_description("cadrel").field_traits, records);
     LogCapture log;
     auto& sector = efuses["RECOVERY_BOOTLOADER_FLASH_SECTOR"];
     sector.save(BigInt(0xFFF));

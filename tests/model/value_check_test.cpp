@@ -29,7 +29,8 @@ TEST(IntegerValue, AcceptsTheCommandLineGrammar) {
     const Case cases[] = {
         {"0", 0},     {"000", 0},      {"  42 ", 42},  {"-7", -7},        {"+7", 7},
         {"0x1F", 31}, {"0XfF", 255},   {"0o17", 15},   {"0O17", 15},      {"0b101", 5},
-        {"0B1_0", 2}, {"1_000", 1000}, {"-0x10", -16}, {"\t0x1_f\n", 31},
+        {"0B1_0", 2}, {"1_000", 1000}, {"-0x10", -16}, {"\t0x1_f\n", 31}, {"012", 12},
+        {"08", 8},    {"-010", -10},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_integer_value(c.text), BigInt(c.value)) << c.text;
@@ -38,7 +39,7 @@ TEST(IntegerValue, AcceptsTheCommandLineGrammar) {
 }
 
 TEST(IntegerValue, RejectsEverythingElseWithAFatalError) {
-    for (const char* text : {"", " ", "-", "0x", "012", "1__0", "_1", "1_", "0x_1", "0b102", "0o8",
+    for (const char* text : {"", " ", "-", "0x", "08x", "1__0", "_1", "1_", "0x_1", "0b102", "0o8",
                              "12a", "1.5", "- 1", "0xg", "abc", "1 2"}) {
         EXPECT_EQ(fatal_text([&] { parse_integer_value(text); }),
                   "Invalid integer value: '" + std::string(text) + "'")

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
+#include "support/every_chip.h"
 
 namespace orvex {
 namespace {
@@ -50,18 +51,18 @@ std::vector<ListCase> list_cases() {
 
 TEST(BlockTables, NameListsOfEveryChip) {
     const auto cases = list_cases();
-    ASSERT_EQ(cases.size(), chip_keys().size());
+    ASSERT_EQ(cases.size(), every_chip_key().size());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const auto& blocks = chip_tables(c.key).blocks;
+        const auto& blocks = chip_description(c.key).blocks;
         EXPECT_EQ(blocks.get_burn_block_data_names(), c.burn_block_data);
         EXPECT_EQ(blocks.get_blocks_for_keys(), c.blocks_for_keys);
     }
 }
 
 TEST(BlockTables, RowIdsMatchPositionsAndKeysAreKnown) {
-    for (auto key : chip_keys()) {
-        const auto& t = chip_tables(key);
+    for (auto key : every_chip_key()) {
+        const auto& t = chip_description(key);
         SCOPED_TRACE(std::string(key));
         EXPECT_EQ(t.key, key);
         EXPECT_EQ(t.name, [&] {
@@ -73,8 +74,8 @@ TEST(BlockTables, RowIdsMatchPositionsAndKeysAreKnown) {
             EXPECT_EQ(t.blocks.BLOCKS[i].id, static_cast<int>(i));
         EXPECT_THROW(t.blocks.get(static_cast<int>(t.blocks.BLOCKS.size())), FatalError);
     }
-    EXPECT_THROW(chip_tables("SORVIN"), FatalError);
-    EXPECT_THROW(chip_tables("nope"), FatalError);
+    EXPECT_THROW(chip_description("SORVIN"), FatalError);
+    EXPECT_THROW(chip_description("nope"), FatalError);
 }
 
 // Rows written out as the hardware documents them: offsets from the chip's base.
@@ -90,7 +91,7 @@ struct Row {
 
 void expect_rows(const std::string& key, const std::vector<Row>& rows) {
     SCOPED_TRACE(key);
-    const auto& t = chip_tables(key);
+    const auto& t = chip_description(key);
     const std::uint32_t base = t.regs.DR_REG_EFUSE_BASE;
     ASSERT_EQ(t.blocks.BLOCKS.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -160,15 +161,15 @@ TEST(BlockTables, DovrinRostikAndLumetLayouts) {
 }
 
 TEST(BlockTables, ReadDisableMasks) {
-    const auto& key0 = chip_tables("rostik").blocks.get(3).read_disable_bit;
+    const auto& key0 = chip_description("rostik").blocks.get(3).read_disable_bit;
     EXPECT_EQ(key0.mask(), 0x3u);
     EXPECT_EQ(key0.mask(0), 0x1u);
     EXPECT_EQ(key0.mask(1), 0x2u);
-    const auto& key5 = chip_tables("sorvin").blocks.get(9).read_disable_bit;
+    const auto& key5 = chip_description("sorvin").blocks.get(9).read_disable_bit;
     EXPECT_EQ(key5.mask(), 0x20u);
     EXPECT_EQ(key5.mask(1), 0x20u);  // a single bit ignores the part
-    EXPECT_FALSE(chip_tables("sorvin").blocks.get(0).read_disable_bit.present());
-    EXPECT_EQ(chip_tables("sorvin").blocks.get(0).read_disable_bit.mask(), 0u);
+    EXPECT_FALSE(chip_description("sorvin").blocks.get(0).read_disable_bit.present());
+    EXPECT_EQ(chip_description("sorvin").blocks.get(0).read_disable_bit.mask(), 0u);
 }
 
 }  // namespace

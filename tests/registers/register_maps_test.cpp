@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
+#include "support/every_chip.h"
 
 namespace orvex {
 namespace {
@@ -18,7 +19,7 @@ TEST(RegisterMaps, BasesAndSizes) {
     };
     for (const auto& [key, base, size] : cases) {
         SCOPED_TRACE(key);
-        const auto& r = chip_tables(key).regs;
+        const auto& r = chip_description(key).regs;
         EXPECT_EQ(r.DR_REG_EFUSE_BASE, base);
         EXPECT_EQ(r.EFUSE_MEM_SIZE, size);
         EXPECT_EQ(r.is_reed_solomon(), key != "lumet");
@@ -80,7 +81,7 @@ TEST(RegisterMaps, ReedSolomonRegisterOffsets) {
     };
     for (const auto& [key, o] : cases) {
         SCOPED_TRACE(key);
-        const auto& r = chip_tables(key).regs;
+        const auto& r = chip_description(key).regs;
         const std::uint32_t b = r.DR_REG_EFUSE_BASE;
         EXPECT_EQ(r.EFUSE_PGM_DATA0_REG, Opt(b));
         EXPECT_EQ(r.EFUSE_CHECK_VALUE0_REG, Opt(b + 0x20));
@@ -108,7 +109,7 @@ TEST(RegisterMaps, ReedSolomonRegisterOffsets) {
 }
 
 TEST(RegisterMaps, RostikRegisters) {
-    const auto& r = chip_tables("rostik").regs;
+    const auto& r = chip_description("rostik").regs;
     const std::uint32_t b = 0x60008800;
     EXPECT_EQ(r.EFUSE_PGM_CHECK_VALUE0_REG, Opt(b + 0x20));
     EXPECT_EQ(r.EFUSE_CLK_REG, b + 0x88);
@@ -135,10 +136,10 @@ TEST(RegisterMaps, RostikRegisters) {
 }
 
 TEST(RegisterMaps, CommandValuesAndBitFields) {
-    for (auto key : chip_keys()) {
+    for (auto key : every_chip_key()) {
         if (key == "lumet") continue;
         SCOPED_TRACE(std::string(key));
-        const auto& r = chip_tables(key).regs;
+        const auto& r = chip_description(key).regs;
         EXPECT_EQ(r.EFUSE_WRITE_OP_CODE, Opt(0x5A5A));
         EXPECT_EQ(r.EFUSE_READ_OP_CODE, Opt(0x5AA5));
         EXPECT_EQ(r.EFUSE_PGM_CMD, Opt(2));
@@ -166,7 +167,7 @@ TEST(RegisterMaps, CommandValuesAndBitFields) {
 }
 
 TEST(RegisterMaps, PellixTimingFieldsAndTables) {
-    const auto& r = chip_tables("pellix").regs;
+    const auto& r = chip_description("pellix").regs;
     const std::vector<std::tuple<Opt, Opt, std::uint32_t, std::uint32_t>> fields = {
         {r.EFUSE_TPGM_INACTIVE_S, r.EFUSE_TPGM_INACTIVE_M, 8, 0xFF00},
         {r.EFUSE_TPGM_S, r.EFUSE_TPGM_M, 16, 0xFFFF0000},
@@ -210,7 +211,7 @@ TEST(RegisterMaps, PellixTimingFieldsAndTables) {
 }
 
 TEST(RegisterMaps, LumetClassicController) {
-    const auto& r = chip_tables("lumet").regs;
+    const auto& r = chip_description("lumet").regs;
     const std::uint32_t b = 0x3FF5A000;
     EXPECT_EQ(r.EFUSE_BLK0_RDATA3_REG, Opt(b + 0x00C));
     EXPECT_EQ(r.EFUSE_RD_CHIP_VER_REV1, Opt(0x8000));
@@ -265,9 +266,9 @@ std::uint32_t named(const EfuseDefineRegisters& r, const std::string& name) {
 
 void expect_block_errors(const std::string& key, const std::vector<ErrRow>& rows) {
     SCOPED_TRACE(key);
-    const auto& r = chip_tables(key).regs;
+    const auto& r = chip_description(key).regs;
     ASSERT_EQ(r.BLOCK_ERRORS.size(), rows.size());
-    ASSERT_EQ(r.BLOCK_ERRORS.size(), chip_tables(key).blocks.BLOCKS.size());
+    ASSERT_EQ(r.BLOCK_ERRORS.size(), chip_description(key).blocks.BLOCKS.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& got = r.BLOCK_ERRORS[i];
@@ -303,7 +304,7 @@ TEST(RegisterMaps, BlockErrorTables) {
 }
 
 TEST(RegisterMaps, SorvinSplitErrorTables) {
-    const auto& r = chip_tables("sorvin").regs;
+    const auto& r = chip_description("sorvin").regs;
     EXPECT_TRUE(r.BLOCK_ERRORS.empty());
     const std::uint32_t err0 = *r.EFUSE_RD_RS_ERR0_REG, err1 = *r.EFUSE_RD_RS_ERR1_REG;
     const std::vector<BlockFailBitRow> fail = {

@@ -6,13 +6,14 @@
 #include <set>
 
 #include "assembly/test_link.h"
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "model/fake_chip.h"
 #include "ops/dump.h"
 #include "ops/summary.h"
+#include "support/every_chip.h"
 
 namespace orvex::testing {
 namespace {
@@ -27,13 +28,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(ChipSetsRead, EveryChipShowsItsFieldsInAllFormats) {
-    for (std::string_view key : chip_keys()) {
+    for (std::string_view key : every_chip_key()) {
         SCOPED_TRACE(std::string(key));
-        auto link = std::make_shared<MemoryLink>(chip_tables(key));
+        auto link = std::make_shared<MemoryLink>(chip_description(key));
         std::unique_ptr<KovaEfusesBase> efuses;
         {
             LogCapture quiet;
-            efuses = make_kova_efuses(key, link);
+            efuses = make_kova_efuses(chip_description(key), link);
         }
 
         std::string table;

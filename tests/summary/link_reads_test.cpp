@@ -4,11 +4,12 @@
 
 #include <map>
 
-#include "chips/chip_tables.h"
+#include "chips/chip_list.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "model/fake_chip.h"
 #include "ops/summary.h"
+#include "support/every_chip.h"
 
 namespace orvex::testing {
 namespace {
@@ -58,11 +59,11 @@ class CountingLink : public KOVALoader {
 };
 
 TEST(SummaryLinkReads, EveryRegisterIsReadAtMostOncePerSummary) {
-    for (std::string_view key : chip_keys()) {
+    for (std::string_view key : every_chip_key()) {
         SCOPED_TRACE(std::string(key));
-        auto link = std::make_shared<CountingLink>(make_virtual_controller(key));
+        auto link = std::make_shared<CountingLink>(make_virtual_controller(chip_description(key)));
         LogCapture quiet;
-        auto efuses = make_kova_efuses(key, link);
+        auto efuses = make_kova_efuses(chip_description(key), link);
         for (const char* format : {"summary", "json"}) {
             SCOPED_TRACE(format);
             link->reads.clear();

@@ -2,26 +2,16 @@
 
 #include <chrono>
 
-#include "chips/lumet/mem_definition.h"
+#include "chips/lumet/description.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/coding/three_four.h"
 
 namespace orvex::lumet {
 
-namespace {
-
-// Where it differs from the usual virtual chip.
-const EmulatedChipIdentity IDENTITY{
-    .major_version = 3,
-    .has_security_info = false,
-};
-
-}  // namespace
-
 EmulateEfuseController::EmulateEfuseController(
     const std::optional<std::filesystem::path>& efuse_file, bool debug)
-    : EmulateEfuseControllerBase(tables(), IDENTITY, efuse_file, debug) {}
+    : EmulateEfuseControllerBase(description(), description().virtual_chip, efuse_file, debug) {}
 
 std::uint32_t EmulateEfuseController::read_reg(std::uint32_t addr) {
     if (addr == *REGS.APB_CTL_DATE_ADDR) return *REGS.APB_CTL_DATE_V << *REGS.APB_CTL_DATE_S;

@@ -1,6 +1,6 @@
 #include "chips/lumet/kova_efuses.h"
 
-#include "chips/lumet/mem_definition.h"
+#include "chips/lumet/description.h"
 #include "core/fatal_error.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_field_base.h"
@@ -10,9 +10,9 @@ namespace orvex::lumet {
 
 KovaEfuses::KovaEfuses(KovaPtr kova_, bool skip_connect_, bool debug_, bool do_not_confirm_,
                        const std::optional<CustomTable>& custom_table)
-    : LumetControllerEfuses(std::move(kova_), tables().regs, skip_connect_, debug_,
+    : LumetControllerEfuses(std::move(kova_), description().regs, skip_connect_, debug_,
                             do_not_confirm_),
-      assembler_(*this, tables()) {
+      assembler_(*this, description()) {
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
     assembler_.load(custom_table);
     // The first block reads the coding scheme (none with skip_connect); BLOCK0 is never coded.

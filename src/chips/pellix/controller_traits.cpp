@@ -5,7 +5,7 @@ namespace orvex::pellix {
 
 const ControllerTraits CONTROLLER_TRAITS = {
     .xtal_message = "The eFuse supports only xtal=80M, 40M and 20M (xtal was {f}).",
-    .timing = TimingSetup::pellix_tables,
+    .timing = TimingSetup::per_crystal_tables,
 };
 
 }  // namespace orvex::pellix

@@ -1,15 +1,12 @@
 #include "chips/quarn/efuse_set_table.h"
 
 #include "chips/quarn/controller_hooks.h"
-#include "chips/quarn/controller_traits.h"
 #include "efuse/sets/flash_voltage_text.h"
 
 namespace orvex::quarn {
 
 const EfuseSetTraits EFUSE_SET_TRAITS = {
-    .key = "quarn",
     .calibration_threshold = 100,
-    .controller = &CONTROLLER_TRAITS,
     .incompatible_for_burn = is_efuses_incompatible_for_burn,
     .summary_closing_text = vdd_spi_summary_text,
 };

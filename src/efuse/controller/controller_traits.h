@@ -7,9 +7,9 @@ namespace orvex {
 
 // How a Reed-Solomon controller's timing is set up before a burn.
 enum class TimingSetup {
-    none,           // nothing is written (the crystal may still be checked)
-    common,         // DAC_NUM, DAC_CLK_DIV, PWR_ON_NUM, PWR_OFF_NUM with fixed values
-    pellix_tables,  // every timing field from the register map's tables, by crystal
+    none,                // nothing is written (the crystal may still be checked)
+    common,              // DAC_NUM, DAC_CLK_DIV, PWR_ON_NUM, PWR_OFF_NUM with fixed values
+    per_crystal_tables,  // every timing field from the register map's per-crystal tables
 };
 
 // A register field value that depends on the crystal frequency.

@@ -79,7 +79,7 @@ void RsController::set_efuse_timing() {
             }
             break;
         }
-        case TimingSetup::pellix_tables: {
+        case TimingSetup::per_crystal_tables: {
             const auto programming = regs_.EFUSE_PROGRAMMING_TIMING_PARAMETERS.find(xtal);
             const auto vddq = regs_.VDDQ_TIMING_PARAMETERS.find(xtal);
             const auto reading = regs_.EFUSE_READING_PARAMETERS.find(xtal);

@@ -53,7 +53,7 @@ std::vector<std::uint8_t> FieldValue::as_bytes() const {
 }
 
 EmulateEfuseControllerBase::EmulateEfuseControllerBase(
-    const ChipTables& tables, const EmulatedChipIdentity& identity,
+    const ChipDescription& tables, const EmulatedChipIdentity& identity,
     const std::optional<std::filesystem::path>& efuse_file, bool debug)
     : REGS(tables.regs),
       Blocks(tables.blocks),

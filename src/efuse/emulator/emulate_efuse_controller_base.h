@@ -7,25 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "chips/chip_tables.h"
+#include "efuse/chip_description.h"
 #include "efuse/emulator/block_words.h"
 #include "efuse/emulator/efuse_file.h"
 #include "link/chip_link.h"
 
 namespace orvex {
-
-// What a virtual chip answers about itself; one constant per chip family, which names only
-// where it differs from these defaults.
-struct EmulatedChipIdentity {
-    int major_version = 0;
-    int minor_version = 0;
-    int crystal_mhz = 40;
-    // False for a chip whose link has no security-info operation.
-    bool has_security_info = true;
-    // Definition file revision matching the emulated chip revision (e.g. "cadrel_v3.0"), so that
-    // per-field protection uses the layout the eFuse set sees.
-    std::optional<std::string> definitions_revision{};
-};
 
 // A field read straight from the memory image.
 struct FieldValue {
@@ -100,7 +87,7 @@ class EmulateEfuseControllerBase : public KOVALoader {
     static constexpr int USB_JTAG_SERIAL_PID = orvex::USB_JTAG_SERIAL_PID;
 
   protected:
-    EmulateEfuseControllerBase(const ChipTables& tables, const EmulatedChipIdentity& identity,
+    EmulateEfuseControllerBase(const ChipDescription& tables, const EmulatedChipIdentity& identity,
                                const std::optional<std::filesystem::path>& efuse_file, bool debug);
 
     // ---- Chip hooks ----
@@ -140,7 +127,7 @@ class EmulateEfuseControllerBase : public KOVALoader {
     BlockWords read_words(std::uint32_t start, int count) const;
     const Field& find_field(std::string_view name) const;
 
-    const ChipTables& tables_;
+    const ChipDescription& tables_;
     const EmulatedChipIdentity identity_;
     std::vector<std::uint8_t> mem_;
     std::optional<VirtualEfuseFile> efuse_file_;

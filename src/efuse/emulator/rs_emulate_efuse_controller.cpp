@@ -15,7 +15,7 @@ constexpr int CODEWORD_WORDS = 11;  // eight data words and three check words
 }  // namespace
 
 RsEmulateEfuseController::RsEmulateEfuseController(
-    const ChipTables& tables, const EmulatedChipIdentity& identity,
+    const ChipDescription& tables, const EmulatedChipIdentity& identity,
     const std::optional<std::filesystem::path>& efuse_file, bool debug)
     : EmulateEfuseControllerBase(tables, identity, efuse_file, debug) {
     write_reg(cmd_reg(), 0);

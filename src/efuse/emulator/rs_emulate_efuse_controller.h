@@ -10,7 +10,7 @@ class RsEmulateEfuseController : public EmulateEfuseControllerBase {
   public:
     // A file saved in the middle of a command does not leave the controller busy: the command
     // register is cleared once the image is loaded.
-    RsEmulateEfuseController(const ChipTables& tables, const EmulatedChipIdentity& identity,
+    RsEmulateEfuseController(const ChipDescription& tables, const EmulatedChipIdentity& identity,
                              const std::optional<std::filesystem::path>& efuse_file, bool debug);
 
   protected:

@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string_view>
 
+#include "efuse/chip_description.h"
 #include "efuse/emulator/emulate_efuse_controller_base.h"
-#include "efuse/emulator/virtual_kova.h"
 
 namespace orvex {
 
-// A new virtual eFuse controller of the chip with this key, keeping its memory in `efuse_file`
-// when given. Throws FatalError for an unknown key.
+// A new virtual eFuse controller of the chip `chip`, keeping its memory in `efuse_file` when
+// given: the chip's own controller class where it has one, else the Reed-Solomon controller
+// answering with the chip's identity.
 std::shared_ptr<EmulateEfuseControllerBase> make_virtual_controller(
-    std::string_view chip_key, const std::optional<std::filesystem::path>& efuse_file = {},
+    const ChipDescription& chip, const std::optional<std::filesystem::path>& efuse_file = {},
     bool debug = false);
 
 }  // namespace orvex

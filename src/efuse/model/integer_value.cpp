@@ -57,10 +57,6 @@ BigInt parse_integer_value(std::string_view text) {
         digits += s[i];
     }
     if (digits.empty()) invalid(text);
-    if (base == 10 && digits.size() > 1 && digits[0] == '0' &&
-        digits.find_first_not_of('0') != std::string::npos) {
-        invalid(text);
-    }
 
     BigInt value;
     try {

@@ -22,7 +22,7 @@ struct RsRegisterOffsets {
     std::optional<std::uint32_t> date;
 };
 
-// The layout shared by SORVIN, ULVAR, VESKO, YSOLT, ZERRET and CADREL.
+// The layout most Reed-Solomon controllers share.
 inline constexpr RsRegisterOffsets STANDARD_RS_OFFSETS = {
     .clk = 0x1C8,
     .conf = 0x1CC,
@@ -38,6 +38,25 @@ inline constexpr RsRegisterOffsets STANDARD_RS_OFFSETS = {
     .wr_tim_conf1 = 0x1F0,
     .wr_tim_conf2 = 0x1F4,
     .date = 0x1FC,
+};
+
+// The layout of the later controllers: status and command one word further on, the
+// Reed-Solomon error words at 0x190 and the timing registers one word further on.
+inline constexpr RsRegisterOffsets SHIFTED_RS_OFFSETS = {
+    .clk = 0x1C8,
+    .conf = 0x1CC,
+    .status = 0x1D4,
+    .cmd = 0x1D8,
+    .repeat_err0 = 0x17C,
+    .repeat_err_count = 5,
+    .rs_err0 = 0x190,
+    .rs_err1 = 0x194,
+    .dac_conf = 0x1EC,
+    .rd_tim_conf = 0x1F0,
+    .wr_tim_conf0 = std::nullopt,
+    .wr_tim_conf1 = 0x1F4,
+    .wr_tim_conf2 = 0x1F8,
+    .date = 0x198,
 };
 
 // A Reed-Solomon controller's map at `base`: registers, the command values, the bit fields every

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "efuse/controller/controller_host.h"
-#include "efuse/controller/controller_traits.h"
 
 namespace orvex {
 
@@ -26,11 +25,9 @@ struct RevisionDefinitions {
 
 // What distinguishes the eFuse set of one Reed-Solomon chip from the others.
 struct EfuseSetTraits {
-    std::string_view key;  // "sorvin"
     // The calibration fields are built at once when the block version is at least this;
     // absent: only with skip_connect or when one of them is looked up.
     std::optional<int> calibration_threshold;
-    const ControllerTraits* controller = nullptr;
     // The BLOCK0 fields burned last; absent: the list most chips share.
     std::vector<std::string> (*postponed_block0_fields)() = nullptr;
     // A chip rule that refuses some combinations of staged fields.

@@ -7,12 +7,20 @@
 namespace orvex {
 namespace {
 
-const ControllerTraits& controller_traits(const EfuseSetTraits& traits) {
-    if (traits.controller == nullptr) {
-        throw FatalError("No eFuse controller is known for the chip '" + std::string(traits.key) +
+const ControllerTraits& controller_traits(const ChipDescription& chip) {
+    if (chip.controller == nullptr) {
+        throw FatalError("No eFuse controller is known for the chip '" + std::string(chip.key) +
                          "'");
     }
-    return *traits.controller;
+    return *chip.controller;
+}
+
+const EfuseSetTraits& set_traits(const ChipDescription& chip) {
+    if (chip.efuse_set == nullptr) {
+        throw FatalError("No Reed-Solomon eFuse set is known for the chip '" +
+                         std::string(chip.key) + "'");
+    }
+    return *chip.efuse_set;
 }
 
 // "3.0" for revision 300, "1.2" for 102.
@@ -35,13 +43,13 @@ std::optional<std::string> definitions_revision(const EfuseSetTraits& traits, KO
 
 }  // namespace
 
-RsChipEfuses::RsChipEfuses(const EfuseSetTraits& traits_, KovaPtr kova_, bool skip_connect_,
+RsChipEfuses::RsChipEfuses(const ChipDescription& chip, KovaPtr kova_, bool skip_connect_,
                            bool debug_, bool do_not_confirm_,
                            const std::optional<CustomTable>& custom_table)
-    : RsKovaEfuses(kova_, chip_tables(traits_.key).regs, controller_traits(traits_), skip_connect_,
-                   debug_, do_not_confirm_),
-      traits(traits_),
-      assembler_(*this, chip_tables(traits_.key)) {
+    : RsKovaEfuses(kova_, chip.regs, controller_traits(chip), skip_connect_, debug_,
+                   do_not_confirm_),
+      traits(set_traits(chip)),
+      assembler_(*this, chip) {
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
     assembler_.load(custom_table, definitions_revision(traits, *kova, skip_connect));
     assembler_.check_secure_download_mode();
@@ -63,7 +71,7 @@ RsChipEfuses::RsChipEfuses(const EfuseSetTraits& traits_, KovaPtr kova_, bool sk
 
     if (traits.early_revision_fields &&
         get_chip_version() <= traits.early_revision_fields->max_chip_version) {
-        const EfuseDefineFields early = assembler_.tables().load_fields(
+        const EfuseDefineFields early = assembler_.chip().load_fields(
             std::nullopt, std::string(traits.early_revision_fields->file));
         assembler_.append_fields(early.EFUSES);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "efuse/chip_description.h"
 #include "efuse/controller/rs_kova_efuses.h"
 #include "efuse/sets/efuse_set_traits.h"
 #include "efuse/sets/set_assembler.h"
@@ -11,11 +12,11 @@
 namespace orvex {
 
 // The eFuse set of a Reed-Solomon chip (every chip but the classic one), built from the chip's
-// definitions, block table and register map. One class for all of them: the chip's tables and
-// its EfuseSetTraits hold what differs.
+// definitions, block table and register map. One class for all of them: the chip's description
+// holds what differs.
 class RsChipEfuses : public RsKovaEfuses {
   public:
-    RsChipEfuses(const EfuseSetTraits& traits, KovaPtr kova, bool skip_connect = false,
+    RsChipEfuses(const ChipDescription& chip, KovaPtr kova, bool skip_connect = false,
                  bool debug = false, bool do_not_confirm = false,
                  const std::optional<CustomTable>& custom_table = std::nullopt);
 

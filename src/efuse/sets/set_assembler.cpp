@@ -5,8 +5,8 @@
 
 #include "core/fatal_error.h"
 #include "efuse/definitions/efuse_define_fields.h"
+#include "efuse/fields/efuse_field.h"
 #include "efuse/model/efuse_field_base.h"
-#include "efuse/sets/field_factory.h"
 
 namespace orvex {
 namespace {
@@ -20,15 +20,14 @@ bool record_has_name(const Field& record, const std::string& name) {
 
 void SetAssembler::load(const std::optional<CustomTable>& custom_table,
                         const std::optional<std::string>& revision) {
-    efuses_.Blocks = &tables_.blocks;
-    efuses_.Fields =
-        std::make_shared<EfuseDefineFields>(tables_.load_fields(custom_table, revision));
-    efuses_.REGS = &tables_.regs;
-    efuses_.BURN_BLOCK_DATA_NAMES = tables_.blocks.get_burn_block_data_names();
-    efuses_.BLOCKS_FOR_KEYS = tables_.blocks.get_blocks_for_keys();
+    efuses_.Blocks = &chip_.blocks;
+    efuses_.Fields = std::make_shared<EfuseDefineFields>(chip_.load_fields(custom_table, revision));
+    efuses_.REGS = &chip_.regs;
+    efuses_.BURN_BLOCK_DATA_NAMES = chip_.blocks.get_burn_block_data_names();
+    efuses_.BLOCKS_FOR_KEYS = chip_.blocks.get_blocks_for_keys();
     const std::string chip_name = efuses_.kova->CHIP_NAME();
-    if (chip_name != tables_.name) {
-        throw FatalError("Expected the 'kova' param for " + std::string(tables_.name) +
+    if (chip_name != chip_.name) {
+        throw FatalError("Expected the 'kova' param for " + std::string(chip_.name) +
                          " chip but got for '" + chip_name + "'.");
     }
 }
@@ -45,12 +44,12 @@ void SetAssembler::build_blocks(BlockCoding coding) {
         // Every block in one go where the link reads in batches; each block reads its own
         // words below either way.
         std::vector<RegisterRange> ranges;
-        for (const BlockDefinition& row : tables_.blocks.BLOCKS) {
+        for (const BlockDefinition& row : chip_.blocks.BLOCKS) {
             ranges.push_back({row.rd_addr, static_cast<std::uint32_t>(row.len)});
         }
         efuses_.kova->prefetch_regs(ranges);
     }
-    for (const BlockDefinition& row : tables_.blocks.BLOCKS) {
+    for (const BlockDefinition& row : chip_.blocks.BLOCKS) {
         efuses_.blocks.push_back(
             std::make_unique<EfuseBlock>(efuses_, row, coding, efuses_.skip_connect));
     }
@@ -58,7 +57,7 @@ void SetAssembler::build_blocks(BlockCoding coding) {
 
 void SetAssembler::append_fields(const std::vector<Field>& records) {
     for (const Field& record : records) {
-        efuses_.efuses.push_back(make_chip_field(efuses_, tables_.key, record));
+        efuses_.efuses.push_back(EfuseField::convert(efuses_, record, chip_.field_traits));
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chips/chip_tables.h"
+#include "efuse/chip_description.h"
 #include "efuse/definitions/efuse_fields_base.h"
 #include "efuse/model/efuse_block.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -17,8 +17,8 @@ namespace orvex {
 // out when one of its fields is asked for by name. Each set keeps one, working on the set itself.
 class SetAssembler {
   public:
-    SetAssembler(KovaEfusesBase& efuses, const ChipTables& tables)
-        : efuses_(efuses), tables_(tables) {}
+    SetAssembler(KovaEfusesBase& efuses, const ChipDescription& chip)
+        : efuses_(efuses), chip_(chip) {}
 
     // Loads the definitions (the revision file `revision` when given) with the custom table and
     // the chip's tables into the set, then fails unless the link is a chip of this family.
@@ -38,11 +38,11 @@ class SetAssembler {
     // True when the display value of field `name` is not zero.
     bool is_set(const std::string& name);
 
-    const ChipTables& tables() const { return tables_; }
+    const ChipDescription& chip() const { return chip_; }
 
   private:
     KovaEfusesBase& efuses_;
-    const ChipTables& tables_;
+    const ChipDescription& chip_;
 };
 
 }  // namespace orvex

@@ -1,0 +1,118 @@
+#include "chips/pellix/description.h"
+
+#include <string>
+
+#include "chips/pellix/controller_traits.h"
+#include "chips/pellix/efuse_set_table.h"
+#include "chips/pellix/fields_table.h"
+#include "efuse/definitions/common_field_rules.h"
+#include "efuse/definitions/required_fields.h"
+#include "efuse/registers/key_block_layouts.h"
+#include "efuse/registers/reed_solomon_registers.h"
+
+namespace orvex::pellix {
+
+namespace {
+
+const RsRegisterOffsets RS_OFFSETS = {
+    .clk = 0x1C8,
+    .conf = 0x1CC,
+    .status = 0x1D0,
+    .cmd = 0x1D4,
+    .repeat_err0 = 0x17C,
+    .repeat_err_count = 5,
+    .rs_err0 = 0x194,
+    .rs_err1 = 0x198,
+    .dac_conf = 0x1E8,
+    .rd_tim_conf = 0x1EC,
+    .wr_tim_conf0 = 0x1F0,
+    .wr_tim_conf1 = 0x1F4,
+    .wr_tim_conf2 = 0x1F8,
+    .date = 0x1FC,
+};
+
+EfuseDefineRegisters make_registers() {
+    EfuseDefineRegisters r = make_rs_registers(0x3F41A000, RS_OFFSETS, 11);
+    // No DAC_NUM field; programming and reading timing fields of its own, set from the tables.
+    r.EFUSE_DAC_NUM_S.reset();
+    r.EFUSE_DAC_NUM_M.reset();
+    r.EFUSE_TPGM_INACTIVE_S = 8;
+    r.EFUSE_TPGM_INACTIVE_M = 0xFF << 8;
+    r.EFUSE_TPGM_S = 16;
+    r.EFUSE_TPGM_M = 0xFFFFu << 16;
+    r.EFUSE_THP_A_S = 0;
+    r.EFUSE_THP_A_M = 0xFF;
+    r.EFUSE_TSUP_A_S = 0;
+    r.EFUSE_TSUP_A_M = 0xFF;
+    r.EFUSE_TSUR_A_S = 16;
+    r.EFUSE_TSUR_A_M = 0xFF << 16;
+    r.EFUSE_TRD_S = 8;
+    r.EFUSE_TRD_M = 0xFF << 8;
+    r.EFUSE_THR_A_S = 0;
+    r.EFUSE_THR_A_M = 0xFF;
+
+    // By crystal frequency in MHz: (TSUP_A, TPGM, THP_A, TPGM_INACTIVE),
+    // (DAC_CLK_DIV, PWR_ON_NUM, PWR_OFF_NUM) and (TSUR_A, TRD, THR_A).
+    r.EFUSE_PROGRAMMING_TIMING_PARAMETERS = {
+        {80, {2, 800, 2, 4}},
+        {40, {1, 400, 1, 2}},
+        {20, {1, 200, 1, 1}},
+    };
+    r.VDDQ_TIMING_PARAMETERS = {
+        {80, {160, 0xA200, 256}},
+        {40, {80, 0x5100, 128}},
+        {20, {40, 0x2880, 64}},
+    };
+    r.EFUSE_READING_PARAMETERS = {
+        {80, {2, 4, 2}},
+        {40, {1, 2, 1}},
+        {20, {1, 1, 1}},
+    };
+    return r;
+}
+
+// The fields the program looks up by name in the definition file.
+std::vector<RequiredField> required_fields(bool /*revised*/) {
+    RequiredFields f;
+    add_protection_and_mac(f);
+    add_rs_identity(f, WaferVersionParts::split_minor, /*mac_ext=*/false);
+    add_rs_postponed(f);
+    add_key_purpose_blocks(f, 6, 4);
+    add_vdd_spi(f);
+    f.add("TEMP_CALIB");
+    f.add("ADC_CALIB");
+    for (const char* level : {"H", "L"})
+        for (const char* adc : {"1", "2"})
+            f.add_range(std::string("RTCCALIB_V1IDX_A") + adc, 0, 3, level);
+    return f.take();
+}
+
+}  // namespace
+
+const ChipDescription& description() {
+    static const EfuseDefineRegisters regs = make_registers();
+    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x3F41A000, 6, 6);
+    static const FieldSortingRules fields{
+        .keyblock_names = key_purpose_keyblock_names(6),
+        .dropped_names = {},
+        .calc =
+            {
+                calc_wafer_version_minor(),
+            },
+    };
+    static const ChipDescription d{
+        .key = "pellix",
+        .name = "PELLIX",
+        .regs = regs,
+        .blocks = blocks,
+        .field_rules = fields,
+        .field_traits = FIELD_TRAITS,
+        .controller = &CONTROLLER_TRAITS,
+        .efuse_set = &EFUSE_SET_TRAITS,
+        .virtual_chip = {.major_version = 1},
+        .required_fields = required_fields,
+    };
+    return d;
+}
+
+}  // namespace orvex::pellix

@@ -1,0 +1,61 @@
+#include "chips/zerret/description.h"
+
+#include <string>
+
+#include "chips/zerret/controller_traits.h"
+#include "chips/zerret/efuse_set_table.h"
+#include "chips/zerret/fields_table.h"
+#include "efuse/definitions/common_field_rules.h"
+#include "efuse/definitions/required_fields.h"
+#include "efuse/registers/key_block_layouts.h"
+#include "efuse/registers/reed_solomon_registers.h"
+
+namespace orvex::zerret {
+
+namespace {
+
+EfuseDefineRegisters make_registers() {
+    EfuseDefineRegisters r = make_rs_registers(0x600B4000, STANDARD_RS_OFFSETS, 11);
+    return r;
+}
+
+// The fields the program looks up by name in the definition file.
+std::vector<RequiredField> required_fields(bool /*revised*/) {
+    RequiredFields f;
+    add_protection_and_mac(f);
+    add_rs_identity(f, WaferVersionParts::whole, /*mac_ext=*/true);
+    add_rs_postponed(f);
+    add_key_purpose_blocks(f, 6, 4);
+    f.add("ECDSA_FORCE_USE_HARDWARE_K");
+    return f.take();
+}
+
+}  // namespace
+
+const ChipDescription& description() {
+    static const EfuseDefineRegisters regs = make_registers();
+    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x600B4000, 6, 6);
+    static const FieldSortingRules fields{
+        .keyblock_names = key_purpose_keyblock_names(6),
+        .dropped_names = {},
+        .calc =
+            {
+                calc_mac_eui64(),
+            },
+    };
+    static const ChipDescription d{
+        .key = "zerret",
+        .name = "ZERRET",
+        .regs = regs,
+        .blocks = blocks,
+        .field_rules = fields,
+        .field_traits = FIELD_TRAITS,
+        .controller = &CONTROLLER_TRAITS,
+        .efuse_set = &EFUSE_SET_TRAITS,
+        .virtual_chip = {.crystal_mhz = 32},
+        .required_fields = required_fields,
+    };
+    return d;
+}
+
+}  // namespace orvex::zerret

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "efuse/controller/controller_traits.h"
+#include "efuse/definitions/efuse_define_fields.h"
+#include "efuse/definitions/required_fields.h"
+#include "efuse/emulator/emulated_chip_identity.h"
+#include "efuse/fields/field_traits.h"
+#include "efuse/registers/block_definition.h"
+#include "efuse/registers/efuse_registers.h"
+#include "efuse/sets/efuse_set_options.h"
+#include "efuse/sets/efuse_set_traits.h"
+#include "link/chip_link.h"
+
+namespace orvex {
+
+class EmulateEfuseControllerBase;
+class KovaEfusesBase;
+
+// A command that only one chip family offers, registered after the shared commands. The chip
+// command issues give it parameters and an operation; no chip has one yet.
+struct ChipCommand {
+    std::string_view name;
+    std::string_view help;
+};
+
+// Everything the program knows about one chip family. Each chip folder exports exactly one,
+// naming only where the chip differs from the defaults below; the shared layers receive the
+// description of the chip they work on and never ask for a chip by name.
+struct ChipDescription {
+    std::string_view key;   // lower case, as on the command line and in file names
+    std::string_view name;  // the display name, the key in capitals
+
+    // Register map, block table and how the definition file's records are sorted into lists.
+    const EfuseDefineRegisters& regs;
+    const EfuseDefineBlocks& blocks;
+    const FieldSortingRules& field_rules;
+    // The field classes and value rules of the chip's fields.
+    const FieldTraits& field_traits;
+    // The Reed-Solomon controller's traits and the eFuse set's hooks; absent on a chip whose
+    // set and controller are classes of its own (make_efuses).
+    const ControllerTraits* controller = nullptr;
+    const EfuseSetTraits* efuse_set = nullptr;
+    // What the chip's virtual controller answers about itself.
+    EmulatedChipIdentity virtual_chip{};
+    // The fields the program looks up by name in the chip's definition file; `revised`: in the
+    // file of the newer revision (EfuseSetTraits::revision_definitions) instead.
+    std::vector<RequiredField> (*required_fields)(bool revised) = nullptr;
+
+    // The chip's own eFuse set and virtual controller, where it has classes of its own; absent:
+    // the Reed-Solomon set and controller built from the tables above.
+    using EfuseSetMaker =
+        std::unique_ptr<KovaEfusesBase> (*)(KovaPtr kova, const EfuseSetOptions& options,
+                                            const std::optional<CustomTable>& custom_table);
+    using VirtualControllerMaker = std::shared_ptr<EmulateEfuseControllerBase> (*)(
+        const std::optional<std::filesystem::path>& efuse_file, bool debug);
+    EfuseSetMaker make_efuses = nullptr;
+    VirtualControllerMaker make_virtual_controller = nullptr;
+
+    // The chip's own commands.
+    std::span<const ChipCommand> commands{};
+
+    // Reads the chip's definition file ("<key>.yaml", or "<revision>.yaml" when a revision file
+    // name is given) from the definition folder and sorts it into lists.
+    EfuseDefineFields load_fields(const std::optional<CustomTable>& custom_table = std::nullopt,
+                                  const std::optional<std::string>& revision = std::nullopt) const;
+};
+
+}  // namespace orvex
