@@ -75,4 +75,16 @@ std::vector<std::vector<std::string>> tuple_groups(const std::vector<std::string
     return groups;
 }
 
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + names[i];
+    }
+    return text;
+}
+
+void bad_value(const std::string& metavar, const std::string& reason) {
+    throw UsageError("Invalid value for '" + metavar + "': " + reason);
+}
+
 }  // namespace orvex

@@ -27,4 +27,10 @@ std::vector<std::vector<std::string>> tuple_groups(const std::vector<std::string
                                                    std::size_t arity,
                                                    std::optional<std::size_t> max_arity);
 
+// The names joined by ", ".
+std::string joined(const std::vector<std::string>& names);
+
+// A usage error about the value of the argument shown as `metavar`.
+[[noreturn]] void bad_value(const std::string& metavar, const std::string& reason);
+
 }  // namespace orvex

@@ -7,6 +7,7 @@
 #include "cli/chain.h"
 #include "cli/context.h"
 #include "cli/group.h"
+#include "cli/key_commands.h"
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
@@ -23,14 +24,6 @@ using cli::CommandSpec;
 using cli::OptionSpec;
 using cli::ParsedCommand;
 using cli::Positional;
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + names[i];
-    }
-    return text;
-}
 
 std::vector<std::string> field_names(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;
@@ -51,11 +44,6 @@ std::vector<std::string> accepted_names(const KovaEfusesBase& efuses) {
         }
     }
     return names;
-}
-
-// A usage error about the value of an argument.
-[[noreturn]] void bad_value(const std::string& metavar, const std::string& reason) {
-    throw UsageError("Invalid value for '" + metavar + "': " + reason);
 }
 
 // The value of a parsed parameter, as its conversion stored it.
@@ -321,6 +309,7 @@ void cli::add_cli_commands(Group& group, BaseCommands& commands) {
         throw FatalError("To initialize the CLI commands, you need to call get_efuses() first.");
     }
     add_shared_commands(group, commands);
+    add_key_commands(group, commands);
 }
 
 }  // namespace orvex

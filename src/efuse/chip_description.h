@@ -13,6 +13,7 @@
 #include "efuse/definitions/required_fields.h"
 #include "efuse/emulator/emulated_chip_identity.h"
 #include "efuse/fields/field_traits.h"
+#include "efuse/keys/key_commands_traits.h"
 #include "efuse/registers/block_definition.h"
 #include "efuse/registers/efuse_registers.h"
 #include "efuse/sets/efuse_set_options.h"
@@ -66,6 +67,8 @@ struct ChipDescription {
 
     // The chip's own commands.
     std::span<const ChipCommand> commands{};
+    // How the chip takes keys (burn-key and burn-key-digest); absent: it has no key commands.
+    const KeyCommandsTraits* key_commands = nullptr;
 
     // Reads the chip's definition file ("<key>.yaml", or "<revision>.yaml" when a revision file
     // name is given) from the definition folder and sorts it into lists.

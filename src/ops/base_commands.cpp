@@ -7,8 +7,11 @@
 
 namespace orvex {
 
-BaseCommands::BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib)
-    : CHIP_NAME(std::move(chip_name)), efuse_lib(std::move(efuse_lib)) {}
+BaseCommands::BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib,
+                           const KeyCommandsTraits* key_commands)
+    : CHIP_NAME(std::move(chip_name)),
+      efuse_lib(std::move(efuse_lib)),
+      key_commands(key_commands) {}
 
 BaseCommands::~BaseCommands() {
     try {

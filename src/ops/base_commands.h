@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "efuse/keys/key_commands_traits.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 #include "ops/burn_block_data.h"
 #include "ops/burn_efuse.h"
+#include "sign/key_file.h"
 
 namespace orvex {
 
@@ -27,7 +29,8 @@ using EfuseSetFactory =
 // serial port of a link it was given as its own, never a caller's link or a virtual controller.
 class BaseCommands {
   public:
-    BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib);
+    BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib,
+                 const KeyCommandsTraits* key_commands = nullptr);
     virtual ~BaseCommands();
     BaseCommands(const BaseCommands&) = delete;
     BaseCommands& operator=(const BaseCommands&) = delete;
@@ -37,6 +40,8 @@ class BaseCommands {
     std::shared_ptr<KovaEfusesBase> efuses;
     KovaPtr kova;
     bool external_kova = false;
+    // How the chip takes keys; without it the chip has no key commands.
+    const KeyCommandsTraits* key_commands = nullptr;
 
     // Builds the chip's eFuse set over `kova` (reading every block unless skip_connect).
     void get_efuses(bool skip_connect = false, bool debug_mode = false, bool do_not_confirm = false,
@@ -69,6 +74,28 @@ class BaseCommands {
     virtual void get_custom_mac();
     virtual void set_flash_voltage(const std::string& voltage);
     virtual void adc_info();
+
+    // burn-key: each key file into its block with its purpose (for a digest purpose, `digest`
+    // holds the bytes to burn instead of the key files' contents).
+    void burn_key(const std::vector<std::string>& blocks,
+                  const std::vector<sign::KeyFile>& keyfiles,
+                  const std::vector<std::string>& keypurposes, bool no_write_protect = false,
+                  bool no_read_protect = false, bool show_sensitive_info = false,
+                  const std::optional<std::vector<Bytes>>& digest = std::nullopt);
+    // burn-key-digest: the digest of each public-key file into its block with its purpose.
+    void burn_key_digest(const std::vector<std::string>& blocks,
+                         const std::vector<sign::KeyFile>& keyfiles,
+                         const std::vector<std::string>& keypurposes, bool no_write_protect = false,
+                         bool no_read_protect = false, bool show_sensitive_info = false);
+    // The classic chip's burn-key: each key file into the block it names; --no-protect-key leaves
+    // every key readable and writeable.
+    void burn_key(const std::vector<std::string>& blocks,
+                  const std::vector<sign::KeyFile>& keyfiles, bool no_protect_key,
+                  bool show_sensitive_info = false);
+    // burn-key-digest of the chips that take one public-key file (on the classic chip,
+    // no_write_protect is its --no-protect-key and no_read_protect is not used).
+    void burn_key_digest(const sign::KeyFile& keyfile, bool no_write_protect = false,
+                         bool no_read_protect = false, bool show_sensitive_info = false);
 
     // The eFuse set; FatalError naming `operation` when get_efuses has not made it.
     KovaEfusesBase& efuse_set(const std::string& operation);

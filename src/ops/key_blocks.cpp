@@ -1,7 +1,6 @@
 #include "ops/key_blocks.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "core/fatal_error.h"
@@ -14,13 +13,6 @@
 
 namespace orvex {
 namespace {
-
-// Purposes whose key block is read-protected; a purpose has the same rule on every chip.
-constexpr std::array<std::string_view, 14> kReadProtectedPurposes = {
-    "ECDSA_KEY_P256",   "ECDSA_KEY",       "XTS_AES_256_KEY_1",     "XTS_AES_256_KEY_2",
-    "XTS_AES_128_KEY",  "HMAC_DOWN_ALL",   "HMAC_DOWN_JTAG",        "HMAC_DOWN_DIGITAL_SIGNATURE",
-    "HMAC_UP",          "KM_INIT_KEY",     "XTS_AES_128_PSRAM_KEY", "ECDSA_KEY_P192",
-    "ECDSA_KEY_P384_L", "ECDSA_KEY_P384_H"};
 
 constexpr std::size_t kKeyBlockBytes = 32;
 
@@ -55,11 +47,6 @@ std::string key_purpose_of(EfuseFieldBase& key_purpose_field) {
     EfuseValue meaning = key_purpose_field.get_meaning();
     if (const auto* name = std::get_if<std::string>(&meaning)) return *name;
     return value_text(value);
-}
-
-bool need_rd_protect(const std::string& purpose) {
-    return std::find(kReadProtectedPurposes.begin(), kReadProtectedPurposes.end(), purpose) !=
-           kReadProtectedPurposes.end();
 }
 
 bool _key_block_is_unused(EfuseBlockBase& block, EfuseFieldBase& key_purpose_block) {

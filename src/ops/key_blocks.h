@@ -11,14 +11,10 @@ class EfuseBlockBase;
 class EfuseFieldBase;
 class KovaEfusesBase;
 
-// The purpose a key-purpose field holds, by name ("USER", "XTS_AES_128_KEY", ...). A field that
-// shows its raw number is named through its definition's display texts; a number without a text
-// stays a number.
+// The purpose a key-purpose field holds, by name ("USER", "XTS_AES_128_KEY", ...). A field
+// without the chip's key-purpose table is named through its definition's display texts; a number
+// without a text stays a number.
 std::string key_purpose_of(EfuseFieldBase& key_purpose_field);
-
-// True for the purposes whose key must not be readable by software (keys for encryption, HMAC
-// and signing); false for USER, RESERVED, digests, custom purposes and unknown names.
-bool need_rd_protect(const std::string& purpose);
 
 // The keys of one burn-key request: block names (or aliases), key data and purposes, entry by
 // entry. Key data carries a name for messages and the bytes read from its file or made in memory.

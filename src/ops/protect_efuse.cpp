@@ -2,6 +2,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/fields/efuse_key_purpose_field.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -60,8 +61,11 @@ void check_read_protection_allowed(KovaEfusesBase& efuses, const std::string& gi
     for (const auto& block : efuses.blocks) {
         if (block->name != given_name) continue;
         if (block->key_purpose_name) {
-            std::string purpose = key_purpose_of(efuses[*block->key_purpose_name]);
-            if (!need_rd_protect(purpose)) must_stay_readable(given_name);
+            // A purpose field without the chip's table cannot say that its key needs hiding.
+            auto* purpose = dynamic_cast<EfuseKeyPurposeField*>(&efuses[*block->key_purpose_name]);
+            if (purpose == nullptr || !purpose->need_rd_protect(key_purpose_of(*purpose))) {
+                must_stay_readable(given_name);
+            }
         }
         return;
     }

@@ -22,7 +22,7 @@ LinkFactory serial_link(const std::string& display_name) {
 }
 
 std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
-    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses);
+    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses, chip.key_commands);
 }
 
 // The chip's virtual eFuse controller.
@@ -51,6 +51,7 @@ DefChip registry_row(const ChipDescription& chip) {
     row.emulate_efuse_controller = virtual_controller(chip);
     row.kova_efuses = efuse_set(chip);
     row.commands = shared_commands;
+    row.key_commands = chip.key_commands;
     return row;
 }
 

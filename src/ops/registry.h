@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chips/chip_list.h"
+#include "efuse/keys/key_commands_traits.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 #include "ops/base_commands.h"
@@ -40,6 +41,8 @@ struct DefChip {
     VirtualControllerFactory emulate_efuse_controller{};
     EfuseSetFactory kova_efuses{};
     CommandSetFactory commands{};
+    // How the chip takes keys (burn-key, burn-key-digest); none: the chip has no key commands.
+    const KeyCommandsTraits* key_commands = nullptr;
 };
 
 // The chip families in the order of the chip list (also the order of the --chip choices).

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "efuse/fields/efuse_key_purpose_field.h"
 #include "efuse/model/efuse_block_base.h"
 #include "model/fake_chip.h"
 
@@ -61,8 +62,6 @@ inline std::vector<BlockDefinition> burn_block_rows() {
 }
 
 inline std::vector<Field> burn_field_records() {
-    const FieldDictionary purposes = {
-        {0, "USER"}, {4, "XTS_AES_128_KEY"}, {5, "HMAC_DOWN_ALL"}, {9, "SECURE_BOOT_DIGEST0"}};
     std::vector<Field> r = {
         record("WR_DIS", 0, 0, 0, 32, "uint:32"),
         record("RD_DIS", 0, 1, 0, 5, "uint:5", 0),
@@ -79,10 +78,7 @@ inline std::vector<Field> burn_field_records() {
         record("HIDDEN_TRIM", 0, 3, 8, 4, "uint:4", 17, ReadDisableBits(4)),
     };
     for (int k = 0; k < 4; ++k) {
-        Field purpose =
-            record("KEY_PURPOSE_" + std::to_string(k), 0, 2, 4 * k, 4, "uint:4", 12 + k);
-        purpose.dictionary = purposes;
-        r.push_back(purpose);
+        r.push_back(record("KEY_PURPOSE_" + std::to_string(k), 0, 2, 4 * k, 4, "uint:4", 12 + k));
     }
     for (int k = 0; k < 4; ++k) {
         r.push_back(record("BLOCK_KEY" + std::to_string(k), 1 + k, 0, 0, 256, "bytes:32", 2 + k,
@@ -107,6 +103,26 @@ class BurnEfuses : public TestEfuses {
         : TestEfuses(link_, 4, BlockCoding::ReedSolomon, burn_block_rows(), burn_field_records()),
           named(std::move(link_)) {
         postpone = true;
+        const std::vector<Field> records = burn_field_records();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i].name.starts_with("KEY_PURPOSE_")) {
+                efuses[i] = EfuseFieldBase::create<EfuseKeyPurposeField>(*this, records[i],
+                                                                         purpose_traits());
+            }
+        }
+    }
+    // Key purposes named as on the chips, through the chips' key-purpose field.
+    static const FieldTraits& purpose_traits() {
+        static constexpr KeyPurposeRow kRows[] = {
+            named_purpose("USER"), named_purpose("XTS_AES_128_KEY"), named_purpose("HMAC_DOWN_ALL"),
+            named_purpose("SECURE_BOOT_DIGEST0")};
+        static const KeyPurposeTable table({kRows}, {});
+        static const FieldTraits traits = [] {
+            FieldTraits t;
+            t.key_purposes = &table;
+            return t;
+        }();
+        return traits;
     }
     std::shared_ptr<NamedLink> named;
     bool incompatible = false;

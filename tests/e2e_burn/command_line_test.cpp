@@ -8,92 +8,20 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/virtual_chip_runs.h"
 
 namespace orvex {
 namespace {
 
+using testing::Chip;
+using testing::count_of;
+using testing::fatal;
+using testing::has_line;
+using testing::in_order;
 using testing::ProgramRun;
 using testing::ScratchDir;
+using testing::shown;
 
-// One virtual chip whose eFuses live in a file across runs.
-class Chip {
-  public:
-    explicit Chip(std::string key) : key_(std::move(key)), file_(dir_ / "efuse.bin") {
-        run({"summary"});  // creates the blank eFuse file
-    }
-
-    // A run that asks for the confirmation word on standard input.
-    ProgramRun run(const std::vector<std::string>& command, const std::string& input = "") const {
-        return testing::run_program(dir_, testing::virtual_chip(key_, file_, command), input);
-    }
-    // A run with --do-not-confirm; `global` options come before the command.
-    ProgramRun burn(std::vector<std::string> command,
-                    const std::vector<std::string>& global = {}) const {
-        command.insert(command.begin(), "--do-not-confirm");
-        command.insert(command.begin(), global.begin(), global.end());
-        return run(command);
-    }
-    // A setup burn that must succeed.
-    void burned(const std::vector<std::string>& command) const {
-        const ProgramRun r = burn(command);
-        ASSERT_EQ(r.code, 0) << r.out << r.err;
-    }
-    // The value text `summary --format value_only` shows for a field in a new run.
-    std::string value(const std::string& field) const {
-        const ProgramRun r = run({"summary", "--format", "value_only", field});
-        EXPECT_EQ(r.code, 0) << r.err;
-        std::string text = r.out;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text.substr(text.rfind('\n') + 1);
-    }
-    std::string file_bytes() const { return testing::read_file(file_); }
-    // A data file in the chip's folder.
-    std::string data_file(const std::string& name, const std::string& bytes) const {
-        testing::write_file(dir_ / name, bytes);
-        return (dir_ / name).string();
-    }
-    std::string folder() const { return dir_.path().string(); }
-
-  private:
-    ScratchDir dir_;
-    std::string key_;
-    std::filesystem::path file_;
-};
-
-bool has_line(const std::string& text, const std::string& line) {
-    return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
-}
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-// The lines appear in this order (others may stand between them).
-bool in_order(const std::string& text, const std::vector<std::string>& lines) {
-    std::size_t from = 0;
-    const std::string all = "\n" + text + "\n";
-    for (const auto& line : lines) {
-        const auto at = all.find("\n" + line + "\n", from);
-        if (at == std::string::npos) return false;
-        from = at + line.size() + 1;
-    }
-    return true;
-}
-std::string fatal(const std::string& message) {
-    return "A fatal error occurred: " + message;
-}
-
-// Bytes in address order, shown as the summary shows them.
-std::string shown(const std::string& bytes) {
-    static const char* const kDigits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (!out.empty()) out += ' ';
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xf];
-    }
-    return out;
-}
 // A block image with the given bits set: bit k is bit k % 8 of byte k / 8 in address order.
 std::string with_bits(std::size_t length, const std::vector<int>& bits) {
     std::string bytes(length, '\0');

@@ -6,6 +6,7 @@
 
 #include "chips/chip_list.h"
 #include "efuse/fields/calibration_fields.h"
+#include "efuse/fields/efuse_key_purpose_field.h"
 #include "efuse/fields/efuse_mac_field.h"
 #include "efuse/fields/efuse_spi_pin_field.h"
 #include "field_set.h"
@@ -37,8 +38,9 @@ TEST(FieldFactory, ClassByChipAndClassType) {
         {"lumet", "t_sensor", plain},
         {"bramik", "mac", typeid(EfuseMacField)},
         {"wexa", "mac", typeid(EfuseMacField)},
-        // Key purposes are plain fields for now.
-        {"sorvin", "keypurpose", plain},
+        {"sorvin", "keypurpose", typeid(EfuseKeyPurposeField)},
+        {"cadrel", "keypurpose", typeid(EfuseKeyPurposeField)},
+        {"lumet", "keypurpose", plain},
         {"sorvin", "bitcount", plain},
         {"sorvin", "keyblock", plain},
         {"sorvin", "", plain},

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/fatal_error.h"
-#include "key_dir.h"
 #include "sign/ecdsa_signing_key.h"
 #include "sign/public_key_digest.h"
+#include "support/openssl_keys.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "chips/bramik/controller_traits.h"
 #include "chips/bramik/efuse_set_table.h"
 #include "chips/bramik/fields_table.h"
+#include "chips/bramik/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -53,6 +54,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .virtual_chip = {.crystal_mhz = 32},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

@@ -5,6 +5,7 @@
 #include "chips/cadrel/controller_traits.h"
 #include "chips/cadrel/efuse_set_table.h"
 #include "chips/cadrel/fields_table.h"
+#include "chips/cadrel/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -71,6 +72,7 @@ const ChipDescription& description() {
         // A revision 3.0 chip: its fields follow the 3.0 layout.
         .virtual_chip = {.major_version = 3, .definitions_revision = "cadrel_v3.0"},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

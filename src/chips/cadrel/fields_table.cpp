@@ -1,5 +1,7 @@
 #include "chips/cadrel/fields_table.h"
 
+#include "chips/cadrel/key_purposes.h"
+
 namespace orvex::cadrel {
 namespace {
 
@@ -32,6 +34,7 @@ constexpr FieldTraits FIELD_TRAITS = [] {
     t.wafer.parts = WAFER_VERSION_MAJOR;
     t.wafer.refusal = "Burning {name} is not supported";
     t.recovery_sector.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR;
+    t.key_purposes = &KEY_PURPOSES;
     return t;
 }();
 

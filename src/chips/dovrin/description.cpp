@@ -5,6 +5,7 @@
 #include "chips/dovrin/controller_traits.h"
 #include "chips/dovrin/efuse_set_table.h"
 #include "chips/dovrin/fields_table.h"
+#include "chips/dovrin/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -71,6 +72,7 @@ const ChipDescription& description() {
         // Burning accepts only a 32 MHz crystal on this chip.
         .virtual_chip = {.crystal_mhz = 32},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

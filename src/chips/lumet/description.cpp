@@ -2,6 +2,7 @@
 
 #include "chips/lumet/emulator.h"
 #include "chips/lumet/fields_table.h"
+#include "chips/lumet/key_commands.h"
 #include "chips/lumet/kova_efuses.h"
 #include "efuse/definitions/required_fields.h"
 
@@ -190,6 +191,7 @@ const ChipDescription& description() {
         .required_fields = required_fields,
         .make_efuses = make_efuses,
         .make_virtual_controller = make_virtual_controller,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

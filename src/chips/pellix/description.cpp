@@ -5,6 +5,7 @@
 #include "chips/pellix/controller_traits.h"
 #include "chips/pellix/efuse_set_table.h"
 #include "chips/pellix/fields_table.h"
+#include "chips/pellix/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -111,6 +112,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .virtual_chip = {.major_version = 1},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

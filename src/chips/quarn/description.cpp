@@ -5,6 +5,7 @@
 #include "chips/quarn/controller_traits.h"
 #include "chips/quarn/efuse_set_table.h"
 #include "chips/quarn/fields_table.h"
+#include "chips/quarn/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -81,6 +82,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .virtual_chip = {.minor_version = 2},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

@@ -1,5 +1,6 @@
 #include "chips/quarn/fields_table.h"
 
+#include "chips/quarn/key_purposes.h"
 #include "efuse/fields/field_traits_profiles.h"
 
 namespace orvex::quarn {
@@ -20,6 +21,7 @@ constexpr FieldTraits FIELD_TRAITS = [] {
     t.mac.refusal = "Writing Factory MAC address is not supported.";
     t.psram_cap.parts = PSRAM_CAPACITY;
     t.psram_cap.refusal = "Burning {name} is not supported";
+    t.key_purposes = &KEY_PURPOSES;
     return t;
 }();
 

@@ -5,6 +5,7 @@
 #include "chips/rostik/controller_traits.h"
 #include "chips/rostik/efuse_set_table.h"
 #include "chips/rostik/fields_table.h"
+#include "chips/rostik/key_purposes.h"
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/reed_solomon_registers.h"
@@ -136,6 +137,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .virtual_chip = {.major_version = 1},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

@@ -1,5 +1,7 @@
 #include "chips/tamsk/fields_table.h"
 
+#include "chips/tamsk/key_purposes.h"
+
 namespace orvex::tamsk {
 namespace {
 
@@ -27,6 +29,7 @@ constexpr FieldTraits FIELD_TRAITS = [] {
     t.mac.refusal = "Burning {name} is not supported.";
     t.recovery_sector.parts = RECOVERY_BOOTLOADER_FLASH_SECTOR;
     t.anti_rollback.parts = BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION;
+    t.key_purposes = &KEY_PURPOSES;
     return t;
 }();
 

@@ -5,6 +5,7 @@
 #include "chips/vesko/controller_traits.h"
 #include "chips/vesko/efuse_set_table.h"
 #include "chips/vesko/fields_table.h"
+#include "chips/vesko/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -49,6 +50,7 @@ const ChipDescription& description() {
         .controller = &CONTROLLER_TRAITS,
         .efuse_set = &EFUSE_SET_TRAITS,
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

@@ -5,6 +5,7 @@
 #include "chips/wexa/controller_traits.h"
 #include "chips/wexa/efuse_set_table.h"
 #include "chips/wexa/fields_table.h"
+#include "chips/wexa/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -66,6 +67,7 @@ const ChipDescription& description() {
         .controller = &CONTROLLER_TRAITS,
         .efuse_set = &EFUSE_SET_TRAITS,
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

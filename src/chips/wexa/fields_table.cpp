@@ -1,5 +1,6 @@
 #include "chips/wexa/fields_table.h"
 
+#include "chips/wexa/key_purposes.h"
 #include "efuse/fields/field_traits_profiles.h"
 
 namespace orvex::wexa {
@@ -13,6 +14,7 @@ constexpr std::string_view CLASS_TYPES[] = {"mac", "keypurpose"};
 constexpr FieldTraits FIELD_TRAITS = [] {
     FieldTraits t = new_mac_traits("WEXA", MacBlankRule::always);
     t.class_types = CLASS_TYPES;
+    t.key_purposes = &KEY_PURPOSES;
     return t;
 }();
 

@@ -5,6 +5,7 @@
 #include "chips/zerret/controller_traits.h"
 #include "chips/zerret/efuse_set_table.h"
 #include "chips/zerret/fields_table.h"
+#include "chips/zerret/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
 #include "efuse/registers/key_block_layouts.h"
@@ -54,6 +55,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .virtual_chip = {.crystal_mhz = 32},
         .required_fields = required_fields,
+        .key_commands = &KEY_COMMANDS,
     };
     return d;
 }

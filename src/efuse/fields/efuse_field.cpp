@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "efuse/fields/calibration_fields.h"
+#include "efuse/fields/efuse_key_purpose_field.h"
 #include "efuse/fields/efuse_mac_field.h"
 #include "efuse/fields/efuse_spi_pin_field.h"
 #include "efuse/fields/split_value_fields.h"
@@ -74,7 +75,8 @@ void EfuseField::save_part(std::string_view part, std::uint64_t value) {
 
 std::unique_ptr<EfuseFieldBase> make_key_purpose_field(KovaEfusesBase& parent, const Field& record,
                                                        const FieldTraits& traits) {
-    return make_field<EfuseField>(parent, record, traits);
+    if (traits.key_purposes == nullptr) return make_field<EfuseField>(parent, record, traits);
+    return make_field<EfuseKeyPurposeField>(parent, record, traits);
 }
 
 }  // namespace orvex

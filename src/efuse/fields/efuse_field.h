@@ -39,8 +39,7 @@ std::unique_ptr<EfuseFieldBase> make_field(KovaEfusesBase& parent, const Field& 
     return EfuseFieldBase::create<T>(parent, record, traits);
 }
 
-// Key-purpose fields are plain fields until their class exists; every chip's table names this
-// maker so that the class arrives in one place.
+// A key-purpose field of the chip's key-purpose table; a plain field on a chip without one.
 std::unique_ptr<EfuseFieldBase> make_key_purpose_field(KovaEfusesBase& parent, const Field& record,
                                                        const FieldTraits& traits);
 

@@ -7,6 +7,10 @@
 #include "efuse/fields/combined_value.h"
 
 namespace orvex {
+class KeyPurposeTable;
+}
+
+namespace orvex {
 
 // The three generations of MAC fields.
 enum class MacForm {
@@ -62,6 +66,8 @@ struct FieldTraits {
     SplitValue psram_cap;
     SplitValue recovery_sector;
     SplitValue anti_rollback;
+    // The chip's key-purpose table; without one, key-purpose fields are plain fields.
+    const KeyPurposeTable* key_purposes = nullptr;
 };
 
 }  // namespace orvex

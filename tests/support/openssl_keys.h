@@ -1,25 +1,52 @@
-#include "key_dir.h"
+#pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
-KeyDir::KeyDir() {
+// A temporary directory of keys made by the openssl command line, and the values the openssl
+// command line computes from them, to check the signing functions against.
+class KeyDir {
+  public:
+    KeyDir();
+    ~KeyDir();
+
+    std::string path(const std::string& file) const { return dir_ + "/" + file; }
+
+    // Runs a shell command in the directory; fails the test when it fails. Returns standard output.
+    std::string run(const std::string& command) const;
+
+    // SHA-256 of the DER public key, computed by openssl and sha256sum.
+    std::vector<std::uint8_t> openssl_digest(const std::string& file, bool is_public) const;
+
+    // The private key octets of an EC key file as openssl writes them in its SEC1 form.
+    std::vector<std::uint8_t> openssl_private_octets(const std::string& file) const;
+
+  private:
+    std::string dir_;
+};
+
+std::vector<std::uint8_t> from_hex(const std::string& hex);
+
+inline KeyDir::KeyDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvex-sign-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp dir");
     dir_ = pattern;
 }
 
-KeyDir::~KeyDir() {
+inline KeyDir::~KeyDir() {
     std::filesystem::remove_all(dir_);
 }
 
-std::string KeyDir::run(const std::string& command) const {
+inline std::string KeyDir::run(const std::string& command) const {
     const std::string full = "cd '" + dir_ + "' && " + command;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(full.c_str(), "r"), pclose);
     if (!pipe) throw std::runtime_error("cannot run: " + command);
@@ -33,7 +60,7 @@ std::string KeyDir::run(const std::string& command) const {
     return out;
 }
 
-std::vector<std::uint8_t> from_hex(const std::string& hex) {
+inline std::vector<std::uint8_t> from_hex(const std::string& hex) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -41,7 +68,8 @@ std::vector<std::uint8_t> from_hex(const std::string& hex) {
     return bytes;
 }
 
-std::vector<std::uint8_t> KeyDir::openssl_digest(const std::string& file, bool is_public) const {
+inline std::vector<std::uint8_t> KeyDir::openssl_digest(const std::string& file,
+                                                        bool is_public) const {
     const std::string pkey =
         is_public ? "openssl pkey -pubin -in " + file : "openssl pkey -in " + file + " -pubout";
     const std::string out =
@@ -49,7 +77,7 @@ std::vector<std::uint8_t> KeyDir::openssl_digest(const std::string& file, bool i
     return from_hex(out.substr(0, 64));
 }
 
-std::vector<std::uint8_t> KeyDir::openssl_private_octets(const std::string& file) const {
+inline std::vector<std::uint8_t> KeyDir::openssl_private_octets(const std::string& file) const {
     const std::string out =
         run("openssl ec -in " + file + " -outform DER -out " + file +
             ".sec1 2>/dev/null && openssl asn1parse -inform DER -in " + file + ".sec1");

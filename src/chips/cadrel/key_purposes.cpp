@@ -1,0 +1,37 @@
+#include "chips/cadrel/key_purposes.h"
+
+namespace orvex::cadrel {
+namespace {
+
+constexpr KeyPurposeRow OWN_FIRST[] = {named_purpose("USER"),
+                                       named_purpose("ECDSA_KEY_P256"),
+                                       named_purpose("ECDSA_KEY"),
+                                       named_purpose("XTS_AES_256_KEY_1"),
+                                       named_purpose("XTS_AES_256_KEY_2"),
+                                       named_purpose("XTS_AES_128_KEY")};
+constexpr KeyPurposeRow OWN_LAST[] = {named_purpose("KM_INIT_KEY"),
+                                      named_purpose("XTS_AES_256_KEY")};
+
+}  // namespace
+
+const KeyPurposeTable KEY_PURPOSES({OWN_FIRST, HMAC_PURPOSES, SECURE_BOOT_DIGESTS, OWN_LAST,
+                                    ECDSA_CURVE_PURPOSES},
+                                   {
+                                       .custom_purpose_width = 5,
+                                       .full_stop = true,
+                                       .split_high_part = true,
+                                   });
+
+const KeyCommandsTraits KEY_COMMANDS = {
+    .purposes = &KEY_PURPOSES,
+    .burn_key_help =
+        "Burn a key to a key eFuse block. Arguments are groups of block name, key file "
+        "(containing 256 bits of binary key data) and key purpose.",
+    .burn_key_short_help = "Burn a key to a key eFuse block.",
+    .digest_help =
+        "Burn a digest to a key eFuse block. Arguments are groups of block name, key file "
+        "(containing 256 bits of binary key data) and key purpose.",
+    .digest_short_help = "Burn a digest to a key eFuse block.",
+};
+
+}  // namespace orvex::cadrel

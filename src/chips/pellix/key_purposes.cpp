@@ -1,0 +1,22 @@
+#include "chips/pellix/key_purposes.h"
+
+namespace orvex::pellix {
+namespace {
+
+constexpr KeyPurposeRow OWN_FIRST[] = {
+    named_purpose("USER"), named_purpose("RESERVED"), named_purpose("XTS_AES_256_KEY_1"),
+    named_purpose("XTS_AES_256_KEY_2"), named_purpose("XTS_AES_128_KEY")};
+constexpr KeyPurposeRow OWN_LAST[] = {named_purpose("XTS_AES_256_KEY")};
+
+}  // namespace
+
+const KeyPurposeTable KEY_PURPOSES({OWN_FIRST, HMAC_PURPOSES, SECURE_BOOT_DIGESTS, OWN_LAST}, {});
+
+const KeyCommandsTraits KEY_COMMANDS = {
+    .purposes = &KEY_PURPOSES,
+    .digest_help = KeyCommandsTraits{}.burn_key_help,
+    .digest_short_help = "",
+    .reversal_note_names_aes_xts = true,
+};
+
+}  // namespace orvex::pellix

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "efuse/keys/key_commands_traits.h"
+#include "efuse/keys/key_purpose_table.h"
+
+namespace orvex::pellix {
+
+// What PELLIX's key blocks can be used for, in the order of the help lists.
+extern const KeyPurposeTable KEY_PURPOSES;
+// How burn-key and burn-key-digest treat them.
+extern const KeyCommandsTraits KEY_COMMANDS;
+
+}  // namespace orvex::pellix

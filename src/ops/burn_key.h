@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "efuse/keys/key_commands_traits.h"
+#include "ops/key_blocks.h"
+
+namespace orvex {
+
+class KovaEfusesBase;
+
+// The protections burn-key leaves off, and whether key bytes may be shown.
+struct KeyBurnOptions {
+    bool no_write_protect = false;
+    bool no_read_protect = false;
+    bool show_sensitive_info = false;
+};
+
+// burn-key on a chip whose key blocks each have a key-purpose field: every entry's key (or digest)
+// goes into its block with its purpose and protections, then everything is burned (or left for
+// the end of a batch). Every refusal comes before anything is staged.
+void burn_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntries entries,
+              const KeyBurnOptions& options);
+
+// burn-key-digest on such a chip: the digest of each public-key file, all computed first, burned
+// as keys with their digest purposes.
+void burn_key_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                     const KeyEntries& entries, const KeyBurnOptions& options);
+
+}  // namespace orvex
