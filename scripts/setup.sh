@@ -6,6 +6,10 @@ packages=(
     g++ cmake ninja-build pkg-config
     libyaml-dev libcli11-dev nlohmann-json3-dev libfec-dev libssl-dev zlib1g-dev
     libgtest-dev openssl ccache
+    # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
+    # the fault tests interrupt the program at chosen system calls
+    strace
 )
 
 missing=()

@@ -1,12 +1,7 @@
 #include "cli/argument_files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "cli/usage_error.h"
+#include "core/bounded_file.h"
 
 namespace orvex {
 namespace {
@@ -15,21 +10,15 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// An argument file holds command-line words; a megabyte is far more than any command line, and
+// the bound keeps a wrong path (a device, an endless pipe) from being read without end.
+constexpr std::size_t MAX_ARGUMENT_FILE_BYTES = 1 << 20;
+
 std::string read_argument_file(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw UsageError("Cannot read argument file '" + path + "': it is a directory.");
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw UsageError("Cannot read argument file '" + path + "': " + std::strerror(errno) + ".");
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        throw UsageError("Cannot read argument file '" + path + "'.");
-    }
-    return text.str();
+    BoundedFile file = read_bounded_file(path, MAX_ARGUMENT_FILE_BYTES, FileKinds::regular_only);
+    if (!file.ok())
+        throw UsageError("Cannot read argument file '" + path + "': " + file.error + ".");
+    return std::move(file.contents);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <limits>
 #include <optional>
 
-#include "efuse/model/integer_value.h"
 #include "core/fatal_error.h"
+#include "efuse/model/integer_value.h"
 
 namespace orvex::cli {
 

@@ -87,12 +87,19 @@ int _main(int argc, char** argv) {
     check_deprecated_script_name(argc > 0 ? argv[0] : "");
     g_process_arguments = std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
     std::signal(SIGINT, on_interrupt);
+    // Past a file-size limit a write fails with EFBIG and is reported like a full disk, instead
+    // of the signal ending the run without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         main();
         return 0;
     } catch (const ExitRequest& exit) {
         return exit.code();
     } catch (const FatalError& error) {
+        log::error(std::string("\nA fatal error occurred: ") + error.what());
+        return 2;
+    } catch (const EfuseNotFound& error) {
+        // A field the program looks up is missing from the definition file: a fault of that file.
         log::error(std::string("\nA fatal error occurred: ") + error.what());
         return 2;
     } catch (const std::exception& error) {

@@ -1,7 +1,10 @@
 #include "ops/check_error.h"
 
+#include <optional>
+
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/deferred_interrupts.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -66,6 +69,8 @@ void check_error(KovaEfusesBase& efuses, bool recovery, bool do_not_confirm) {
     bool errors = get_error_summary(efuses);
     if (recovery && errors) {
         bool confirmed = false;
+        // Once confirmed, every faulty block is burned before an interrupt takes effect.
+        std::optional<DeferredInterrupts> deferred;
         for (auto it = efuses.blocks.rbegin(); it != efuses.blocks.rend(); ++it) {
             EfuseBlockBase& block = **it;
             if (!has_errors(block) || block.read_bits.none()) continue;
@@ -73,9 +78,11 @@ void check_error(KovaEfusesBase& efuses, bool recovery, bool do_not_confirm) {
             if (!confirmed) {
                 KovaEfusesBase::confirm("Recovery of block coding errors", do_not_confirm);
                 confirmed = true;
+                deferred.emplace();
             }
             block.burn();
         }
+        deferred.reset();
         if (confirmed) efuses.update_efuses();
         errors = get_error_summary(efuses);
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -26,22 +27,21 @@ std::size_t char_count(const std::string& s) {
     return n;
 }
 
-// Byte offset of character `index` (the end when the text is shorter).
-std::size_t char_offset(const std::string& s, std::size_t index) {
+// The text cut into pieces of `width` characters, in one pass (descriptions can be long). The
+// empty text gives one empty piece.
+std::vector<std::string> char_chunks(const std::string& s, std::size_t width) {
+    std::vector<std::string> chunks(1);
     std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (chars == index) return i;
-        ++chars;
+    for (char c : s) {
+        const bool starts_char = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts_char && chars == width) {
+            chunks.emplace_back();
+            chars = 0;
+        }
+        chunks.back() += c;
+        if (starts_char) ++chars;
     }
-    return s.size();
-}
-
-// Characters [from, from + count) of `s`.
-std::string char_slice(const std::string& s, std::size_t from, std::size_t count) {
-    std::size_t begin = char_offset(s, from);
-    std::size_t end = char_offset(s, from + count);
-    return s.substr(begin, end - begin);
+    return chunks;
 }
 
 std::string ljust(const std::string& s, std::size_t width) {
@@ -205,13 +205,12 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
             } else if (as_json) {
                 document[field.name] = json_entry(field, meaning, value);
             } else {
-                const std::string& desc = field.description;
-                lines.push_back(row(kColumn, field.get_info(), char_slice(desc, 0, kColumn),
+                const std::vector<std::string> desc = char_chunks(field.description, kColumn);
+                lines.push_back(row(kColumn, field.get_info(), desc.front(),
                                     char_count(value) > kLongValue ? "\n  " : "", value,
                                     permission_text(field), raw_text(field)));
-                for (std::size_t from = kColumn; from < char_count(desc); from += kColumn) {
-                    lines.push_back(std::string(kColumn, ' ') + " " +
-                                    ljust(char_slice(desc, from, kColumn), kColumn));
+                for (std::size_t i = 1; i < desc.size(); ++i) {
+                    lines.push_back(std::string(kColumn, ' ') + " " + ljust(desc[i], kColumn));
                 }
             }
         }

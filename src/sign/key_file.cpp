@@ -1,10 +1,6 @@
 #include "sign/key_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
+#include "core/bounded_file.h"
 #include "core/fatal_error.h"
 
 namespace orvex::sign {
@@ -15,29 +11,14 @@ namespace {
 // read whole.
 constexpr std::size_t MAX_KEY_FILE_BYTES = 1 << 20;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-[[noreturn]] void fail(const std::string& path, const std::string& reason) {
-    throw FatalError("Cannot read key file '" + path + "': " + reason);
-}
-
 }  // namespace
 
 KeyFile read_key_file(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) fail(path, std::strerror(errno));
-    KeyFile key{path, {}};
-    std::uint8_t buffer[4096];
-    while (true) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        key.contents.insert(key.contents.end(), buffer, buffer + got);
-        if (key.contents.size() > MAX_KEY_FILE_BYTES) fail(path, "the file is too large for a key");
-        if (got < sizeof buffer) break;
-    }
-    if (std::ferror(file.get())) fail(path, std::strerror(errno));
-    return key;
+    // A pipe is accepted (a key handed over by another process need not touch the disk), but it
+    // is read only up to the limit, like any file.
+    BoundedFile file = read_bounded_file(path, MAX_KEY_FILE_BYTES, FileKinds::any);
+    if (!file.ok()) throw FatalError("Cannot read key file '" + path + "': " + file.error);
+    return KeyFile{path, std::vector<std::uint8_t>(file.contents.begin(), file.contents.end())};
 }
 
 }  // namespace orvex::sign

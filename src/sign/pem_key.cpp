@@ -29,7 +29,8 @@ int refuse_password(char*, int, int, void* asked) {
 
 template <typename Reader>
 PkeyPtr read_pem(const KeyFile& file, Reader reader, bool& password_asked) {
-    if (file.contents.size() > INT_MAX) return nullptr;
+    // An empty file holds no key (and OpenSSL refuses a buffer of no bytes as if out of memory).
+    if (file.contents.empty() || file.contents.size() > INT_MAX) return nullptr;
     std::unique_ptr<BIO, BioDeleter> bio(
         BIO_new_mem_buf(file.contents.data(), static_cast<int>(file.contents.size())));
     if (!bio) throw FatalError("Out of memory while reading key file '" + file.name + "'");

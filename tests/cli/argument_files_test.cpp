@@ -1,6 +1,7 @@
 #include "cli/argument_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,9 +67,15 @@ TEST_F(ArgumentFileExpansion, ReplacesEachFileWordInPlace) {
         (Words{"-p", "P", "--chip", "sorvin", "summary", "burn-efuse", "A", "1", "@", "x@y"}));
 }
 
-TEST_F(ArgumentFileExpansion, RejectsMissingUnreadableAndNestedFiles) {
+TEST_F(ArgumentFileExpansion, RejectsMissingUnreadableNestedEndlessAndHugeFiles) {
     const std::string inner = write("inner.txt", "summary");
     const std::string outer = write("outer.txt", "--virt @" + inner);
+    // Exactly at the bound is still read; one byte more is refused.
+    const std::string at_bound = write("at_bound.txt", std::string(1 << 20, ' '));
+    EXPECT_EQ(expand_file_arguments({"@" + at_bound}), Words{});
+    const std::string huge = write("huge.txt", std::string((1 << 20) + 1, ' '));
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // nobody writes to it: reading would wait
     struct Case {
         std::string word;
         std::string message;
@@ -77,6 +84,9 @@ TEST_F(ArgumentFileExpansion, RejectsMissingUnreadableAndNestedFiles) {
         {"@" + (dir_ / "missing.txt").string(), "No such file or directory"},
         {"@" + dir_.string(), "is a directory"},
         {"@" + outer, "argument files cannot be nested"},
+        {"@/dev/zero", "'/dev/zero': it is not a regular file."},  // endless
+        {"@" + fifo, "it is not a regular file."},
+        {"@" + huge, "it is larger than 1048576 bytes."},
     };
     for (const Case& c : cases) {
         try {

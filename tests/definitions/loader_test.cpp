@@ -103,6 +103,16 @@ TEST(Loader, DefinitionErrorsNameFileAndEntry) {
          "rd_dis: null, desc: d, alt: '', dict: ''}\n",
          "chip.yaml: entry 'X': 'blk' must be an integer"},
         {"EFUSES:\n  X: {blk: 0}\n", "chip.yaml: entry 'X': missing key 'show'"},
+        // The type's width must be the entry's length, whatever the type says.
+        {definition_file({Entry{.name = "U", .type = "uint:64"}}),
+         "chip.yaml: entry 'U': type 'uint:64' is 64 bits wide, but 'len' is 1"},
+        {definition_file({Entry{.name = "H", .type = "uint:99999999999"}}),
+         "chip.yaml: entry 'H': type 'uint:99999999999' is 99999999999 bits wide, but 'len' is 1"},
+        {definition_file({Entry{.name = "Y", .len = 16, .type = "bytes:4"}}),
+         "chip.yaml: entry 'Y': type 'bytes:4' is 32 bits wide, but 'len' is 16"},
+        // A "dict" written as a YAML mapping is not a text: said once, with one prefix.
+        {definition_file({Entry{.name = "M", .dict = "{0: off}"}}),
+         "chip.yaml: entry 'M': 'dict' must be a text"},
         {"OTHER: {}\n", "chip.yaml: the file has no EFUSES mapping"},
         {"", "chip.yaml: the file has no EFUSES mapping"},
     };

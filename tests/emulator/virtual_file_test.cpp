@@ -128,6 +128,49 @@ TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
     EXPECT_EQ(names, (std::vector<std::string>{"link.bin", "target.bin"}));  // no temporary left
 }
 
+// A killed run can leave a save's or a folder check's temporary file behind: the next run on the
+// file removes exactly those, and refuses to use such a name as an eFuse file.
+TEST_F(VirtualFile, TemporariesOfAKilledRunGoAtTheNextStartAndNothingElse) {
+    const fs::path file = dir / "efuse.bin";
+    write_bytes(file, pattern_bytes(512, 5));
+    const std::vector<std::string> stale = {".efuse.bin.orvex-save-a1B2c3", ".orvex-efuse-Zz09aB"};
+    const std::vector<std::string> kept = {
+        "efuse.bin",
+        ".efuse.bin.backup",              // the old naming would have taken this one
+        ".efuse.bin.orvex-save-a1B2c",    // five characters: not ours
+        ".efuse.bin.orvex-save-a1B2c3d",  // seven
+        ".efuse.bin.orvex-save-a1B2-3",   // not letters and digits
+        ".other.bin.orvex-save-a1B2c3",   // another eFuse file's save
+        ".orvex-efuse-Zz09a",
+        "orvex-efuse-Zz09aB",
+    };
+    for (const auto& name : stale) write_bytes(dir / name, {1});
+    for (const auto& name : kept)
+        if (name != "efuse.bin") write_bytes(dir / name, {2});
+    fs::create_directory(dir / ".efuse.bin.orvex-save-folder");  // a folder is never removed
+    fs::create_symlink("efuse.bin", dir / ".efuse.bin.orvex-save-Link01");
+
+    const auto ctrl = make_virtual_controller(chip_description("sorvin"), file);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back(".efuse.bin.orvex-save-folder");
+    expected.push_back(".efuse.bin.orvex-save-Link01");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    for (const auto& name : stale) {
+        try {
+            make_virtual_controller(chip_description("sorvin"), dir / name);
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find("named like a temporary file"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST_F(VirtualFile, WithoutAFileEveryControllerStartsBlank) {
     {
         const auto controller = make_virtual_controller(chip_description("sorvin"));

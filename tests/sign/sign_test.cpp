@@ -33,6 +33,9 @@ class SigningKeys : public ::testing::Test {
         keys->run("openssl genpkey -algorithm ED25519 -out ed25519.pem");
         keys->run("openssl pkey -in p256.pem -aes256 -passout pass:secret -out p256_locked.pem");
         keys->run("printf 'not a key\\n' > garbage.pem");
+        keys->run(": > empty.pem");
+        keys->run("head -c 1048577 /dev/zero > huge.pem");  // one byte past the limit
+        keys->run("mkfifo unwritten.pem");                  // a pipe nobody writes to
         // A P-256 key whose private value is 0x0102: its raw form needs 30 leading zero bytes.
         keys->run(
             "printf 'asn1=SEQUENCE:k\\n[k]\\nv=INTEGER:1\\n"
@@ -119,9 +122,15 @@ TEST_F(SigningKeys, UnusableFilesGiveClearErrorsNamingTheFile) {
         {"load", load, "p256_pub.pem", "holds no PEM private key"},
         {"load", load, "p256_locked.pem", "encrypted private key"},
         {"load", load, ".", "Cannot read key file"},
+        // Empty, huge, endless or never-written files end with an error naming them, at once.
+        {"digest", digest, "empty.pem", "holds no PEM public or private key"},
+        {"load", load, "empty.pem", "holds no PEM private key"},
+        {"digest", digest, "huge.pem", "it is larger than 1048576 bytes"},
+        {"load", load, "/dev/zero", "it is larger than 1048576 bytes"},
+        {"load", load, "unwritten.pem", "holds no PEM private key"},
     };
     for (const Case& c : cases) {
-        const std::string file = keys->path(c.file);
+        const std::string file = c.file[0] == '/' ? std::string(c.file) : keys->path(c.file);
         try {
             c.call(file);
             ADD_FAILURE() << c.what << " accepted " << c.file;

@@ -48,6 +48,9 @@ class Chip {
         return (dir_ / name).string();
     }
     std::string folder() const { return dir_.path().string(); }
+    const std::filesystem::path& file() const { return file_; }
+    const ScratchDir& dir() const { return dir_; }
+    const std::string& key() const { return key_; }
 
   private:
     ScratchDir dir_;

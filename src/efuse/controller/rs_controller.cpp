@@ -154,7 +154,9 @@ void RsController::efuse_read() {
                          READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
     } catch (const FatalError&) {
-        recover_lost_connection();
+        // A virtual controller has no connection to lose: its error (the eFuse file could not
+        // be saved) is the one to report.
+        if (!kova().is_virtual()) recover_lost_connection();
         throw;
     }
 }

@@ -30,10 +30,8 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 }
 
 bool has_record(const EfuseDefineFields& f, const std::string& name) {
-    for (const auto* list : {&f.EFUSES, &f.KEYBLOCKS, &f.BLOCK2_CALIBRATION_EFUSES, &f.CALC,
-                             &f.KEYBLOCKS_256, &f.KEYBLOCKS_192, &f.CUSTOM_MAC, &f.ADC_CALIBRATION})
-        for (const auto& record : *list)
-            if (record.name == name) return true;
+    for (const Field* record : f.all_records())
+        if (record->name == name) return true;
     return false;
 }
 
@@ -68,6 +66,14 @@ void sort_key_purpose_chip_fields(EfuseDefineFields& fields, std::vector<Field>&
             fields.EFUSES.push_back(std::move(f));
         }
     }
+}
+
+std::vector<const Field*> EfuseDefineFields::all_records() const {
+    std::vector<const Field*> records;
+    for (const auto* list : {&EFUSES, &KEYBLOCKS, &BLOCK2_CALIBRATION_EFUSES, &CALC, &KEYBLOCKS_256,
+                             &KEYBLOCKS_192, &CUSTOM_MAC, &ADC_CALIBRATION})
+        for (const auto& record : *list) records.push_back(&record);
+    return records;
 }
 
 EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules,

@@ -45,6 +45,9 @@ class EfuseDefineFields : public EfuseFieldsBase {
     // Loads `file` and sorts by `rules`.
     EfuseDefineFields(const FieldSortingRules& rules, const std::filesystem::path& file,
                       const std::optional<CustomTable>& custom_table = std::nullopt);
+    // Sorts an already parsed definition document; `source` names it in messages.
+    EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
+                      const std::string& source, const std::optional<CustomTable>& custom_table);
 
     std::vector<Field> EFUSES;
     std::vector<Field> KEYBLOCKS;
@@ -56,9 +59,8 @@ class EfuseDefineFields : public EfuseFieldsBase {
     std::vector<Field> CUSTOM_MAC;
     std::vector<Field> ADC_CALIBRATION;
 
-  private:
-    EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
-                      const std::string& source, const std::optional<CustomTable>& custom_table);
+    // Every record of every list above, list by list.
+    std::vector<const Field*> all_records() const;
 };
 
 // The sorting of the key-purpose chips (every chip without its own routine).

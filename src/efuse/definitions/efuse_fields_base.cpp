@@ -1,5 +1,6 @@
 #include "efuse/definitions/efuse_fields_base.h"
 
+#include <cstdint>
 #include <map>
 
 #include "core/log.h"
@@ -95,15 +96,20 @@ class EntryReader {
     const std::string& source_;
 };
 
-bool is_complete_type(const std::string& type) {
-    if (type == "bool") return true;
+// The number of bits a complete type string stands for ("bool", "uint:N", "int:N", "bytes:N"),
+// or nothing when the text is not one.
+std::optional<std::int64_t> type_width(const std::string& type) {
+    if (type == "bool") return 1;
     const auto colon = type.find(':');
-    if (colon == std::string::npos) return false;
+    if (colon == std::string::npos) return std::nullopt;
     const std::string prefix = type.substr(0, colon);
-    if (prefix != "uint" && prefix != "int" && prefix != "bytes") return false;
-    auto n = parse_integer_literal(type.substr(colon + 1));
-    return n && *n > 0 &&
-           type.substr(colon + 1).find_first_not_of("0123456789") == std::string::npos;
+    if (prefix != "uint" && prefix != "int" && prefix != "bytes") return std::nullopt;
+    const std::string count = type.substr(colon + 1);
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    auto n = parse_integer_literal(count);
+    if (!n || *n <= 0 || (prefix == "bytes" && *n > INT64_MAX / 8)) return std::nullopt;
+    return prefix == "bytes" ? *n * 8 : *n;
 }
 
 }  // namespace
@@ -125,19 +131,25 @@ Field field_from_definition(const std::string& name, const YamlNode& entry,
     f.write_disable_bit = r.optional_integer("wr_dis", MAX_PROTECTION_BIT);
     f.read_disable_bit = r.read_disable_bits();
     f.description = r.text("desc");
+    const std::string dict = r.text_or_empty("dict");
     try {
-        f.dictionary = parse_dict_literal(r.text_or_empty("dict"));
+        f.dictionary = parse_dict_literal(dict);
         f.complete_type();
     } catch (const DefinitionError& e) {
         r.fail(e.what());
     }
-    if (!is_complete_type(f.type)) r.fail("unknown type '" + f.type + "'");
+    const std::optional<std::int64_t> width = type_width(f.type);
+    if (!width) r.fail("unknown type '" + f.type + "'");
+    if (*width != f.bit_len)
+        r.fail("type '" + f.type + "' is " + std::to_string(*width) + " bits wide, but 'len' is " +
+               std::to_string(f.bit_len));
     assign_category_and_class_type(f);
     return f;
 }
 
 EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
-                                 const std::optional<CustomTable>& custom_table) {
+                                 const std::optional<CustomTable>& custom_table)
+    : source(source) {
     const YamlNode* efuses = definitions.is_mapping() ? definitions.find("EFUSES") : nullptr;
     if (!efuses || !efuses->is_mapping())
         throw DefinitionError(source + ": the file has no EFUSES mapping");

@@ -24,6 +24,8 @@ class EfuseFieldsBase {
     EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
                     const std::optional<CustomTable>& custom_table = std::nullopt);
     std::vector<Field> ALL_EFUSES;
+    // The definition file the records come from, for messages.
+    std::string source;
 
     // Fails with "Duplicate names found in eFuses" when a name or alternative name of the
     // records in ALL_EFUSES occurs twice (after logging which ones).

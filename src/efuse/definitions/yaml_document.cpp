@@ -2,12 +2,11 @@
 
 #include <yaml.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
+#include "core/bounded_file.h"
 #include "efuse/definitions/definition_error.h"
 
 namespace orvex {
@@ -98,12 +97,14 @@ class EventReader {
                 const auto& m = event_.data.mapping_start;
                 refuse_anchor_and_tag(m.anchor, m.tag);
                 node.kind = YamlNode::Kind::mapping;
+                std::unordered_set<std::string> keys;  // a definition file has thousands of keys
                 for (next(); event_.type != YAML_MAPPING_END_EVENT; next()) {
                     YamlNode key = read_node(depth + 1);
                     if (!key.is_scalar()) fail("a mapping key must be a text");
-                    if (node.find(key.text)) fail("the key '" + key.text + "' is given twice");
+                    if (!keys.insert(key.text).second)
+                        fail("the key '" + key.text + "' is given twice");
                     next();
-                    node.entries.emplace_back(key.text, read_node(depth + 1));
+                    node.entries.push_back(YamlEntry{key.text, read_node(depth + 1)});
                 }
                 return node;
             }
@@ -182,13 +183,13 @@ YamlNode parse_yaml(const std::string& text, const std::string& source) {
 }
 
 YamlNode parse_yaml_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw FatalError("Cannot read eFuse definition file " + path + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw FatalError("Cannot read eFuse definition file " + path);
-    return parse_yaml(text.str(), path);
+    // The shipped files are a few tens of kilobytes; the bound leaves room for far larger
+    // tables and keeps a wrong file (a device, a disk image) from being read whole.
+    constexpr std::size_t MAX_DEFINITION_FILE_BYTES = 16 << 20;
+    BoundedFile file = read_bounded_file(path, MAX_DEFINITION_FILE_BYTES, FileKinds::regular_only);
+    if (!file.ok())
+        throw FatalError("Cannot read eFuse definition file " + path + ": " + file.error);
+    return parse_yaml(file.contents, path);
 }
 
 }  // namespace orvex

@@ -4,20 +4,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace orvex {
+
+struct YamlEntry;
 
 // A YAML node restricted to what definition files use: mappings, scalars (texts, integers) and
 // nulls. Tags, anchors, aliases and sequences are refused by the reader.
 struct YamlNode {
     enum class Kind { null, scalar, mapping };
     Kind kind = Kind::null;
-    std::string text;                                       // the scalar as written
-    bool quoted = false;                                    // a quoted scalar is always a text
-    std::vector<std::pair<std::string, YamlNode>> entries;  // mapping entries in file order
-    int line = 0;  // 1-based line in the source, for messages
+    std::string text;                // the scalar as written
+    bool quoted = false;             // a quoted scalar is always a text
+    std::vector<YamlEntry> entries;  // mapping entries in file order
+    int line = 0;                    // 1-based line in the source, for messages
 
     bool is_null() const { return kind == Kind::null; }
     bool is_mapping() const { return kind == Kind::mapping; }
@@ -26,6 +27,13 @@ struct YamlNode {
     std::optional<std::int64_t> as_integer() const;
     // The mapping entry for `key`, or nullptr.
     const YamlNode* find(const std::string& key) const;
+};
+
+// One entry of a mapping. A type of its own rather than a pair: a vector may hold a type that is
+// still incomplete where it is declared, a pair may not.
+struct YamlEntry {
+    std::string key;
+    YamlNode value;
 };
 
 // An integer written in decimal (no leading zero), or with 0x, 0o or 0b, optionally signed.

@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "core/fatal_error.h"
+#include "core/file_descriptor.h"
+#include "efuse/deferred_interrupts.h"
+#include "efuse/emulator/efuse_file_temporaries.h"
 
 namespace orvex {
 
@@ -26,27 +29,6 @@ std::string quoted(const fs::path& path) {
     throw FatalError("Cannot " + what + " the virtual eFuse file " + quoted(path) + ": " +
                      std::strerror(err));
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the error of close(), which may carry a delayed write error.
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-  private:
-    int fd_;
-};
 
 // Writes all bytes, retrying short writes; returns 0 or the errno.
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -67,13 +49,30 @@ fs::path parent_folder(const fs::path& file) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
-// Proves that a new file can be created in `folder` (needed for every save), then removes it.
+// Proves that a new file can be created in `folder` (needed for every save). A nameless file
+// vanishes with its descriptor, so nothing can stay behind; where the file system cannot make
+// one, a named probe is created and removed before an interrupt is let through.
 void check_folder_writable(const fs::path& folder, const fs::path& shown) {
-    std::string probe = (folder / ".orvex-efuse-XXXXXX").string();
-    int fd = ::mkstemp(probe.data());
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail("write", shown, errno);
+    DeferredInterrupts deferred;
+    std::string probe = (folder / efuse_file_temporaries::probe_template()).string();
+    fd = ::mkstemp(probe.data());
     if (fd < 0) fail("write", shown, errno);
     ::close(fd);
     ::unlink(probe.c_str());
+}
+
+int rename_retrying(const char* from, const char* to) {
+    int rc;
+    do {
+        rc = ::rename(from, to);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
 }
 
 }  // namespace
@@ -95,10 +94,16 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size)
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         throw FatalError("The virtual eFuse file " + quoted(path) + " is not a regular file");
     }
+    if (efuse_file_temporaries::is_temporary_name(path.filename().string()) ||
+        efuse_file_temporaries::is_temporary_name(target_.filename().string())) {
+        throw FatalError("The virtual eFuse file " + quoted(path) +
+                         " is named like a temporary file of orvex; choose another name");
+    }
     fs::path folder = parent_folder(target_);
     if (!fs::is_directory(folder, ec))
         fail("create", path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
     check_folder_writable(folder, path);
+    efuse_file_temporaries::remove_stale(folder, target_.filename().string());
     if (fs::exists(status) && ::access(target_.c_str(), R_OK | W_OK) != 0) {
         fail("open", path, errno);
     }
@@ -106,7 +111,7 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size)
 
 std::vector<std::uint8_t> VirtualEfuseFile::load() {
     std::vector<std::uint8_t> image(image_size_, 0);
-    Descriptor fd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
+    FileDescriptor fd(::open(target_.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno != ENOENT) fail("open", path_, errno);
         save(image);
@@ -130,7 +135,8 @@ std::vector<std::uint8_t> VirtualEfuseFile::load() {
 }
 
 void VirtualEfuseFile::append(std::span<const std::uint8_t> bytes) const {
-    Descriptor fd(::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    DeferredInterrupts deferred;
+    FileDescriptor fd(::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (fd.get() < 0) fail("write", path_, errno);
     if (int err = write_all(fd.get(), bytes)) fail("write", path_, err);
     if (::fsync(fd.get()) != 0) fail("write", path_, errno);
@@ -138,9 +144,13 @@ void VirtualEfuseFile::append(std::span<const std::uint8_t> bytes) const {
 }
 
 void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
+    // From here until the rename or the removal of the temporary file an interrupt waits, so
+    // the file is the old image or the new one and no temporary file stays.
+    DeferredInterrupts deferred;
     fs::path folder = parent_folder(target_);
-    std::string temp = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkstemp(temp.data()));
+    std::string temp =
+        (folder / efuse_file_temporaries::save_template(target_.filename().string())).string();
+    FileDescriptor fd(::mkstemp(temp.data()));
     if (fd.get() < 0) fail("write", path_, errno);
     auto give_up = [&](int err) {
         ::unlink(temp.c_str());
@@ -159,9 +169,9 @@ void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
     if (int err = write_all(fd.get(), image)) give_up(err);
     if (::fsync(fd.get()) != 0) give_up(errno);
     if (int err = fd.close()) give_up(err);
-    if (::rename(temp.c_str(), target_.c_str()) != 0) give_up(errno);
+    if (rename_retrying(temp.c_str(), target_.c_str()) != 0) give_up(errno);
     // Make the rename itself durable.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 

@@ -10,12 +10,13 @@ namespace orvex {
 
 // The file that keeps a virtual controller's eFuse memory between runs: exactly the memory image,
 // no header. The file is never held open; every save replaces it atomically (temporary file beside
-// it, flushed to disk, renamed over the old one), so an interrupted save leaves the previous
-// contents intact.
+// it, flushed to disk, renamed over the old one) while interrupts wait, so the file is always the
+// old image or the new one and no temporary file stays.
 class VirtualEfuseFile {
   public:
-    // Checks the path at once: a directory, a special file, a missing parent folder, or a file or
-    // folder that cannot be read or written is a FatalError before anything is burned.
+    // Checks the path at once: a directory, a special file, a missing parent folder, a file or
+    // folder that cannot be read or written, or a name of our temporary files is a FatalError
+    // before anything is burned. Then removes the temporary files a killed run left beside it.
     VirtualEfuseFile(const std::filesystem::path& path, std::size_t image_size);
 
     // The image kept in the file. A missing file, or one shorter than the image, gives zeros, and

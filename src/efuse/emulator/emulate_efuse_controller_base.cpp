@@ -215,7 +215,7 @@ const Field& EmulateEfuseControllerBase::find_field(std::string_view name) const
     for (const Field& field : Fields.EFUSES) {
         if (field.name == name) return field;
     }
-    throw FatalError("Field " + std::string(name) + " not found");
+    throw FatalError("Field " + std::string(name) + " not found in " + Fields.source);
 }
 
 FieldValue EmulateEfuseControllerBase::read_field(std::string_view name) {

@@ -4,6 +4,8 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/deferred_interrupts.h"
+#include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 
@@ -38,7 +40,7 @@ EfuseFieldBase* KovaEfusesBase::find_field(const std::string& name) const {
 
 EfuseFieldBase& KovaEfusesBase::lookup(const std::string& name) {
     if (EfuseFieldBase* field = find_field(name)) return *field;
-    throw EfuseNotFound();
+    throw EfuseNotFound(name, Fields ? Fields->source : std::string());
 }
 
 // ---- Chip link ------------------------------------------------------------------------------
@@ -136,15 +138,20 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
     }
     confirm("", do_not_confirm);
 
-    // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-        EfuseBlockBase& block = **it;
-        Postponed postponed;
-        if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
-        burn_block(block, postponed);
-        if (!postponed.empty()) {
-            recover_postponed_efuses_from_block0_to_burn(postponed);
+    {
+        // Once confirmed, the burn runs to its end: an interrupt now would leave some blocks
+        // burned and others not. It takes effect after the last block.
+        DeferredInterrupts deferred;
+        // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+            EfuseBlockBase& block = **it;
+            Postponed postponed;
+            if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
             burn_block(block, postponed);
+            if (!postponed.empty()) {
+                recover_postponed_efuses_from_block0_to_burn(postponed);
+                burn_block(block, postponed);
+            }
         }
     }
     log::print_text("Reading updated eFuses...");

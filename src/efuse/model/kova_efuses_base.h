@@ -22,11 +22,20 @@ class EfuseBlocksBase;
 class EfuseDefineFields;
 struct EfuseDefineRegisters;
 
-// Thrown by the lookup by name when no field has that name; carries no message. Callers that
-// tolerate a missing field catch it.
+// Thrown by the lookup by name when no field has that name. Callers that tolerate a missing
+// field catch it; elsewhere its message names the field and the definition file that lacks it.
 class EfuseNotFound : public std::exception {
   public:
-    const char* what() const noexcept override { return ""; }
+    EfuseNotFound(const std::string& name, const std::string& source)
+        : name(name),
+          message_("The eFuse field '" + name + "' is not defined" +
+                   (source.empty() ? std::string() : " in " + source)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+    std::string name;
+
+  private:
+    std::string message_;
 };
 
 // Thrown after the user declined the burn ("Aborting." is already logged). Nothing was burned;

@@ -76,7 +76,7 @@ EfuseFieldBase& SetAssembler::lookup_or_add(
     if (added) {
         if (EfuseFieldBase* field = efuses_.find_field(name)) return *field;
     }
-    throw EfuseNotFound();
+    throw EfuseNotFound(name, efuses_.Fields ? efuses_.Fields->source : std::string());
 }
 
 bool SetAssembler::is_set(const std::string& name) {

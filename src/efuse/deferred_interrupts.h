@@ -1,0 +1,23 @@
+#pragma once
+
+#include <signal.h>
+
+namespace orvex {
+
+// While an object of this type lives, an interrupt (Ctrl-C), a termination request or a hang-up
+// waits; it is delivered when the last such object goes away. Steps that must finish once begun
+// hold one: replacing the virtual eFuse file (so no temporary file stays and the file is the old
+// image or the new one) and programming the blocks of one burn (so a burn is never cut between
+// blocks). Only SIGKILL can still stop them; what it leaves is cleaned up by the next run.
+class DeferredInterrupts {
+  public:
+    DeferredInterrupts();
+    ~DeferredInterrupts();
+    DeferredInterrupts(const DeferredInterrupts&) = delete;
+    DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+}  // namespace orvex
