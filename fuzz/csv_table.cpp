@@ -1,0 +1,65 @@
+// The custom eFuse table (--extend-efuse-table): any text as a chip's table, parsed, checked
+// against the chip's fields and blocks, read into the chip's eFuse set on a blank virtual chip
+// and shown by summary; the validation operation runs on every table that parses. The first byte
+// picks the chip; the rest is the table.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "chips/chip_list.h"
+#include "core/fatal_error.h"
+#include "efuse/custom_table/csv_fuse_table.h"
+#include "efuse/custom_table/table_errors.h"
+#include "ops/efuse_interface.h"
+
+namespace {
+
+const std::string& scratch_file() {
+    static const std::string path = "/tmp/orvex-fuzz-table-" + std::to_string(::getpid());
+    return path;
+}
+
+void remove_scratch_file() {
+    std::remove(scratch_file().c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ::setenv("ORVEX_EFUSE_DEFS", ORVEX_SOURCE_DIR "/efuse_defs", 0);
+    ::setenv("ORVEX_FUZZ_ROW", "ENV_FIELD, EFUSE_BLK3, , 4, from the environment", 0);
+    std::atexit(remove_scratch_file);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const auto chips = orvex::chip_descriptions();
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    try {
+        orvex::CSVFuseTable::from_csv(text).verify();
+    } catch (const orvex::InputError&) {
+        // A bad table is reported with its line and reason.
+    }
+    {
+        std::ofstream out(scratch_file(), std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    try {
+        orvex::InitOptions options;
+        options.chip = std::string(chips[data[0] % chips.size()]->key);
+        options.virt = true;
+        options.extend_efuse_table = scratch_file();
+        const auto commands = orvex::init_commands(options);
+        commands->summary({}, data[0] & 0x80 ? "json" : "summary");
+    } catch (const orvex::InputError&) {
+    } catch (const orvex::FatalError&) {
+        // Duplicate names, fields outside their blocks.
+    }
+    return 0;
+}
