@@ -2,13 +2,9 @@
 // against the chip's fields and blocks, read into the chip's eFuse set on a blank virtual chip
 // and shown by summary; the validation operation runs on every table that parses. The first byte
 // picks the chip; the rest is the table.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "chips/chip_list.h"
@@ -16,24 +12,11 @@
 #include "efuse/custom_table/csv_fuse_table.h"
 #include "efuse/custom_table/table_errors.h"
 #include "ops/efuse_interface.h"
-
-namespace {
-
-const std::string& scratch_file() {
-    static const std::string path = "/tmp/orvex-fuzz-table-" + std::to_string(::getpid());
-    return path;
-}
-
-void remove_scratch_file() {
-    std::remove(scratch_file().c_str());
-}
-
-}  // namespace
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("ORVEX_EFUSE_DEFS", ORVEX_SOURCE_DIR "/efuse_defs", 0);
     ::setenv("ORVEX_FUZZ_ROW", "ENV_FIELD, EFUSE_BLK3, , 4, from the environment", 0);
-    std::atexit(remove_scratch_file);
     return 0;
 }
 
@@ -46,15 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const orvex::InputError&) {
         // A bad table is reported with its line and reason.
     }
-    {
-        std::ofstream out(scratch_file(), std::ios::binary | std::ios::trunc);
-        out << text;
-    }
+    static const orvex::fuzzing::ScratchFile scratch("table");
+    scratch.write(data + 1, size - 1);
     try {
         orvex::InitOptions options;
         options.chip = std::string(chips[data[0] % chips.size()]->key);
         options.virt = true;
-        options.extend_efuse_table = scratch_file();
+        options.extend_efuse_table = scratch.path();
         const auto commands = orvex::init_commands(options);
         commands->summary({}, data[0] & 0x80 ? "json" : "summary");
     } catch (const orvex::InputError&) {
