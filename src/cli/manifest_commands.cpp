@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/group.h"
+#include "cli/param_types.h"
 #include "ops/base_commands.h"
 
 namespace orvex {
@@ -40,10 +41,35 @@ CommandSpec export_config(BaseCommands& commands) {
     return spec;
 }
 
+CommandSpec apply_config(BaseCommands& commands) {
+    CommandSpec spec{
+        .name = "apply-config",
+        .help =
+            "Burn the eFuse state a manifest describes. The whole manifest is checked first "
+            "and every problem is reported with its line; then one table shows each entry's "
+            "current and new value, one confirmation burns the changes (protection bits "
+            "last), and the chip is read back and compared with the manifest.",
+        .short_help = "Burn the eFuse state a manifest describes."};
+    spec.positionals.push_back(
+        cli::Positional{"manifest", "MANIFEST", false, true,
+                        [](const std::vector<std::string>& words, ParsedCommand& parsed) {
+                            if (const std::string problem = cli::check_readable_file(words.front());
+                                !problem.empty()) {
+                                bad_value("MANIFEST", problem);
+                            }
+                            parsed.values["manifest"] = words.front();
+                        }});
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.apply_config(std::any_cast<const std::string&>(parsed.values.at("manifest")));
+    };
+    return spec;
+}
+
 }  // namespace
 
 void add_manifest_commands(cli::Group& group, BaseCommands& commands) {
     group.add_command(export_config(commands));
+    group.add_command(apply_config(commands));
 }
 
 }  // namespace orvex

@@ -101,6 +101,10 @@ class BaseCommands {
     void export_config(bool all = false,
                        const std::optional<std::filesystem::path>& file = std::nullopt);
 
+    // apply-config: checks the whole manifest, shows what changes, burns it in one batch and
+    // checks the chip against it.
+    void apply_config(const std::filesystem::path& manifest);
+
     // The eFuse set; FatalError naming `operation` when get_efuses has not made it.
     KovaEfusesBase& efuse_set(const std::string& operation);
 

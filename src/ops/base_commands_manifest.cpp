@@ -1,6 +1,7 @@
 // The command set's manifest operations: each hands the eFuse set to its operation.
 #include <cctype>
 
+#include "ops/apply_config.h"
 #include "ops/base_commands.h"
 #include "ops/export_config.h"
 
@@ -18,6 +19,10 @@ std::string chip_key(const BaseCommands& commands) {
 
 void BaseCommands::export_config(bool all, const std::optional<std::filesystem::path>& file) {
     ::orvex::export_config(efuse_set("export_config"), key_commands, chip_key(*this), all, file);
+}
+
+void BaseCommands::apply_config(const std::filesystem::path& manifest) {
+    ::orvex::apply_config(*this, chip_key(*this), manifest);
 }
 
 }  // namespace orvex

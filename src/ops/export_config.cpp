@@ -79,16 +79,14 @@ void field_lines(KovaEfusesBase& efuses, const ManifestLayout& layout, bool all,
         }
         if (!all && field.read_bits.none()) continue;
         if (!field.description.empty()) entries.push_back("  # " + one_line(field.description));
-        // Protection registers read best as bits, with the fields they protect.
+        // Protection registers come with the fields they protect.
         const bool protection = field.name == "WR_DIS" || field.name == "RD_DIS";
         if (protection && field.read_bits.any()) {
             name_comment(entries, "  ",
                          field.name == "WR_DIS" ? "Write-protected:" : "Read-protected:",
                          protected_names(efuses, field.name == "WR_DIS"));
         }
-        entries.push_back(
-            "  " + field.name + ": " +
-            (protection ? field.read_bits.text() : yaml_scalar(manifest_value(field))));
+        entries.push_back("  " + field.name + ": " + yaml_scalar(manifest_value(field)));
     }
     if (entries.empty()) return;
     lines.push_back("fields:");

@@ -111,7 +111,7 @@ void ManifestLayout::add_classic_slots(const KeyCommandsTraits& traits) {
         if (!key_field->is_readable() && traits.classic != nullptr) {
             for (std::string_view name : traits.classic->reversed_names) {
                 if (efuses_.get_index_block_by_name(std::string(name)) == block->id) {
-                    slot.label = std::string(name);
+                    slot.label = slot.block = std::string(name);  // burn-key's name for it
                 }
             }
         }

@@ -26,7 +26,9 @@ std::optional<std::int64_t> value_named(const EfuseFieldBase& field, const std::
 }  // namespace
 
 std::string manifest_value(EfuseFieldBase& field) {
-    if (is_bytes(field)) return field.get_bitstring().text();
+    // Protection registers read best as bits.
+    const bool protection = field.name == "WR_DIS" || field.name == "RD_DIS";
+    if (is_bytes(field) || protection) return field.get_bitstring().text();
     EfuseValue meaning = field.get_meaning();
     if (const auto* name = std::get_if<std::string>(&meaning)) {
         if (value_named(field, *name)) return *name;

@@ -18,8 +18,11 @@ namespace orvex {
 inline const std::vector<std::string> SUPPORTED_READ_COMMANDS = {
     "summary", "dump", "get-custom-mac", "adc-info", "check-error", "export-config"};
 inline const std::vector<std::string> SUPPORTED_BURN_COMMANDS = {
-    "read-protect-efuse", "write-protect-efuse", "burn-efuse",      "burn-block-data",  "burn-bit",
-    "burn-key",           "burn-key-digest",     "burn-custom-mac", "set-flash-voltage"};
+    "read-protect-efuse", "write-protect-efuse",
+    "burn-efuse",         "burn-block-data",
+    "burn-bit",           "burn-key",
+    "burn-key-digest",    "burn-custom-mac",
+    "set-flash-voltage",  "apply-config"};
 inline const std::vector<std::string> DEPRECATED_COMMANDS = {"execute-scripts"};
 // The read commands, then the burn commands, then the removed ones.
 extern const std::vector<std::string> SUPPORTED_COMMANDS;

@@ -53,7 +53,7 @@ TEST(ExportConfig, WritesWhatTheSingleCommandsBurned) {
          {{"burn-efuse", "SPI_PAD_CONFIG_CLK", "6", "XPD_SDIO_FORCE", "1"},
           {"burn-key", "flash_encryption", "{KEY}"}},
          {"chip: lumet", "  SPI_PAD_CONFIG_CLK: 6", "  XPD_SDIO_FORCE: 1",
-          "  flash_encryption:", "    block: BLOCK1", "  RD_DIS: 0b001"}},
+          "  flash_encryption:", "  RD_DIS: 0b001"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip);

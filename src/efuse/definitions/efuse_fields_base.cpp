@@ -154,7 +154,7 @@ EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string&
     const YamlNode* efuses = definitions.is_mapping() ? definitions.find("EFUSES") : nullptr;
     if (!efuses || !efuses->is_mapping())
         throw DefinitionError(source + ": the file has no EFUSES mapping");
-    for (const auto& [name, entry] : efuses->entries) {
+    for (const auto& [name, entry, line] : efuses->entries) {
         const YamlNode* show = entry.is_mapping() ? entry.find("show") : nullptr;
         if (!show) EntryReader(name, entry, source).fail("missing key 'show'");
         if (show->is_scalar() && show->text == "y")

@@ -14,8 +14,8 @@ namespace orvex {
 namespace {
 
 // Walks libyaml's event stream and builds the restricted tree. Anything beyond plain mappings,
-// scalars and nulls is refused: definition files have no use for it, and refusing keeps their
-// meaning obvious.
+// scalars and nulls is refused: definition files and manifests have no use for it, and refusing
+// keeps their meaning obvious.
 class EventReader {
   public:
     EventReader(const std::string& text, const std::string& source) : source_(source) {
@@ -40,8 +40,7 @@ class EventReader {
         next();
         if (event_.type != YAML_DOCUMENT_END_EVENT) fail("unexpected content after the document");
         next();
-        if (event_.type != YAML_STREAM_END_EVENT)
-            fail("only one YAML document is allowed in a definition file");
+        if (event_.type != YAML_STREAM_END_EVENT) fail("only one YAML document is allowed");
         return root;
     }
 
@@ -71,8 +70,8 @@ class EventReader {
     }
 
     void refuse_anchor_and_tag(const yaml_char_t* anchor, const yaml_char_t* tag) const {
-        if (anchor) fail("YAML anchors are not allowed in definition files");
-        if (tag) fail("YAML tags are not allowed in definition files");
+        if (anchor) fail("YAML anchors are not allowed");
+        if (tag) fail("YAML tags are not allowed");
     }
 
     // Reads the node whose first event is the current one.
@@ -104,14 +103,14 @@ class EventReader {
                     if (!keys.insert(key.text).second)
                         fail("the key '" + key.text + "' is given twice");
                     next();
-                    node.entries.push_back(YamlEntry{key.text, read_node(depth + 1)});
+                    node.entries.push_back(YamlEntry{key.text, read_node(depth + 1), key.line});
                 }
                 return node;
             }
             case YAML_ALIAS_EVENT:
-                fail("YAML aliases are not allowed in definition files");
+                fail("YAML aliases are not allowed");
             case YAML_SEQUENCE_START_EVENT:
-                fail("YAML lists are not used in definition files");
+                fail("YAML lists are not allowed");
             default:
                 fail("malformed YAML stream");
         }
@@ -172,7 +171,7 @@ std::optional<std::int64_t> YamlNode::as_integer() const {
 }
 
 const YamlNode* YamlNode::find(const std::string& key) const {
-    for (const auto& [k, v] : entries)
+    for (const auto& [k, v, line] : entries)
         if (k == key) return &v;
     return nullptr;
 }

@@ -10,8 +10,8 @@ namespace orvex {
 
 struct YamlEntry;
 
-// A YAML node restricted to what definition files use: mappings, scalars (texts, integers) and
-// nulls. Tags, anchors, aliases and sequences are refused by the reader.
+// A YAML node restricted to what definition files and manifests use: mappings, scalars (texts,
+// integers) and nulls. Tags, anchors, aliases and sequences are refused by the reader.
 struct YamlNode {
     enum class Kind { null, scalar, mapping };
     Kind kind = Kind::null;
@@ -34,6 +34,7 @@ struct YamlNode {
 struct YamlEntry {
     std::string key;
     YamlNode value;
+    int line = 0;  // 1-based line of the key
 };
 
 // An integer written in decimal (no leading zero), or with 0x, 0o or 0b, optionally signed.

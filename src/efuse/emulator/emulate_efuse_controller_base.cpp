@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -10,6 +12,22 @@
 namespace orvex {
 
 namespace {
+
+// Test hook, read by the virtual controller only: ORVEX_TEST_STUCK_BITS="<block>:<bit>,..." names
+// eFuse bits that never take a burn, like a defective fuse, so that tests can show what the tool
+// does when the chip does not hold what was burned. Malformed items are ignored.
+bool stuck_bit(int block, std::size_t bit) {
+    const char* spec = std::getenv("ORVEX_TEST_STUCK_BITS");
+    if (spec == nullptr) return false;
+    int b = 0;
+    unsigned long n = 0;
+    for (const char* item = spec; item != nullptr && *item != '\0';) {
+        if (std::sscanf(item, "%d:%lu", &b, &n) == 2 && b == block && n == bit) return true;
+        item = std::strchr(item, ',');
+        if (item != nullptr) ++item;
+    }
+    return false;
+}
 
 // Bits a field occupies, from its type string: 1 for "bool...", else the first number in the
 // type (times 8 for "bytes...").
@@ -207,7 +225,11 @@ void EmulateEfuseControllerBase::update_block(const BlockDefinition& row, const 
         throw FatalError("Block " + row.name + " data is " + std::to_string(32 * bits.size()) +
                          " bits long, its read registers " + std::to_string(32 * merged.size()));
     }
-    for (std::size_t i = 0; i < merged.size(); ++i) merged[i] |= bits[i];
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        for (std::size_t j = 0; j < 32; ++j) {
+            if ((bits[i] >> j & 1U) != 0 && !stuck_bit(row.id, 32 * i + j)) merged[i] |= 1U << j;
+        }
+    }
     overwrite_mem_from_block(row, merged);
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex {
+
+// A problem found in a manifest, at its line (0: the file as a whole).
+struct ManifestProblem {
+    int line = 0;
+    std::string text;
+};
+
+// A value given by name: a field under `fields`, or the custom MAC.
+struct ManifestValue {
+    std::string name;
+    int line = 0;
+    std::string value;
+};
+
+// An entry under `keys`: the key of a block (raw key data or a public key whose digest is burned)
+// with its purpose and the protections burn-key gives it.
+struct ManifestKey {
+    std::string label;
+    int line = 0;
+    std::string block;  // the label unless `block` is given
+    std::optional<std::string> purpose;
+    std::optional<std::filesystem::path> file;  // raw key data, relative to the manifest
+    std::optional<std::filesystem::path> public_key_file;
+    bool write_protect = true;
+    bool read_protect = true;
+};
+
+struct Manifest {
+    std::string chip;
+    int chip_line = 0;
+    std::vector<ManifestValue> fields;
+    std::vector<ManifestKey> keys;
+    std::optional<ManifestValue> custom_mac;
+};
+
+// Reads a manifest with the project's YAML rules (no aliases, anchors, tags, lists or keys given
+// twice: any of those, or text that is not YAML, is a FatalError at its line). Every problem of
+// form (unknown or missing keys, values of the wrong kind) is added to `problems`.
+Manifest read_manifest(const std::filesystem::path& path, std::vector<ManifestProblem>& problems);
+
+}  // namespace orvex
