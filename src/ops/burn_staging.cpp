@@ -23,14 +23,15 @@ EfuseFieldBase& find_efuse(KovaEfusesBase& efuses, const std::string& name) {
             message += " '" + name + "' is an alias of the block " + block_name +
                        "; give its eFuse name '" + block_name + "'.";
         }
-    }
-    std::vector<std::string> names;
-    for (const auto& field : efuses) {
-        names.push_back(field->name);
-        names.insert(names.end(), field->alt_names.begin(), field->alt_names.end());
-    }
-    if (const std::string hint = did_you_mean(name, names); !hint.empty()) {
-        message += "\n" + hint;
+    } else {
+        std::vector<std::string> names;
+        for (const auto& field : efuses) {
+            names.push_back(field->name);
+            names.insert(names.end(), field->alt_names.begin(), field->alt_names.end());
+        }
+        if (const std::string hint = did_you_mean(name, names); !hint.empty()) {
+            message += "\n" + hint;
+        }
     }
     throw FatalError(message);
 }
