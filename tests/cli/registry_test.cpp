@@ -61,10 +61,11 @@ TEST(ConnectionSetup, GivesUnconnectedLinksAndClearErrors) {
     EXPECT_EQ(fatal_text([] { get_kova({.chip = "esp"}); }), "get_kova: Unsupported chip (esp)");
     EXPECT_EQ(fatal_text([] { get_kova({.chip = "auto"}); }),
               "get_kova: Port is required when chip is 'auto' to detect the chip");
-    EXPECT_NE(fatal_text([] { get_kova({.port = "P", .chip = "sorvin"}); }).find("SORVIN on P"),
-              std::string::npos);
-    EXPECT_NE(fatal_text([] { get_kova({.port = "P"}); }).find("Unable to detect the chip on P"),
-              std::string::npos);
+    // Connecting opens the port, with a chip named or to detect one.
+    EXPECT_EQ(fatal_text([] { get_kova({.port = "P", .chip = "sorvin"}); }),
+              "Could not open P, the port doesn't exist");
+    EXPECT_EQ(fatal_text([] { get_kova({.port = "P"}); }),
+              "Could not open P, the port doesn't exist");
 }
 
 TEST(CommandSet, ClosesOnlyAPortItOwns) {
