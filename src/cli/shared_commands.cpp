@@ -8,6 +8,7 @@
 #include "cli/context.h"
 #include "cli/group.h"
 #include "cli/key_commands.h"
+#include "cli/manifest_commands.h"
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
@@ -310,6 +311,7 @@ void cli::add_cli_commands(Group& group, BaseCommands& commands) {
     }
     add_shared_commands(group, commands);
     add_key_commands(group, commands);
+    add_manifest_commands(group, commands);
 }
 
 }  // namespace orvex

@@ -47,9 +47,10 @@ TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
             << chip.key;
     }
     EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
-    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 15u);
+    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 16u);
     EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
-    EXPECT_EQ(SUPPORTED_COMMANDS[5], "read-protect-efuse");
+    EXPECT_EQ(SUPPORTED_COMMANDS[5], "export-config");
+    EXPECT_EQ(SUPPORTED_COMMANDS[6], "read-protect-efuse");
     EXPECT_EQ(SUPPORTED_COMMANDS.back(), "execute-scripts");
 }
 
