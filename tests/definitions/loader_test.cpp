@@ -131,7 +131,7 @@ TEST(Loader, RefusesYamlBeyondPlainMappings) {
         {"EFUSES: !!python/object:os.system {}\n", "YAML tags are not allowed"},
         {"EFUSES:\n  X: !!str y\n", "YAML tags are not allowed"},
         {"base: &b {show: y}\nEFUSES:\n  X: *b\n", "YAML anchors are not allowed"},
-        {"EFUSES:\n  X: [1, 2]\n", "YAML lists are not used"},
+        {"EFUSES:\n  X: [1, 2]\n", "YAML lists are not allowed"},
         {"EFUSES: {}\nEFUSES: {}\n", "the key 'EFUSES' is given twice"},
         {"EFUSES: {}\n---\nEFUSES: {}\n", "only one YAML document"},
         {"EFUSES: {a: [}\n", "chip.yaml: line 1:"},
