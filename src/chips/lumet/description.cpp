@@ -1,5 +1,6 @@
 #include "chips/lumet/description.h"
 
+#include "chips/lumet/chip_commands.h"
 #include "chips/lumet/emulator.h"
 #include "chips/lumet/fields_table.h"
 #include "chips/lumet/key_commands.h"
@@ -192,6 +193,7 @@ const ChipDescription& description() {
         .make_efuses = make_efuses,
         .make_virtual_controller = make_virtual_controller,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

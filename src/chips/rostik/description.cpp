@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/rostik/chip_commands.h"
 #include "chips/rostik/controller_traits.h"
 #include "chips/rostik/efuse_set_table.h"
 #include "chips/rostik/fields_table.h"
@@ -138,6 +139,7 @@ const ChipDescription& description() {
         .virtual_chip = {.major_version = 1},
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }
