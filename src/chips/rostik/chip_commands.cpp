@@ -9,8 +9,7 @@ namespace orvex::rostik {
 namespace {
 
 std::vector<AdcReportLine> adc_lines() {
-    std::vector<AdcReportLine> lines{temperature_line(), value_line("ADC OCode", 17, "OCODE"),
-                                     heading_line("ADC1:")};
+    std::vector<AdcReportLine> lines = ocode_report_start(17);
     add_numbered_lines(lines, "ADC1_", "INIT_CODE_ATTEN", 0, 0, "", 17);
     add_numbered_lines(lines, "ADC1_", "INIT_CODE_ATTEN", 3, 3, "", 17);
     add_numbered_lines(lines, "ADC1_", "CAL_VOL_ATTEN", 0, 0, "", 17);

@@ -9,8 +9,7 @@ namespace orvex::sorvin {
 namespace {
 
 std::vector<AdcReportLine> adc_lines() {
-    std::vector<AdcReportLine> lines{temperature_line(), value_line("ADC OCode", 17, "OCODE"),
-                                     heading_line("ADC1:")};
+    std::vector<AdcReportLine> lines = ocode_report_start(17);
     add_attenuation_lines(lines, "ADC1", 3, 3, 17);
     return lines;
 }

@@ -9,8 +9,7 @@ namespace orvex::ulvar {
 namespace {
 
 std::vector<AdcReportLine> adc_lines() {
-    std::vector<AdcReportLine> lines{temperature_line(), value_line("ADC OCode", 22, "OCODE"),
-                                     heading_line("ADC1:")};
+    std::vector<AdcReportLine> lines = ocode_report_start(22);
     add_attenuation_lines(lines, "ADC1", 3, 3, 21);
     add_numbered_lines(lines, "ADC1_", "INIT_CODE_ATTEN0_CH", 0, 6, "", 21);
     return lines;

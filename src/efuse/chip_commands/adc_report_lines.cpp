@@ -20,6 +20,11 @@ AdcReportLine temperature_line() {
     return AdcReportLine{"Temperature Sensor Calibration = ", "TEMP_CALIB", true, "C"};
 }
 
+std::vector<AdcReportLine> ocode_report_start(std::size_t ocode_width) {
+    return {temperature_line(), value_line("ADC OCode", ocode_width, "OCODE"),
+            heading_line("ADC1:")};
+}
+
 void add_numbered_lines(std::vector<AdcReportLine>& lines, std::string_view field_prefix,
                         std::string_view head, int first, int last, std::string_view tail,
                         std::size_t width) {

@@ -19,6 +19,9 @@ AdcReportLine value_line(std::string_view label, std::size_t width, std::string 
 AdcReportLine heading_line(std::string text);
 // "Temperature Sensor Calibration = " with TEMP_CALIB and "C", as one text.
 AdcReportLine temperature_line();
+// The start of the lists of the chips with an offset code: the temperature line, "ADC OCode"
+// padded to `ocode_width` with OCODE, and "ADC1:".
+std::vector<AdcReportLine> ocode_report_start(std::size_t ocode_width);
 // Lines head + n + tail for n from `first` to `last`, each padded to `width`, with the field
 // named field_prefix + its label.
 void add_numbered_lines(std::vector<AdcReportLine>& lines, std::string_view field_prefix,
