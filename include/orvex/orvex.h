@@ -8,6 +8,7 @@
 
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
+#include "efuse/custom_table/table_errors.h"
 #include "link/chip_link.h"
 #include "ops/base_commands.h"
 #include "ops/efuse_interface.h"
@@ -19,7 +20,7 @@ namespace orvex {
 // empty, the process's own arguments are used. `kova` is a connected link the caller keeps:
 // it is used as is and never closed. Returns normally after success, help or a declined
 // confirmation; throws ExitRequest for any other exit code (a usage error has then already been
-// reported) and FatalError unchanged.
+// reported), and FatalError and InputError (a bad custom eFuse table) unchanged.
 void main(const std::vector<std::string>& argv = {}, KovaPtr kova = nullptr);
 
 }  // namespace orvex

@@ -14,6 +14,7 @@
 #include "cli/usage_error.h"
 #include "core/log.h"
 #include "efuse/controller/burn_ended_connection.h"
+#include "efuse/custom_table/table_errors.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/version.h"
 #include "orvex/orvex.h"
@@ -96,6 +97,10 @@ int _main(int argc, char** argv) {
     } catch (const ExitRequest& exit) {
         return exit.code();
     } catch (const FatalError& error) {
+        log::error(std::string("\nA fatal error occurred: ") + error.what());
+        return 2;
+    } catch (const InputError& error) {
+        // A fault in the user's custom eFuse table ends the run like a fatal error.
         log::error(std::string("\nA fatal error occurred: ") + error.what());
         return 2;
     } catch (const EfuseNotFound& error) {

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
+#include "link/protocol/client.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
 #include "ops/registry.h"
@@ -22,6 +23,9 @@ namespace {
 const char* const kAutoChipNote =
     "Chip not specified, showing commands for LUMET by default. Specify the --chip option to get "
     "chip-specific help.";
+
+// Added to the error when the chip cannot be reached or stops answering.
+const char* const kPortHint = "\nPlease make sure you specified the right port with --port.";
 
 const char* const kMigrationGuide = "docs/architecture.md, section \"Library use\"";
 
@@ -246,8 +250,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
         try {
             link = get_kova(wanted);
         } catch (const FatalError& error) {
-            throw FatalError(std::string(error.what()) +
-                             "\nPlease make sure you specified the right port with --port.");
+            throw FatalError(std::string(error.what()) + kPortHint);
         }
     }
     link_ = link;
@@ -323,6 +326,15 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ctx.args.insert(ctx.args.end(), group_words.begin(), group_words.end());
     }
 
+    try {
+        run_line(ctx, groups);
+    } catch (const protocol::ChipNotAnswering& error) {
+        // The chip went quiet after connecting: the same advice as for a failed connection.
+        throw FatalError(std::string(error.what()) + kPortHint);
+    }
+}
+
+void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
     cli(ctx, GlobalOptions::from(parse_options(global_options(), groups.front())));
 
     // Every command's words are parsed before the first command runs.

@@ -39,6 +39,8 @@ class Group {
 
     // Runs once after the global options are parsed, before any command's words are parsed.
     void cli(EfuseContext& ctx, const GlobalOptions& options);
+    // The line after its words are grouped: the group callback, then the commands in order.
+    void run_line(EfuseContext& ctx, const std::vector<std::vector<std::string>>& groups);
     void process_result();
     void close_port();
     // Registers a chip's commands for help, from a command set that reads nothing.

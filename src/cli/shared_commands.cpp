@@ -9,6 +9,7 @@
 #include "cli/flash_voltage_command.h"
 #include "cli/group.h"
 #include "cli/key_commands.h"
+#include "cli/manifest_commands.h"
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
@@ -312,6 +313,7 @@ void cli::add_cli_commands(Group& group, BaseCommands& commands) {
     add_shared_commands(group, commands);
     add_key_commands(group, commands);
     add_flash_voltage_command(group, commands);
+    add_manifest_commands(group, commands);
 }
 
 }  // namespace orvex

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "efuse/custom_table/custom_fields.h"
 #include "efuse/definitions/block_table_checks.h"
 #include "efuse/definitions/defs_location.h"
 
@@ -26,6 +27,7 @@ EfuseDefineFields ChipDescription::load_fields(const std::optional<CustomTable>&
         const std::vector<const Field*> base = chip_file->all_records();
         protection.insert(protection.end(), base.begin(), base.end());
     }
+    if (custom_table) check_custom_fields_fit(records, blocks, custom_table->path);
     check_against_block_table(records, protection, blocks, file.string());
     return fields;
 }

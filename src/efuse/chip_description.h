@@ -26,6 +26,16 @@ class EmulateEfuseControllerBase;
 class KovaEfusesBase;
 struct ChipCommandsTraits;
 
+// Where a chip's burn operations follow rules of their own.
+struct OperationRules {
+    // Refuses (FatalError) or warns about read-protecting the block or field `name`; absent: a
+    // key block is refused when its key purpose needs it to stay readable.
+    void (*check_read_protection)(KovaEfusesBase& efuses, const std::string& name) = nullptr;
+    // Whether the chip, once UART_DOWNLOAD_DIS is burned, can no longer be reached after the
+    // read-back that confirms the burn.
+    bool (*uart_download_dis_ends_connection)(KovaEfusesBase& efuses) = nullptr;
+};
+
 // Everything the program knows about one chip family. Each chip folder exports exactly one,
 // naming only where the chip differs from the defaults below; the shared layers receive the
 // description of the chip they work on and never ask for a chip by name.
@@ -59,6 +69,7 @@ struct ChipDescription {
     EfuseSetMaker make_efuses = nullptr;
     VirtualControllerMaker make_virtual_controller = nullptr;
 
+    OperationRules operations{};
     // How the chip takes keys (burn-key and burn-key-digest); absent: it has no key commands.
     const KeyCommandsTraits* key_commands = nullptr;
     // Its forms of set-flash-voltage, adc-info and the custom MAC commands

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvex {
 
@@ -21,6 +22,12 @@ struct SecurityInfo {
     std::uint32_t api_version = 0;
 };
 
+// A run of consecutive 32-bit registers.
+struct RegisterRange {
+    std::uint32_t addr = 0;
+    std::uint32_t words = 0;
+};
+
 // Flag bit of SecurityInfo::flags that is set when the chip runs in secure download mode.
 inline constexpr std::uint32_t SECURITY_FLAG_SECURE_DOWNLOAD = 4;
 
@@ -28,7 +35,7 @@ inline constexpr std::uint32_t SECURITY_FLAG_SECURE_DOWNLOAD = 4;
 // Every register access of the program goes through this interface. An operation that gets no
 // answer from the chip throws FatalError.
 class KOVALoader {
-public:
+  public:
     virtual ~KOVALoader() = default;
 
     // Display name of the chip, e.g. "SORVIN".
@@ -40,6 +47,10 @@ public:
                            int delay_us = 0, int delay_after_us = 0) = 0;
     // The bits under `mask` take `value` shifted to the mask's lowest bit; other bits stay.
     virtual void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) = 0;
+    // Reads these registers ahead, in as few requests as the link can, so that reads of them
+    // are answered without asking the chip until the next write or update. A link without a
+    // batched read does nothing here and reads each register when it is asked for.
+    virtual void prefetch_regs(const std::vector<RegisterRange>& ranges) { (void)ranges; }
     // Word `n` of the eFuse read registers (classic chip).
     virtual std::uint32_t read_efuse(int n) = 0;
 

@@ -3,62 +3,255 @@
 #include <utility>
 
 #include "core/fatal_error.h"
+#include "core/log.h"
+#include "link/serial/reset.h"
+#include "link/serial/serial_port.h"
 
 namespace orvex {
 namespace {
 
-const char* const kNoProtocol = "the serial protocol of the chip link is not available yet";
+using protocol::Command;
+
+// Resets before giving up, and sync attempts after each reset.
+constexpr int CONNECT_ROUNDS = 3;
+constexpr int SYNCS_PER_ROUND = 5;
+
+// Runs of a batched read are at most this long (the count field is 16 bits).
+constexpr std::uint32_t MAX_RUN_WORDS = 0xFFFF;
+
+std::string revision_text(const protocol::ChipIdentity& id) {
+    return "v" + std::to_string(id.major) + "." + std::to_string(id.minor);
+}
 
 }  // namespace
+
+struct SerialLink::Connection {
+    Connection(const std::string& path, int baud) : port(path, baud), client(port, path, baud) {}
+    SerialPort port;
+    protocol::ProtocolClient client;
+};
 
 SerialLink::SerialLink(std::string chip_name, std::string port, int baud)
     : chip_name_(std::move(chip_name)), port_(std::move(port)), baud_(baud) {}
 
 SerialLink::SerialLink(std::string chip_name) : chip_name_(std::move(chip_name)) {}
 
+SerialLink::~SerialLink() = default;
+
+std::string SerialLink::CHIP_NAME() const {
+    return identity_ ? identity_->chip_name : chip_name_;
+}
+
+const protocol::ChipIdentity& SerialLink::identity(const char* operation) const {
+    if (!identity_) {
+        throw FatalError(std::string(operation) + ": the link to " +
+                         (chip_name_.empty() ? std::string("the chip") : chip_name_) +
+                         " is not connected");
+    }
+    return *identity_;
+}
+
+protocol::ProtocolClient& SerialLink::client(const char* operation) {
+    identity(operation);
+    if (!connection_) {
+        throw FatalError(std::string(operation) + ": the port " + port_name() + " is closed");
+    }
+    return connection_->client;
+}
+
+bool SerialLink::sync() {
+    for (int attempt = 0; attempt < SYNCS_PER_ROUND; ++attempt) {
+        if (connection_->client.try_sync()) return true;
+    }
+    return false;
+}
+
 void SerialLink::connect(const std::string& mode) {
-    (void)mode;
-    throw FatalError("Failed to connect to " + chip_name_ + " on " + port_.value_or("no port") +
-                     ": " + kNoProtocol + ".");
+    if (!port_) {
+        throw FatalError("Cannot connect to " + chip_name_ + ": no serial port was given");
+    }
+    identity_.reset();
+    read_ahead_.clear();
+    if (!connection_) {
+        connection_ = std::make_unique<Connection>(*port_, baud_);
+    }
+    log::print_text("Connecting to " + *port_ + " at " + std::to_string(baud_) + " baud...");
+    try {
+        bool synced = !mode_syncs(mode);
+        for (int round = 0; round < CONNECT_ROUNDS && !synced; ++round) {
+            reset_chip(connection_->port, mode);
+            synced = sync();
+        }
+        if (!synced) {
+            throw protocol::ChipNotAnswering(
+                "Failed to connect to the chip on " + *port_ + ": no answer to sync after " +
+                std::to_string(CONNECT_ROUNDS * SYNCS_PER_ROUND) +
+                " attempts (is the chip in download mode, and the baud rate right?)");
+        }
+        const auto answer =
+            protocol::decode_identity(connection_->client.transact(Command::identify, {}));
+        if (!answer) {
+            throw FatalError("The chip on " + *port_ + " sent an identity orvex cannot read");
+        }
+        if (!chip_name_.empty() && answer->chip_name != chip_name_) {
+            throw FatalError("This chip is " + answer->chip_name + ", not " + chip_name_ +
+                             ". Wrong --chip argument?");
+        }
+        identity_ = *answer;
+    } catch (...) {
+        close_port();
+        throw;
+    }
+    std::string line =
+        "Connected to " + identity_->chip_name + " (revision " + revision_text(*identity_) + ")";
+    if (secure_download_mode()) line += " in secure download mode";
+    if (identity_->stub_running) line += ", loader stub running";
+    log::print_text(line);
 }
 
-void SerialLink::fail_not_connected(const std::string& operation) const {
-    throw FatalError(operation + ": the " + chip_name_ + " link is not connected (" + kNoProtocol +
-                     ").");
+std::uint32_t SerialLink::read_reg(std::uint32_t addr) {
+    protocol::ProtocolClient& line = client("read_reg");
+    if (const auto known = read_ahead_.find(addr); known != read_ahead_.end()) {
+        return known->second;
+    }
+    const auto value =
+        protocol::decode_u32(line.transact(Command::read_reg, protocol::encode_u32(addr)));
+    if (!value) throw FatalError("The chip answered READ_REG with a malformed value");
+    return *value;
 }
 
-std::uint32_t SerialLink::read_reg(std::uint32_t) {
-    fail_not_connected("read_reg");
+void SerialLink::write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask,
+                           int delay_us, int delay_after_us) {
+    protocol::ProtocolClient& line = client("write_reg");
+    read_ahead_.clear();
+    const auto before = static_cast<std::uint32_t>(delay_us < 0 ? 0 : delay_us);
+    const auto after = static_cast<std::uint32_t>(delay_after_us < 0 ? 0 : delay_after_us);
+    line.transact(Command::write_reg,
+                  protocol::encode_write_reg({addr, value, mask, before, after}),
+                  std::chrono::microseconds(before + after));
 }
 
-void SerialLink::write_reg(std::uint32_t, std::uint32_t, std::uint32_t, int, int) {
-    fail_not_connected("write_reg");
+void SerialLink::update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) {
+    protocol::ProtocolClient& line = client("update_reg");
+    read_ahead_.clear();
+    line.transact(Command::update_reg, protocol::encode_update_reg({addr, mask, value}));
 }
 
-void SerialLink::update_reg(std::uint32_t, std::uint32_t, std::uint32_t) {
-    fail_not_connected("update_reg");
+void SerialLink::prefetch_regs(const std::vector<RegisterRange>& ranges) {
+    protocol::ProtocolClient& line = client("prefetch_regs");
+    const std::uint32_t batch = identity_->max_batch_words;
+    if (batch == 0) return;
+    // The registers not yet known, in address order, as runs of consecutive addresses.
+    std::map<std::uint32_t, bool> wanted;
+    for (const RegisterRange& range : ranges) {
+        for (std::uint32_t i = 0; i < range.words; ++i) {
+            const std::uint32_t addr = range.addr + 4 * i;
+            if (!read_ahead_.contains(addr)) wanted[addr] = true;
+        }
+    }
+    std::vector<protocol::RegisterRun> runs;
+    std::uint32_t in_request = 0;
+    auto flush = [&] {
+        if (runs.empty()) return;
+        const auto words = protocol::decode_words(
+            line.transact(Command::read_regs, protocol::encode_read_regs(runs)));
+        if (!words || words->size() != protocol::total_words(runs)) {
+            throw FatalError("The chip answered READ_REGS with the wrong number of words");
+        }
+        std::size_t k = 0;
+        for (const protocol::RegisterRun& run : runs) {
+            for (std::uint32_t i = 0; i < run.words; ++i) {
+                read_ahead_[run.addr + 4 * i] = (*words)[k++];
+            }
+        }
+        runs.clear();
+        in_request = 0;
+    };
+    for (const auto& [addr, unused] : wanted) {
+        (void)unused;
+        if (in_request == batch) flush();
+        const bool extends = !runs.empty() && runs.back().addr + 4U * runs.back().words == addr &&
+                             runs.back().words < MAX_RUN_WORDS;
+        if (extends) {
+            ++runs.back().words;
+        } else {
+            runs.push_back({addr, 1});
+        }
+        ++in_request;
+    }
+    flush();
 }
 
-std::uint32_t SerialLink::read_efuse(int) {
-    fail_not_connected("read_efuse");
+std::uint32_t SerialLink::read_efuse(int n) {
+    protocol::ProtocolClient& line = client("read_efuse");
+    if (n < 0 || n > 0xFFFF) throw FatalError("read_efuse: no eFuse word " + std::to_string(n));
+    const auto value = protocol::decode_u32(
+        line.transact(Command::read_efuse, protocol::encode_u16(static_cast<std::uint16_t>(n))));
+    if (!value) throw FatalError("The chip answered READ_EFUSE with a malformed value");
+    return *value;
 }
 
 int SerialLink::get_crystal_freq() {
-    fail_not_connected("get_crystal_freq");
+    return identity("get_crystal_freq").crystal_mhz;
 }
 
 int SerialLink::get_chip_revision() {
-    fail_not_connected("get_chip_revision");
+    const protocol::ChipIdentity& id = identity("get_chip_revision");
+    return id.major * 100 + id.minor;
 }
 
 SecurityInfo SerialLink::get_security_info() {
-    fail_not_connected("get_security_info");
+    const protocol::ChipIdentity& id = identity("get_security_info");
+    if (!id.has_security_info) {
+        throw FatalError("The loader of " + id.chip_name + " does not report security information");
+    }
+    return SecurityInfo{.flags = id.security_flags,
+                        .key_purposes_count = static_cast<int>(id.key_purposes),
+                        .chip_id = id.chip_id,
+                        .api_version = id.api_version};
+}
+
+bool SerialLink::secure_download_mode() const {
+    return identity_ && (identity_->security_flags & SECURITY_FLAG_SECURE_DOWNLOAD) != 0;
+}
+
+bool SerialLink::sync_stub_detected() const {
+    return identity_ && identity_->stub_running;
+}
+
+std::shared_ptr<KOVALoader> SerialLink::STUB_CLASS() {
+    auto stub = std::make_shared<SerialLink>(chip_name_, port_.value_or(""), baud_);
+    stub->port_ = port_;
+    stub->stub_ = true;
+    stub->connection_ = std::move(connection_);
+    stub->identity_ = identity_;
+    return stub;
+}
+
+bool SerialLink::has_port() const {
+    return connection_ != nullptr;
+}
+
+void SerialLink::close_port() {
+    connection_.reset();
+    read_ahead_.clear();
+}
+
+int SerialLink::_get_pid() const {
+    return identity_ ? identity_->usb_pid : 0;
+}
+
+protocol::LinkCounters SerialLink::counters() const {
+    return connection_ ? connection_->client.counters() : protocol::LinkCounters{};
 }
 
 KovaPtr detect_chip(const std::string& port, int baud, const std::string& mode) {
-    (void)baud;
-    (void)mode;
-    throw FatalError("Unable to detect the chip on " + port + ": " + kNoProtocol + ".");
+    auto link = std::make_shared<SerialLink>("", port, baud);
+    link->connect(mode);
+    if (link->sync_stub_detected()) {
+        return link->STUB_CLASS();
+    }
+    return link;
 }
 
 }  // namespace orvex

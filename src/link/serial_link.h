@@ -1,46 +1,76 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "link/chip_link.h"
+#include "link/protocol/client.h"
+#include "link/protocol/messages.h"
 
 namespace orvex {
 
-// The serial link to one chip family, named by its display name. This build has no serial
-// protocol: the link can be created (without touching any port, as help output needs), but
-// connecting or any register access fails with a FatalError that says so.
+class SerialPort;
+
+// The link to a chip's loader over a serial port, speaking the orvex serial protocol
+// (docs/serial-protocol.md). Registers are read and written one request each; blocks of
+// registers are read ahead in batched requests when the loader offers them.
 class SerialLink : public KOVALoader {
   public:
-    // A link on `port` at `baud`; nothing is opened until connect().
+    // A link on `port` at `baud` to the chip `chip_name` (empty: whichever chip answers).
+    // Nothing is opened until connect().
     SerialLink(std::string chip_name, std::string port, int baud);
     // A link that never touches a port (skip-connect).
     explicit SerialLink(std::string chip_name);
+    ~SerialLink() override;
 
-    std::string CHIP_NAME() const override { return chip_name_; }
+    std::string CHIP_NAME() const override;
 
     std::uint32_t read_reg(std::uint32_t addr) override;
     void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int delay_us,
                    int delay_after_us) override;
     void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override;
+    void prefetch_regs(const std::vector<RegisterRange>& ranges) override;
     std::uint32_t read_efuse(int n) override;
     int get_crystal_freq() override;
     int get_chip_revision() override;
     SecurityInfo get_security_info() override;
-    bool secure_download_mode() const override { return false; }
+    bool secure_download_mode() const override;
 
+    // Opens the port, resets the chip with `mode`, synchronises (except "no-reset-no-sync")
+    // and asks the chip who it is. Fails, with the port closed, when nothing answers or another
+    // chip than the expected one does.
     void connect(const std::string& mode) override;
+    bool sync_stub_detected() const override;
+    // The stub form of this link; it takes the open port over.
+    std::shared_ptr<KOVALoader> STUB_CLASS() override;
+    bool is_stub() const { return stub_; }
 
-    bool has_port() const override { return false; }
+    bool has_port() const override;
+    void close_port() override;
     std::string port_name() const override { return port_.value_or(""); }
     int baudrate() const override { return baud_; }
+    int _get_pid() const override;
+
+    // What went over the line so far.
+    protocol::LinkCounters counters() const;
 
   private:
-    [[noreturn]] void fail_not_connected(const std::string& operation) const;
+    struct Connection;
+
+    const protocol::ChipIdentity& identity(const char* operation) const;
+    protocol::ProtocolClient& client(const char* operation);
+    bool sync();
 
     std::string chip_name_;
     std::optional<std::string> port_;
     int baud_ = KOVA_ROM_BAUD;
+    bool stub_ = false;
+    std::unique_ptr<Connection> connection_;
+    std::optional<protocol::ChipIdentity> identity_;
+    // Registers read ahead and not written since.
+    std::map<std::uint32_t, std::uint32_t> read_ahead_;
 };
 
 // Finds which chip answers on `port` and gives its connected link.

@@ -103,6 +103,10 @@ class BaseCommands {
     void burn_key_digest(const sign::KeyFile& keyfile, bool no_write_protect = false,
                          bool no_read_protect = false, bool show_sensitive_info = false);
 
+    // export-config: the chip's state as a manifest (with `all`, every field, as a template).
+    void export_config(bool all = false,
+                       const std::optional<std::filesystem::path>& file = std::nullopt);
+
     // The eFuse set; FatalError naming `operation` when get_efuses has not made it.
     KovaEfusesBase& efuse_set(const std::string& operation);
 

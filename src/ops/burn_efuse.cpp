@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
@@ -9,6 +10,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 #include "efuse/util.h"
+#include "link/chip_names.h"
 #include "ops/burn_staging.h"
 
 namespace orvex {
@@ -64,6 +66,14 @@ bool list_by_block(KovaEfusesBase& efuses, const std::vector<Request>& requests)
     return coded_block_seen;
 }
 
+// Whether the chip cannot be reached once UART_DOWNLOAD_DIS is burned and read back.
+bool uart_download_dis_ends_connection(KovaEfusesBase& efuses) {
+    if (!efuses.kova) return false;
+    const ChipDescription* chip = find_chip_description(strip_chip_name(efuses.kova->CHIP_NAME()));
+    return chip && chip->operations.uart_download_dis_ends_connection &&
+           chip->operations.uart_download_dis_ends_connection(efuses);
+}
+
 bool given(const std::vector<Request>& requests, const std::string& name) {
     return std::any_of(requests.begin(), requests.end(),
                        [&name](const Request& r) { return r.given_name == name; });
@@ -86,8 +96,7 @@ void print_notices(KovaEfusesBase& efuses, const std::vector<Request>& requests)
                         "orvex/tarvic will not work because they will not be able to connect to "
                         "the chip.");
     }
-    if (given(requests, "UART_DOWNLOAD_DIS") && efuses.kova &&
-        efuses.kova->CHIP_NAME() == "LUMET" && efuses.kova->get_chip_revision() >= 300) {
+    if (given(requests, "UART_DOWNLOAD_DIS") && uart_download_dis_ends_connection(efuses)) {
         log::print_text(
             "UART_DOWNLOAD_DIS -> 1: eFuses will be read for confirmation, but after that "
             "connection to the chip will become impossible.");

@@ -1,5 +1,6 @@
 #include "ops/protect_efuse.h"
 
+#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/fields/efuse_key_purpose_field.h"
@@ -7,6 +8,7 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
+#include "link/chip_names.h"
 #include "ops/burn_staging.h"
 #include "ops/key_blocks.h"
 
@@ -21,10 +23,6 @@ std::vector<EfuseFieldBase*> resolve(KovaEfusesBase& efuses,
     return fields;
 }
 
-bool is_set(KovaEfusesBase& efuses, const std::string& name) {
-    return efuses[name].get_bitstring().any();
-}
-
 std::string chip_name(const KovaEfusesBase& efuses) {
     return efuses.kova ? efuses.kova->CHIP_NAME() : "";
 }
@@ -35,27 +33,9 @@ std::string chip_name(const KovaEfusesBase& efuses) {
 
 // What each chip needs to keep readable for its own boot.
 void check_read_protection_allowed(KovaEfusesBase& efuses, const std::string& given_name) {
-    const std::string chip = chip_name(efuses);
-    if (chip == "LUMET") {
-        if (given_name == "BLOCK2" && !is_set(efuses, "ABS_DONE_0") &&
-            efuses.kova->get_chip_revision() >= 300) {
-            if (is_set(efuses, "ABS_DONE_1")) {
-                throw FatalError(
-                    "Secure Boot V2 is on (ABS_DONE_1 = True), BLOCK2 must be readable, stop this "
-                    "operation!");
-            }
-            log::print_text(
-                "If Secure Boot V2 is used, BLOCK2 must be readable, please stop this operation!");
-        }
-        return;
-    }
-    if (chip == "ROSTIK") {
-        bool whole_key = given_name == "BLOCK_KEY0";
-        if ((whole_key && !is_set(efuses, "XTS_KEY_LENGTH_256")) ||
-            (is_set(efuses, "SECURE_BOOT_EN") &&
-             (whole_key || given_name == "BLOCK_KEY0_HI_128"))) {
-            must_stay_readable(given_name);
-        }
+    const ChipDescription* chip = find_chip_description(strip_chip_name(chip_name(efuses)));
+    if (chip && chip->operations.check_read_protection) {
+        chip->operations.check_read_protection(efuses, given_name);
         return;
     }
     for (const auto& block : efuses.blocks) {

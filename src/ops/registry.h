@@ -17,7 +17,7 @@ namespace orvex {
 
 // Command names, in the order the help panels list them.
 inline const std::vector<std::string> SUPPORTED_READ_COMMANDS = {
-    "summary", "dump", "get-custom-mac", "adc-info", "check-error"};
+    "summary", "dump", "get-custom-mac", "adc-info", "check-error", "export-config"};
 inline const std::vector<std::string> SUPPORTED_BURN_COMMANDS = {
     "read-protect-efuse", "write-protect-efuse", "burn-efuse",      "burn-block-data",  "burn-bit",
     "burn-key",           "burn-key-digest",     "burn-custom-mac", "set-flash-voltage"};

@@ -94,9 +94,9 @@ TEST(Binary, UsageAndFatalErrorsExitWithTwo) {
     const Case cases[] = {
         {"--chip sorvin summary", "",
          "Error: Missing required argument. Please specify the --port option."},
-        // The port from the environment is used (and fails: no serial protocol in this build).
+        // The port from the environment is used (and fails: there is no such port).
         {"--chip sorvin summary", "TARVIC_PORT=/dev/ttyORVEXTEST",
-         "A fatal error occurred: Failed to connect to SORVIN on /dev/ttyORVEXTEST"},
+         "A fatal error occurred: Could not open /dev/ttyORVEXTEST, the port doesn't exist"},
         {"-p P summary", "", "\nPlease make sure you specified the right port with --port."},
         {"--chip esp summary", "", "'esp' is not one of 'auto', 'lumet', 'rostik'"},
         {"summary", "TARVIC_CHIP=esp", "'esp' is not one of"},

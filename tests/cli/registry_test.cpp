@@ -47,9 +47,10 @@ TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
             << chip.key;
     }
     EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
-    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 15u);
+    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 16u);
     EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
-    EXPECT_EQ(SUPPORTED_COMMANDS[5], "read-protect-efuse");
+    EXPECT_EQ(SUPPORTED_COMMANDS[5], "export-config");
+    EXPECT_EQ(SUPPORTED_COMMANDS[6], "read-protect-efuse");
     EXPECT_EQ(SUPPORTED_COMMANDS.back(), "execute-scripts");
 }
 
@@ -61,10 +62,11 @@ TEST(ConnectionSetup, GivesUnconnectedLinksAndClearErrors) {
     EXPECT_EQ(fatal_text([] { get_kova({.chip = "esp"}); }), "get_kova: Unsupported chip (esp)");
     EXPECT_EQ(fatal_text([] { get_kova({.chip = "auto"}); }),
               "get_kova: Port is required when chip is 'auto' to detect the chip");
-    EXPECT_NE(fatal_text([] { get_kova({.port = "P", .chip = "sorvin"}); }).find("SORVIN on P"),
-              std::string::npos);
-    EXPECT_NE(fatal_text([] { get_kova({.port = "P"}); }).find("Unable to detect the chip on P"),
-              std::string::npos);
+    // Connecting opens the port, with a chip named or to detect one.
+    EXPECT_EQ(fatal_text([] { get_kova({.port = "P", .chip = "sorvin"}); }),
+              "Could not open P, the port doesn't exist");
+    EXPECT_EQ(fatal_text([] { get_kova({.port = "P"}); }),
+              "Could not open P, the port doesn't exist");
 }
 
 TEST(CommandSet, ClosesOnlyAPortItOwns) {

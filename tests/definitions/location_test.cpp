@@ -58,13 +58,5 @@ TEST(DefsLocation, EnvironmentOverridesAndErrorsNameThePath) {
               "eFuse definition folder not found: " + gone + " (from ORVEX_EFUSE_DEFS)");
 }
 
-TEST(DefsLocation, CustomTablesAreRefusedUntilSupported) {
-    TempDir dir;
-    dir.write("vesko.yaml", definition_file({Entry{.name = "WR_DIS", .len = 32, .type = "uint"}}));
-    ScopedEnv env("ORVEX_EFUSE_DEFS", dir.path().string());
-    EXPECT_THROW(chip_description("vesko").load_fields(CustomTable{"table.csv", "X, 3, 0, 8, x\n"}),
-                 FatalError);
-}
-
 }  // namespace
 }  // namespace orvex

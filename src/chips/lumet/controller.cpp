@@ -87,6 +87,8 @@ void LumetController::wait_efuse_idle() {
 }
 
 bool LumetController::get_coding_scheme_warnings(bool silent) {
+    // Read once here, also for the status print below.
+    kova().prefetch_regs({{REG(EFUSE_REG_DEC_STATUS), 1}});
     const std::uint32_t err =
         kova().read_reg(REG(EFUSE_REG_DEC_STATUS)) & REG(EFUSE_REG_DEC_STATUS_MASK);
     const bool fail = err != 0;

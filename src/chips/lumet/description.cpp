@@ -5,7 +5,11 @@
 #include "chips/lumet/fields_table.h"
 #include "chips/lumet/key_commands.h"
 #include "chips/lumet/kova_efuses.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "efuse/definitions/required_fields.h"
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
 
 namespace orvex::lumet {
 
@@ -153,6 +157,29 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
     return f.take();
 }
 
+bool is_set(KovaEfusesBase& efuses, const std::string& name) {
+    return efuses[name].get_bitstring().any();
+}
+
+// From revision 3.0 on, a BLOCK2 that holds a Secure Boot V2 key must stay readable.
+void check_read_protection(KovaEfusesBase& efuses, const std::string& name) {
+    if (name == "BLOCK2" && !is_set(efuses, "ABS_DONE_0") &&
+        efuses.kova->get_chip_revision() >= 300) {
+        if (is_set(efuses, "ABS_DONE_1")) {
+            throw FatalError(
+                "Secure Boot V2 is on (ABS_DONE_1 = True), BLOCK2 must be readable, stop this "
+                "operation!");
+        }
+        log::print_text(
+            "If Secure Boot V2 is used, BLOCK2 must be readable, please stop this operation!");
+    }
+}
+
+// From revision 3.0 on, UART_DOWNLOAD_DIS closes the download mode for good.
+bool uart_download_dis_ends_connection(KovaEfusesBase& efuses) {
+    return efuses.kova && efuses.kova->get_chip_revision() >= 300;
+}
+
 std::unique_ptr<KovaEfusesBase> make_efuses(KovaPtr kova, const EfuseSetOptions& options,
                                             const std::optional<CustomTable>& custom_table) {
     return std::make_unique<KovaEfuses>(std::move(kova), options.skip_connect, options.debug,
@@ -192,6 +219,8 @@ const ChipDescription& description() {
         .required_fields = required_fields,
         .make_efuses = make_efuses,
         .make_virtual_controller = make_virtual_controller,
+        .operations = {.check_read_protection = check_read_protection,
+                       .uart_download_dis_ends_connection = uart_download_dis_ends_connection},
         .key_commands = &KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
     };

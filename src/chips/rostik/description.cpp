@@ -7,8 +7,11 @@
 #include "chips/rostik/efuse_set_table.h"
 #include "chips/rostik/fields_table.h"
 #include "chips/rostik/key_purposes.h"
+#include "core/fatal_error.h"
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/required_fields.h"
+#include "efuse/model/efuse_field_base.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "efuse/registers/reed_solomon_registers.h"
 
 namespace orvex::rostik {
@@ -121,6 +124,20 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
     return f.take();
 }
 
+bool is_set(KovaEfusesBase& efuses, const std::string& name) {
+    return efuses[name].get_bitstring().any();
+}
+
+// The key block holds the flash encryption key; with a 128-bit key, or under secure boot, the
+// key must stay readable.
+void check_read_protection(KovaEfusesBase& efuses, const std::string& name) {
+    const bool whole_key = name == "BLOCK_KEY0";
+    if ((whole_key && !is_set(efuses, "XTS_KEY_LENGTH_256")) ||
+        (is_set(efuses, "SECURE_BOOT_EN") && (whole_key || name == "BLOCK_KEY0_HI_128"))) {
+        throw FatalError(name + " must be readable, stop this operation!");
+    }
+}
+
 }  // namespace
 
 const ChipDescription& description() {
@@ -138,6 +155,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .virtual_chip = {.major_version = 1},
         .required_fields = required_fields,
+        .operations = {.check_read_protection = check_read_protection},
         .key_commands = &KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
     };

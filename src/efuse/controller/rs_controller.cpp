@@ -255,6 +255,7 @@ bool RsController::get_coding_scheme_warnings(bool silent) {
     if (host_.block_count() == 0) {
         return false;
     }
+    kova().prefetch_regs(error_registers());
     bool any_fail = read_block0_errors(silent);
     const bool split_tables = !regs_.BLOCK_FAIL_BIT.empty();
     ErrorRegisterCache cache;
@@ -272,6 +273,28 @@ bool RsController::get_coding_scheme_warnings(bool silent) {
         print_status_regs();
     }
     return any_fail;
+}
+
+std::vector<RegisterRange> RsController::error_registers() const {
+    std::vector<RegisterRange> ranges;
+    if (regs_.EFUSE_RD_REPEAT_ERR_COUNT > 0) {
+        ranges.push_back(
+            {regs_.repeat_err_reg(0), static_cast<std::uint32_t>(regs_.EFUSE_RD_REPEAT_ERR_COUNT)});
+    }
+    // Only the rows the report reads: a row without its bits names no register to read.
+    for (const BlockErrorRow& row : regs_.BLOCK_ERRORS) {
+        if (row.err_num_mask && row.err_num_shift && row.fail_bit) ranges.push_back({row.reg, 1});
+    }
+    for (const BlockFailBitRow& row : regs_.BLOCK_FAIL_BIT) {
+        if (row.fail_bit) ranges.push_back({row.reg, 1});
+    }
+    for (const BlockNumErrorsRow& row : regs_.BLOCK_NUM_ERRORS) {
+        if (row.err_num_mask && row.err_num_shift) ranges.push_back({row.reg, 1});
+    }
+    for (const NamedRegister& named : regs_.rs_error_registers()) {
+        ranges.push_back({named.addr, 1});
+    }
+    return ranges;
 }
 
 void RsController::print_status_regs() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "efuse/controller/controller_host.h"
 #include "efuse/controller/controller_traits.h"
@@ -47,6 +48,8 @@ class RsController {
     // Fills every block's error state from the decoder registers; true when a block failed.
     bool get_coding_scheme_warnings(bool silent = false);
     void print_status_regs();
+    // Every register the error report may read.
+    std::vector<RegisterRange> error_registers() const;
 
     void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/log.h"
+#include "efuse/custom_table/custom_fields.h"
 #include "efuse/definitions/definition_error.h"
 
 namespace orvex {
@@ -164,8 +165,11 @@ EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string&
 
 bool EfuseFieldsBase::extend_efuses(const std::optional<CustomTable>& custom_table) {
     if (!custom_table) return false;
-    // Custom tables are parsed by their own reader, which this build does not have yet.
-    throw FatalError("Custom eFuse tables are not supported yet (" + custom_table->path + ")");
+    const CSVFuseTable table = CSVFuseTable::from_csv(custom_table->text);
+    // Each record takes its protection from the records before it, earlier custom ones included.
+    for (const FuseDefinition& row : table.rows)
+        ALL_EFUSES.push_back(custom_field_record(row, ALL_EFUSES));
+    return true;
 }
 
 void EfuseFieldsBase::check_name_duplicates() const {

@@ -65,6 +65,8 @@ Bytes EfuseBlockBase::get_raw(bool from_read) const {
 std::vector<std::uint32_t> EfuseBlockBase::get_words() {
     std::vector<std::uint32_t> words;
     int count = get_block_len() / 4;
+    // One request for the whole block where the link reads in batches.
+    parent->kova->prefetch_regs({{rd_addr, static_cast<std::uint32_t>(count)}});
     for (int i = 0; i < count; ++i) words.push_back(parent->read_reg(rd_addr + 4 * i));
     return words;
 }

@@ -95,7 +95,16 @@ std::optional<int> KovaEfusesBase::get_index_block_by_name(const std::string& na
 }
 
 void KovaEfusesBase::read_blocks() {
+    prefetch_blocks();
     for (auto& block : blocks) block->read();
+}
+
+void KovaEfusesBase::prefetch_blocks() {
+    std::vector<RegisterRange> ranges;
+    for (const auto& block : blocks) {
+        ranges.push_back({block->rd_addr, static_cast<std::uint32_t>(block->get_block_len() / 4)});
+    }
+    kova->prefetch_regs(ranges);
 }
 
 void KovaEfusesBase::update_efuses() {

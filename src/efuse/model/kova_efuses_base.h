@@ -104,6 +104,8 @@ class KovaEfusesBase {
     // ---- Blocks and fields -------------------------------------------------------------------
     std::optional<int> get_index_block_by_name(const std::string& name) const;
     void read_blocks();
+    // Lets the link read every block ahead in as few requests as it can.
+    void prefetch_blocks();
     void update_efuses();
     // (num_errors, fail) of block `block_id`.
     std::pair<int, bool> get_block_errors(int block_id) const;

@@ -1,23 +1,26 @@
 #include "efuse/sets/make_kova_efuses.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "core/bounded_file.h"
 #include "core/fatal_error.h"
 #include "efuse/sets/rs_chip_efuses.h"
 
 namespace orvex {
 namespace {
 
+// A custom table names a few fields; the bound keeps a wrong path (a device, an endless pipe) from
+// being read whole.
+constexpr std::size_t MAX_CUSTOM_TABLE_BYTES = 1 << 20;
+
 // The user's custom table, read whole so that a bad file fails before the chip is touched.
 std::optional<CustomTable> read_custom_table(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) throw FatalError("Cannot read the custom eFuse table " + path->string());
-    std::ostringstream text;
-    text << file.rdbuf();
-    return CustomTable{path->string(), text.str()};
+    BoundedFile file = read_bounded_file(path->string(), MAX_CUSTOM_TABLE_BYTES, FileKinds::any);
+    if (!file.ok())
+        throw FatalError("Cannot read the custom eFuse table " + path->string() + ": " +
+                         file.error);
+    return CustomTable{path->string(), std::move(file.contents)};
 }
 
 }  // namespace

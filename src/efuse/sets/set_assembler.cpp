@@ -40,6 +40,15 @@ void SetAssembler::check_secure_download_mode() {
 }
 
 void SetAssembler::build_blocks(BlockCoding coding) {
+    if (!efuses_.skip_connect) {
+        // Every block in one go where the link reads in batches; each block reads its own
+        // words below either way.
+        std::vector<RegisterRange> ranges;
+        for (const BlockDefinition& row : chip_.blocks.BLOCKS) {
+            ranges.push_back({row.rd_addr, static_cast<std::uint32_t>(row.len)});
+        }
+        efuses_.kova->prefetch_regs(ranges);
+    }
     for (const BlockDefinition& row : chip_.blocks.BLOCKS) {
         efuses_.blocks.push_back(
             std::make_unique<EfuseBlock>(efuses_, row, coding, efuses_.skip_connect));

@@ -1,0 +1,49 @@
+#include "cli/manifest_commands.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "cli/command.h"
+#include "cli/group.h"
+#include "ops/base_commands.h"
+
+namespace orvex {
+namespace {
+
+using cli::CommandSpec;
+using cli::OptionSpec;
+using cli::ParsedCommand;
+
+CommandSpec export_config(BaseCommands& commands) {
+    CommandSpec spec{
+        .name = "export-config",
+        .help =
+            "Write the chip's eFuse state as a manifest that apply-config takes: the chip "
+            "family, every field that is not blank, the keys with their purposes (never key "
+            "bytes) and the custom MAC. Read-protected values are left out.",
+        .short_help = "Write the chip's eFuse state as a manifest."};
+    spec.options.push_back(
+        OptionSpec{.names = {"--all"},
+                   .dest = "all",
+                   .is_flag = true,
+                   .help = "Write every field and key block, as a template to edit."});
+    spec.options.push_back(OptionSpec{.names = {"--file"},
+                                      .dest = "file",
+                                      .help = "File to save the manifest to ('-': the console).",
+                                      .metavar = "FILENAME",
+                                      .check = cli::check_writable_file});
+    spec.run = [&commands](ParsedCommand& parsed) {
+        std::optional<std::filesystem::path> file;
+        if (const auto text = parsed.option("file"); text && *text != "-") file = *text;
+        commands.export_config(parsed.flag("all"), file);
+    };
+    return spec;
+}
+
+}  // namespace
+
+void add_manifest_commands(cli::Group& group, BaseCommands& commands) {
+    group.add_command(export_config(commands));
+}
+
+}  // namespace orvex

@@ -1,0 +1,96 @@
+// orvex-sim: a chip on a pseudo-terminal. It prints the terminal's device path, then answers the
+// orvex serial protocol as the chosen chip's loader would, over that chip's virtual eFuse
+// controller, until it is stopped (SIGTERM or SIGINT).
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "sim/pty_server.h"
+#include "sim/sim_options.h"
+#include "sim/simulated_chip.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void request_stop(int) {
+    g_stop = true;
+}
+
+void write_stats(const std::string& path, const orvex::sim::SimStats& s) {
+    std::ofstream out(path);
+    out << "frames_received " << s.frames_received << "\n"
+        << "bad_frames " << s.bad_frames << "\n"
+        << "answers_sent " << s.answers_sent << "\n"
+        << "executed " << s.executed << "\n"
+        << "spoilt " << s.spoilt << "\n"
+        << "lost " << s.lost << "\n"
+        << "bytes_in " << s.bytes_in << "\n"
+        << "bytes_out " << s.bytes_out << "\n"
+        << "data_bytes " << s.data_bytes << "\n"
+        << "busy_seconds " << s.busy_seconds << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvex::sim::SimOptions o;
+    CLI::App app{
+        "orvex-sim - a chip on a pseudo-terminal for orvex, over the chip's virtual "
+        "eFuse controller. Prints the device path, then serves until stopped."};
+    app.add_option("--chip,-c", o.chip, "Chip key of the simulated chip.")->required();
+    app.add_option("--efuse-file", o.efuse_file,
+                   "Keep the eFuse memory in this file (the --path-efuse-file format).");
+    app.add_flag("--debug", o.debug, "Print block data as the virtual controller programs it.");
+    app.add_option("--line-rate", o.line_rate,
+                   "Take as long as this baud rate needs for every byte (8N1).")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--latency-ms", o.latency_ms, "Wait this long before each answer.")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--no-batch", o.no_batch, "A loader without the batched read.");
+    app.add_flag("--stub", o.stub, "Report a loader stub instead of the ROM loader.");
+    app.add_flag("--usb-jtag-serial", o.usb_jtag_serial,
+                 "Report the chip's own USB-JTAG-serial bridge (reconnects use usb-reset).");
+    app.add_flag("--secure-download", o.secure_download, "Answer in secure download mode.");
+    app.add_flag("--stop-after-dis-download", o.stop_after_dis_download,
+                 "Stop answering for good once DIS_DOWNLOAD_MODE is burned.");
+    app.add_flag("--secure-after-enable", o.secure_after_enable,
+                 "Once ENABLE_SECURITY_DOWNLOAD is burned, drop the link and come back in secure "
+                 "download mode.");
+    app.add_option("--corrupt", o.corrupt, "Spoil this fraction of frames, either way.")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--drop", o.drop, "Lose this fraction of frames, either way.")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--seed", o.seed, "Seed of the fault choices.");
+    app.add_flag("--refuse", o.refuse, "Never answer (no chip in download mode).");
+    app.add_option("--stop-after-writes", o.stop_after_writes,
+                   "Stop answering at this register write, without doing it.")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--stats", o.stats_file, "Write what was seen on the line here at the end.");
+    app.add_option("--link", o.link, "Also reach the terminal through this symbolic link.");
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        orvex::sim::SimulatedChip chip(o);
+        orvex::sim::PtyServer server(o, chip);
+        if (o.link) {
+            std::filesystem::remove(*o.link);
+            std::filesystem::create_symlink(server.device(), *o.link);
+        }
+        std::signal(SIGTERM, request_stop);
+        std::signal(SIGINT, request_stop);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::cout << server.device() << std::endl;
+        server.serve(g_stop);
+        if (o.stats_file) write_stats(*o.stats_file, server.stats());
+        if (o.link) std::filesystem::remove(*o.link);
+    } catch (const std::exception& error) {
+        std::cerr << "orvex-sim: " << error.what() << std::endl;
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "sim/simulated_chip.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "chips/chip_list.h"
+#include "efuse/emulator/virtual_controllers.h"
+#include "efuse/registers/efuse_registers.h"
+#include "link/chip_link.h"
+
+namespace orvex::sim {
+
+SimulatedChip::SimulatedChip(const SimOptions& options)
+    : options_(options),
+      controller_(make_virtual_controller(
+          chip_description(options.chip),
+          options.efuse_file ? std::optional<std::filesystem::path>(*options.efuse_file)
+                             : std::nullopt,
+          options.debug)),
+      secure_download_(options.secure_download) {
+    if (options.refuse) state_ = LineState::silent;
+    // A chip whose file already holds the burned fuses starts as that burn left it.
+    check_link_fuses();
+    if (state_ == LineState::silent_until_sync) state_ = LineState::answering;
+}
+
+bool SimulatedChip::is_read_command(std::uint32_t addr, std::uint32_t value) const {
+    const EfuseDefineRegisters& regs = controller_->REGS;
+    const auto matches = [&](const std::optional<std::uint32_t>& reg,
+                             const std::optional<std::uint32_t>& command) {
+        return reg && command && *reg == addr && *command == value;
+    };
+    return matches(regs.EFUSE_CMD_REG, regs.EFUSE_READ_CMD) ||
+           matches(regs.EFUSE_REG_CMD, regs.EFUSE_CMD_READ);
+}
+
+bool SimulatedChip::field_set(const char* name) {
+    try {
+        return controller_->read_field(name).as_uint() != 0;
+    } catch (const std::exception&) {
+        return false;  // the chip has no such field
+    }
+}
+
+void SimulatedChip::check_link_fuses() {
+    if (options_.stop_after_dis_download && field_set("DIS_DOWNLOAD_MODE")) {
+        state_ = LineState::silent;
+    }
+    if (options_.secure_after_enable && !secure_download_ &&
+        field_set("ENABLE_SECURITY_DOWNLOAD")) {
+        secure_download_ = true;
+        if (state_ == LineState::answering) state_ = LineState::silent_until_sync;
+    }
+}
+
+void SimulatedChip::on_sync() {
+    if (state_ == LineState::silent_until_sync) state_ = LineState::answering;
+}
+
+protocol::ChipIdentity SimulatedChip::identity() {
+    protocol::ChipIdentity id;
+    id.chip_name = controller_->CHIP_NAME();
+    const int revision = controller_->get_chip_revision();
+    id.major = static_cast<std::uint8_t>(revision / 100);
+    id.minor = static_cast<std::uint8_t>(revision % 100);
+    id.crystal_mhz = static_cast<std::uint16_t>(controller_->get_crystal_freq());
+    try {
+        const SecurityInfo info = controller_->get_security_info();
+        id.has_security_info = true;
+        id.security_flags = info.flags;
+        id.key_purposes = static_cast<std::uint32_t>(info.key_purposes_count);
+        id.chip_id = info.chip_id;
+        id.api_version = info.api_version;
+    } catch (const std::exception&) {
+        id.has_security_info = false;
+    }
+    if (secure_download_) {
+        id.has_security_info = true;
+        id.security_flags |= SECURITY_FLAG_SECURE_DOWNLOAD;
+    }
+    id.usb_pid = options_.usb_jtag_serial ? USB_JTAG_SERIAL_PID : 0;
+    id.stub_running = options_.stub;
+    id.max_batch_words = options_.no_batch ? 0 : 256;
+    return id;
+}
+
+std::uint32_t SimulatedChip::read_reg(std::uint32_t addr) {
+    registers_read_.insert(addr);
+    return controller_->read_reg(addr);
+}
+
+void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
+    if (options_.stop_after_writes && ++writes_ >= *options_.stop_after_writes) {
+        state_ = LineState::silent;
+        throw std::runtime_error("the chip stopped answering");
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
+    controller_->write_reg(r.addr, r.value, r.mask, 0, 0);
+    ++writes_done_;
+    std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
+    // The chip acts on what is burned when its controller reloads the eFuses: at the read
+    // command.
+    if (is_read_command(r.addr, r.value)) check_link_fuses();
+}
+
+void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {
+    controller_->update_reg(r.addr, r.mask, r.value);
+    ++writes_done_;
+}
+
+std::uint32_t SimulatedChip::read_efuse(std::uint16_t word) {
+    registers_read_.insert((std::uint64_t{1} << 32) | word);  // apart from register addresses
+    return controller_->read_efuse(word);
+}
+
+}  // namespace orvex::sim
