@@ -316,6 +316,11 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
 
+    // Only a line without words after the global options asks for help; a word that is no
+    // command (a typo in a script) is a usage error, not a help page with exit code 0.
+    if (split.command_words.empty() && !asks_for_help(split.groups.front())) {
+        parse_options(global_options(), split.groups.front());
+    }
     if (split.command_words.empty() || asks_for_help(split.groups.front())) {
         log::print_text(get_help(ctx), "");
         throw ExitRequest(0);
