@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Link benchmark: orvex over a serial port to orvex-sim with the line rate emulated.
-# For `summary` of an eleven-block chip (SORVIN) and for one 32-byte key burned into BLOCK_KEY0
-# with burn-block-data (burn-key is not in the program yet), at
-# 115200 and 921600 baud: round trips, bytes on the line, the simulator's busy time (first request
-# received to last answer sent), the whole run's wall time, and the byte-time floor (the register
-# bytes the command must move -- 4 per distinct register read, 4 per register write -- at 10 bit
-# times a byte).
+# For `summary` of an eleven-block chip (SORVIN) and for one 32-byte key burned with burn-key, at
+# 115200 and 921600 baud: round trips, bytes on the line, the link time (first request received
+# to last answer sent) and the host's share of it (from an answer to the next request: the
+# program's own work between requests), the whole run's wall time, and the byte-time floor (the
+# register bytes the command must move -- 4 per distinct register read, 4 per register write --
+# at 10 bit times a byte). The last column compares the link time without the host's share with
+# the floor: what the protocol costs over the bytes it must move.
 # Usage: scripts/bench-link.sh [build dir]   (default build/dev; run it through /work/bin/slot)
 set -euo pipefail
 build=${1:-build/dev}
@@ -22,7 +23,7 @@ now() { date +%s.%N; }
 run() {
     local name=$1 baud=$2
     shift 2
-    rm -f "$work/efuse.bin" "$work/stats"
+    rm -f "$work/efuse.bin" "$work/stats" "$work/device"
     "$sim" --chip "$chip" --line-rate "$baud" --efuse-file "$work/efuse.bin" \
         --stats "$work/stats" >"$work/device" &
     local sim_pid=$!
@@ -42,15 +43,17 @@ run() {
         END {
             floor = s["data_bytes"] * 10 / baud
             wall = end - start
-            printf "| %-9s | %7d | %11d | %10d | %10d | %9.1f | %9.1f | %8.1f | %9.2f |\n",
+            link = s["busy_seconds"] - s["host_seconds"]
+            printf "| %-9s | %7d | %11d | %10d | %10d | %8.1f | %8.1f | %8.1f | %8.1f | %17.2f |\n",
                 name, baud, s["answers_sent"], s["bytes_in"] + s["bytes_out"], s["data_bytes"],
-                floor * 1000, s["busy_seconds"] * 1000, wall * 1000, s["busy_seconds"] / floor
+                floor * 1000, s["busy_seconds"] * 1000, s["host_seconds"] * 1000, wall * 1000,
+                link / floor
         }' "$work/stats"
 }
 
-echo "| command   |    baud | round trips | line bytes | data bytes | floor ms |  link ms |  wall ms | link/floor |"
-echo "|-----------|---------|-------------|------------|------------|----------|----------|----------|------------|"
+echo "| command   |    baud | round trips | line bytes | data bytes | floor ms |  link ms |  host ms |  wall ms | (link-host)/floor |"
+echo "|-----------|---------|-------------|------------|------------|----------|----------|----------|----------|-------------------|"
 for baud in 115200 921600; do
     run summary "$baud" summary
-    run key-block "$baud" burn-block-data BLOCK_KEY0 key.bin
+    run burn-key "$baud" burn-key BLOCK_KEY0 key.bin XTS_AES_128_KEY
 done

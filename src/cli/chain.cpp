@@ -5,6 +5,7 @@
 
 #include "cli/option_types.h"
 #include "cli/usage_error.h"
+#include "core/closest_names.h"
 #include "ops/registry.h"
 
 namespace orvex::cli {
@@ -209,7 +210,12 @@ ParsedCommand parse_options(const CommandSpec& spec, const std::vector<std::stri
     std::vector<std::string> values;
     ParsedCommand parsed = parse_words(spec, words, values);
     if (!values.empty()) {
-        throw UsageError("No such command '" + values.front() + "'.");
+        std::vector<std::string> commands = SUPPORTED_READ_COMMANDS;
+        commands.insert(commands.end(), SUPPORTED_BURN_COMMANDS.begin(),
+                        SUPPORTED_BURN_COMMANDS.end());
+        const std::string hint = did_you_mean(values.front(), commands);
+        throw UsageError("No such command '" + values.front() + "'." +
+                         (hint.empty() ? "" : "\n" + hint));
     }
     run_option_callbacks(spec, parsed);
     return parsed;

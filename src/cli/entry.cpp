@@ -70,7 +70,8 @@ void main(const std::vector<std::string>& argv, KovaPtr kova) {
         }
         throw;
     } catch (const BurnAborted&) {
-        // The user declined the burn; nothing was burned and "Aborting." is already shown.
+        // The user declined the burn, or a dry run reached it; nothing was burned and the
+        // reason is already shown.
         return;
     } catch (const BurnEndedConnection& ended) {
         // The burn itself cut the link (download mode switched off); the run ends as it says.

@@ -90,6 +90,11 @@ CommandSpec make_global_options() {
                  .default_value = "default-reset",
                  .show_default = true,
                  .choices = RESET_MODES});
+    o.push_back({.names = {"-q", "--quiet"},
+                 .dest = "quiet",
+                 .is_flag = true,
+                 .help = "Leave the version line, the run banners and the notes out of standard "
+                         "output, so that it holds only what the commands print (for scripts)."});
     o.push_back({.names = {"-d", "--debug"},
                  .dest = "debug",
                  .is_flag = true,
@@ -107,6 +112,12 @@ CommandSpec make_global_options() {
                  .is_flag = true,
                  .help = "Do not pause for confirmation before permanently writing eFuses. Use "
                          "with caution!"});
+    o.push_back({.names = {"--dry-run"},
+                 .dest = "dry_run",
+                 .is_flag = true,
+                 .help = "Run every check and show what would be burned, then stop before the "
+                         "confirmation: nothing is burned. Tries a provisioning line against a "
+                         "real chip."});
     o.push_back({.names = {"--postpone"},
                  .dest = "postpone",
                  .is_flag = true,
@@ -133,10 +144,12 @@ struct Group::GlobalOptions {
     int baud = KOVA_ROM_BAUD;
     std::optional<std::string> port;
     std::string before = "default-reset";
+    bool quiet = false;
     bool debug = false;
     bool virt = false;
     std::optional<std::string> path_efuse_file;
     bool do_not_confirm = false;
+    bool dry_run = false;
     bool postpone = true;
     std::optional<std::string> extend_efuse_table;
 
@@ -147,10 +160,12 @@ struct Group::GlobalOptions {
             integer_value(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD))));
         options.port = parsed.option("port");
         options.before = parsed.option("before").value_or("default-reset");
+        options.quiet = parsed.flag("quiet");
         options.debug = parsed.flag("debug");
         options.virt = parsed.flag("virt");
         options.path_efuse_file = parsed.option("path_efuse_file");
         options.do_not_confirm = parsed.flag("do_not_confirm");
+        options.dry_run = parsed.flag("dry_run");
         options.postpone = parsed.flag("postpone");
         options.extend_efuse_table = parsed.option("extend_efuse_table");
         return options;
@@ -231,7 +246,8 @@ std::string Group::get_help(EfuseContext& ctx) {
 }
 
 void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
-    log::print("orvex v" + version_text());
+    log::set_quiet(options.quiet);
+    log::status("orvex v" + version_text());
     const bool external = ctx.kova != nullptr;
     for (const std::string& word : ctx.used_cmds) {
         if (contains(DEPRECATED_COMMANDS, command_name(word))) {
@@ -271,6 +287,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .do_not_confirm = options.do_not_confirm,
                                                  .extend_efuse_table = custom_table});
         command_set_->efuses->postpone = options.postpone;
+        command_set_->efuses->dry_run = options.dry_run;
         add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {
@@ -310,12 +327,22 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
     const std::vector<std::string> words = replace_deprecated_options(input);
     const SplitLine split = _split_to_groups(words);
 
+    // --quiet holds for this line only.
+    struct QuietReset {
+        ~QuietReset() { log::set_quiet(false); }
+    } quiet_reset;
+
     // The port is closed however the run ends.
     struct CloseStep {
         Group& group;
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
 
+    // Only a line without words after the global options asks for help; a word that is no
+    // command (a typo in a script) is a usage error, not a help page with exit code 0.
+    if (split.command_words.empty() && !asks_for_help(split.groups.front())) {
+        parse_options(global_options(), split.groups.front());
+    }
     if (split.command_words.empty() || asks_for_help(split.groups.front())) {
         log::print_text(get_help(ctx), "");
         throw ExitRequest(0);
@@ -352,8 +379,8 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }
     for (ParsedCommand& command : parsed) {
-        log::print("");
-        log::print("=== Run \"" + command.spec->name + "\" command ===");
+        log::status("");
+        log::status("=== Run \"" + command.spec->name + "\" command ===");
         command.spec->run(command);
     }
     process_result();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/usage_error.h"
+#include "core/closest_names.h"
 #include "ops/list_form.h"
 
 namespace orvex {
@@ -10,8 +11,9 @@ namespace {
 
 void check_name(const std::string& name, const std::vector<std::string>& accepted_names) {
     if (std::find(accepted_names.begin(), accepted_names.end(), name) == accepted_names.end()) {
-        throw UsageError("Invalid eFuse name '" + name +
-                         "'. Available eFuse names: " + list_form(accepted_names));
+        const std::string hint = did_you_mean(name, accepted_names);
+        throw UsageError("Invalid eFuse name '" + name + "'. Available eFuse names: " +
+                         list_form(accepted_names) + (hint.empty() ? "" : "\n" + hint));
     }
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 std::ostream* g_out = nullptr;
 std::ostream* g_err = nullptr;
+bool g_quiet = false;
 
 // Colour only on a terminal, and never when NO_COLOR is set.
 bool use_colour(std::ostream& stream, int fd) {
@@ -31,10 +32,18 @@ void write_coloured(std::ostream& stream, int fd, std::string_view colour, std::
 
 }  // namespace
 
-void set_output(std::ostream* out) { g_out = out; }
-void set_error_output(std::ostream* err) { g_err = err; }
-std::ostream& output() { return g_out != nullptr ? *g_out : std::cout; }
-std::ostream& error_output() { return g_err != nullptr ? *g_err : std::cerr; }
+void set_output(std::ostream* out) {
+    g_out = out;
+}
+void set_error_output(std::ostream* err) {
+    g_err = err;
+}
+std::ostream& output() {
+    return g_out != nullptr ? *g_out : std::cout;
+}
+std::ostream& error_output() {
+    return g_err != nullptr ? *g_err : std::cerr;
+}
 
 void print_text(std::string_view text, std::string_view end) {
     std::ostream& out = output();
@@ -42,8 +51,24 @@ void print_text(std::string_view text, std::string_view end) {
     out.flush();
 }
 
-void note(std::string_view text) { write_coloured(output(), STDOUT_FILENO, "\033[33m", text); }
+void set_quiet(bool quiet) {
+    g_quiet = quiet;
+}
 
-void error(std::string_view text) { write_coloured(error_output(), STDERR_FILENO, "\033[31m", text); }
+void status(std::string_view text) {
+    if (!g_quiet) print_text(text);
+}
+
+void note(std::string_view text) {
+    if (g_quiet) {
+        write_coloured(error_output(), STDERR_FILENO, "\033[33m", text);
+    } else {
+        write_coloured(output(), STDOUT_FILENO, "\033[33m", text);
+    }
+}
+
+void error(std::string_view text) {
+    write_coloured(error_output(), STDERR_FILENO, "\033[31m", text);
+}
 
 }  // namespace orvex::log

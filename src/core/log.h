@@ -15,6 +15,11 @@ void set_output(std::ostream* out);
 void set_error_output(std::ostream* err);
 std::ostream& output();
 
+// Quiet mode (--quiet): standard output keeps only what the commands produce, so a script can
+// read a summary, a value or a JSON document as it is. status() lines are left out and notes go
+// to the error output.
+void set_quiet(bool quiet);
+
 // Writes `text` followed by `end` (a line break unless told otherwise).
 void print_text(std::string_view text, std::string_view end = "\n");
 
@@ -27,6 +32,8 @@ void print(const Parts&... parts) {
     print_text(line.str());
 }
 
+// Progress a script reading the output does not want (the version line, the run banners).
+void status(std::string_view text);
 void note(std::string_view text);
 void error(std::string_view text);
 

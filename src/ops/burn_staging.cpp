@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/closest_names.h"
 #include "core/fatal_error.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
@@ -21,6 +22,15 @@ EfuseFieldBase& find_efuse(KovaEfusesBase& efuses, const std::string& name) {
         if (block_name != name) {
             message += " '" + name + "' is an alias of the block " + block_name +
                        "; give its eFuse name '" + block_name + "'.";
+        }
+    } else {
+        std::vector<std::string> names;
+        for (const auto& field : efuses) {
+            names.push_back(field->name);
+            names.insert(names.end(), field->alt_names.begin(), field->alt_names.end());
+        }
+        if (const std::string hint = did_you_mean(name, names); !hint.empty()) {
+            message += "\n" + hint;
         }
     }
     throw FatalError(message);

@@ -14,7 +14,8 @@ class KovaEfusesBase;
 // What every burn command shares: finding the fields and blocks it was given, and keeping the
 // eFuse set's pending data as it was when the command fails before its burn.
 
-// The field with this name or alternative name; a clear FatalError when there is none.
+// The field with this name or alternative name; a clear FatalError, with the closest names, when
+// there is none (also used by summary's value_only form).
 EfuseFieldBase& find_efuse(KovaEfusesBase& efuses, const std::string& name);
 // The block with this name or alias; a clear FatalError when there is none.
 EfuseBlockBase& find_block(KovaEfusesBase& efuses, const std::string& name);

@@ -76,7 +76,8 @@ void check_error(KovaEfusesBase& efuses, bool recovery, bool do_not_confirm) {
             if (!has_errors(block) || block.read_bits.none()) continue;
             block.save(block.read_bits.bytes_address());
             if (!confirmed) {
-                KovaEfusesBase::confirm("Recovery of block coding errors", do_not_confirm);
+                KovaEfusesBase::confirm("Recovery of block coding errors", do_not_confirm,
+                                        efuses.dry_run);
                 confirmed = true;
                 deferred.emplace();
             }

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "ops/burn_staging.h"
 
 namespace orvex::commands {
 namespace {
@@ -171,6 +172,9 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (value_only && efuses_to_show.size() != 1) {
         throw FatalError("The 'value_only' format can be used exactly for one eFuse.");
     }
+    // A name that matches no field is an error here: an empty answer would read as a value.
+    const std::string value_only_name =
+        value_only ? find_efuse(efuses, efuses_to_show.front()).name : std::string();
     const bool filtering = !efuses_to_show.empty();
     auto shown = [&](const EfuseFieldBase& field) {
         return !filtering || std::find(efuses_to_show.begin(), efuses_to_show.end(), field.name) !=
@@ -196,8 +200,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         for (const auto& owned : efuses) {
             EfuseFieldBase& field = *owned;
             if (field.category != category) continue;
-            if (value_only && field.name != efuses_to_show.front()) continue;
-            if (!shown(field)) continue;
+            if (value_only ? field.name != value_only_name : !shown(field)) continue;
             EfuseValue meaning = field.get_meaning();
             std::string value = masked_value_text(field, meaning);
             if (value_only) {

@@ -32,7 +32,8 @@ void write_stats(const std::string& path, const orvex::sim::SimStats& s) {
         << "bytes_in " << s.bytes_in << "\n"
         << "bytes_out " << s.bytes_out << "\n"
         << "data_bytes " << s.data_bytes << "\n"
-        << "busy_seconds " << s.busy_seconds << "\n";
+        << "busy_seconds " << s.busy_seconds << "\n"
+        << "host_seconds " << s.host_seconds << "\n";
 }
 
 }  // namespace

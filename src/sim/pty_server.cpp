@@ -95,7 +95,11 @@ void PtyServer::on_frame(const protocol::Frame& frame, Clock::time_point first_b
                          std::size_t line_bytes) {
     if (frame.is_response()) return;
     ++stats_.frames_received;
-    if (!first_request_) first_request_ = first_byte;
+    if (!first_request_) {
+        first_request_ = first_byte;
+    } else if (last_answer_ > *first_request_ && first_byte > last_answer_) {
+        stats_.host_seconds += std::chrono::duration<double>(first_byte - last_answer_).count();
+    }
     // The request's last byte arrives one line time after its first.
     std::this_thread::sleep_until(first_byte + line_time(line_bytes));
     if (chance(options_.drop)) {

@@ -23,6 +23,7 @@ struct SimStats {
     std::uint64_t bytes_out = 0;
     std::uint64_t data_bytes = 0;  // register bytes the requests had to move
     double busy_seconds = 0;       // from the first request received to the last answer sent
+    double host_seconds = 0;  // of that, the host's own time: from an answer to its next request
 };
 
 // Serves the chip on a new pseudo-terminal until `stop` becomes true.

@@ -8,6 +8,7 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/efuse_interface.h"
+#include "support/every_chip.h"
 #include "support/virtual_chip_runs.h"
 
 namespace orvex::testing {
@@ -94,6 +95,22 @@ TEST(CustomTableProgram, UserFieldsAreShownBurnedAndShownAgain) {
     // The chip's own view of the block: bits 40-47 are its sixth byte.
     EXPECT_EQ(chip.value("BLOCK_USR_DATA"),
               shown(std::string("\0\0\0\0\0\x5a", 6) + std::string(26, '\0')));
+}
+
+// The chip's own names must be unique for any table to load: the check runs only with a table.
+TEST(CustomTableProgram, EveryChipTakesATable) {
+    ScratchDir dir;
+    write_file(dir / "table.csv", "BOARD_ID, EFUSE_BLK3, 0, 8, Board\n");
+    for (const std::string_view key : every_chip_key()) {
+        SCOPED_TRACE(key);
+        const ProgramRun r = run_program(dir, {"--chip", std::string(key), "--virt",
+                                               "--extend-efuse-table", "table.csv", "summary"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(
+            in_order(r.out, {"User fuses:", ljust("BOARD_ID (BLOCK3)", 50) + " " +
+                                                ljust("Board (0-7)", 50) + " = 0 R/W (0x00)"}))
+            << r.out;
+    }
 }
 
 TEST(CustomTableProgram, LibraryCallersGetTheFieldsOrTheInputError) {

@@ -240,14 +240,15 @@ TEST(SummaryRun, ValueOnlyNeedsExactlyOneName) {
     struct Case {
         std::vector<std::string> names;
         int code;
-        std::string printed;
+        std::string printed;  // the value, or the fatal error
     };
+    const std::string one = "The 'value_only' format can be used exactly for one eFuse.";
     const std::vector<Case> cases = {
         {{"MAC"}, 0, "00:00:00:00:00:00 (OK)\n"},
-        {{"MAC_FACTORY"}, 0, ""},  // alternative names are not looked up
-        {{"NOT_A_FIELD"}, 0, ""},
-        {{"MAC", "WR_DIS"}, 2, ""},
-        {{}, 2, ""},
+        {{"MAC_FACTORY"}, 0, "00:00:00:00:00:00 (OK)\n"},  // another name of MAC
+        {{"NOT_A_FIELD"}, 2, "Invalid eFuse name 'NOT_A_FIELD'."},
+        {{"MAC", "WR_DIS"}, 2, one},
+        {{}, 2, one},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.names));
@@ -261,9 +262,7 @@ TEST(SummaryRun, ValueOnlyNeedsExactlyOneName) {
             EXPECT_EQ(printed, c.printed);
         } else {
             EXPECT_EQ(split_lines(printed).size(), 0u) << printed;
-            EXPECT_NE((run.out + run.err)
-                          .find("A fatal error occurred: The 'value_only' format can be used "
-                                "exactly for one eFuse."),
+            EXPECT_NE((run.out + run.err).find("A fatal error occurred: " + c.printed),
                       std::string::npos);
         }
     }

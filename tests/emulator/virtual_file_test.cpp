@@ -36,40 +36,39 @@ TEST_F(VirtualFile, NewFileHoldsTheZeroImageAsSoonAsTheControllerExists) {
     }
 }
 
-TEST_F(VirtualFile, ShortFileKeepsItsBytesInFrontOfTheAppendedZerosUntilTheNextSave) {
-    const fs::path file = dir / "short.bin";
-    const std::vector<std::uint8_t> old(10, 0xAB);
-    write_bytes(file, old);
-    const auto controller = make_virtual_controller(chip_description("sorvin"), file);
-    EmulateEfuseControllerBase& ctrl = *controller;
-    EXPECT_EQ(ctrl.mem(), std::vector<std::uint8_t>(512, 0));
-    std::vector<std::uint8_t> expected = old;
-    expected.resize(10 + 512, 0);
-    EXPECT_EQ(read_file(file), expected);
-
-    ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);  // saves
+TEST_F(VirtualFile, EmptyFileIsABlankChip) {
+    const fs::path file = dir / "empty.bin";
+    write_bytes(file, {});
+    const auto ctrl = make_virtual_controller(chip_description("sorvin"), file);
     EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(512, 0));
 }
 
-TEST_F(VirtualFile, LongFileGivesItsFirstBytesAndLosesTheRestAtTheNextSave) {
-    const fs::path file = dir / "long.bin";
-    std::vector<std::uint8_t> bytes = pattern_bytes(512 + 20, 3);
-    // The command register (+0x1D4 on this chip) must not look busy in this test.
-    const std::size_t cmd_pos = 512 - 0x1D4 - 4;
-    std::fill_n(bytes.begin() + cmd_pos, 4, 0);
-    write_bytes(file, bytes);
-
-    const auto controller = make_virtual_controller(chip_description("sorvin"), file);
-    EmulateEfuseControllerBase& ctrl = *controller;
-    // The register at offset 0 is the image's last four bytes, big-endian.
-    const std::uint32_t reg0 = ctrl.read_reg(ctrl.REGS.DR_REG_EFUSE_BASE);
-    EXPECT_EQ(reg0, std::uint32_t{bytes[508]} << 24 | std::uint32_t{bytes[509]} << 16 |
-                        std::uint32_t{bytes[510]} << 8 | bytes[511]);
-    EXPECT_EQ(read_file(file).size(), 512u + 20);
-
-    ctrl.write_reg(*ctrl.REGS.EFUSE_CMD_REG, *ctrl.REGS.EFUSE_READ_CMD);
-    bytes.resize(512);
-    EXPECT_EQ(read_file(file), bytes);
+TEST_F(VirtualFile, FileOfAnotherSizeIsRefusedAndLeftAsItIs) {
+    struct Case {
+        const char* chip;
+        std::size_t file_size;
+    };
+    // A lumet image given to a 512-byte chip, a 512-byte image given to lumet, a cut file.
+    for (const Case c : {Case{"sorvin", 288}, Case{"lumet", 512}, Case{"sorvin", 10}}) {
+        const fs::path file = dir / "other.bin";
+        const std::vector<std::uint8_t> bytes = pattern_bytes(c.file_size, 7);
+        write_bytes(file, bytes);
+        try {
+            const auto ctrl = make_virtual_controller(chip_description(c.chip), file);
+            ADD_FAILURE() << c.chip << " took a file of " << c.file_size << " bytes";
+        } catch (const FatalError& e) {
+            const std::string text = e.what();
+            const std::string image = std::string(c.chip) == "lumet" ? "288" : "512";
+            EXPECT_NE(text.find("holds " + std::to_string(c.file_size) + " bytes"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find(std::string(c.chip) + " chip is " + image + " bytes"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("another chip family"), std::string::npos) << text;
+        }
+        EXPECT_EQ(read_file(file), bytes) << c.chip;
+    }
 }
 
 TEST_F(VirtualFile, UnusablePathsFailBeforeAnythingIsBurned) {

@@ -77,8 +77,9 @@ int rename_retrying(const char* from, const char* to) {
 
 }  // namespace
 
-VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size)
-    : path_(path), target_(path), image_size_(image_size) {
+VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size,
+                                   std::string chip_key)
+    : path_(path), target_(path), image_size_(image_size), chip_key_(std::move(chip_key)) {
     if (path.empty()) throw FatalError("The virtual eFuse file name is empty");
     std::error_code ec;
     fs::file_status link_status = fs::symlink_status(path, ec);
@@ -117,6 +118,18 @@ std::vector<std::uint8_t> VirtualEfuseFile::load() {
         save(image);
         return image;
     }
+    struct stat file_status {};
+    if (::fstat(fd.get(), &file_status) != 0) fail("read", path_, errno);
+    const auto size = static_cast<std::size_t>(file_status.st_size);
+    if (size != 0 && size != image_size_) {
+        const std::string chip = chip_key_.empty() ? "this chip" : "a " + chip_key_ + " chip";
+        throw FatalError("The virtual eFuse file " + quoted(path_) + " holds " +
+                         std::to_string(size) + " bytes, but the eFuse image of " + chip + " is " +
+                         std::to_string(image_size_) +
+                         " bytes: it is probably the file of another chip family, or --chip was "
+                         "left out. Choose its chip with --chip, or give another file; this one "
+                         "was left as it is.");
+    }
     std::size_t got = 0;
     while (got < image_size_) {
         ssize_t n = ::read(fd.get(), image.data() + got, image_size_ - got);
@@ -127,10 +140,7 @@ std::vector<std::uint8_t> VirtualEfuseFile::load() {
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    if (got < image_size_) {
-        std::fill(image.begin(), image.end(), 0);
-        append(image);
-    }
+    if (got < image_size_) append(image);  // the file was empty
     return image;
 }
 

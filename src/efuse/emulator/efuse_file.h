@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace orvex {
@@ -17,12 +18,14 @@ class VirtualEfuseFile {
     // Checks the path at once: a directory, a special file, a missing parent folder, a file or
     // folder that cannot be read or written, or a name of our temporary files is a FatalError
     // before anything is burned. Then removes the temporary files a killed run left beside it.
-    VirtualEfuseFile(const std::filesystem::path& path, std::size_t image_size);
+    // `chip_key` names the chip in the message about a file of the wrong size.
+    VirtualEfuseFile(const std::filesystem::path& path, std::size_t image_size,
+                     std::string chip_key = "");
 
-    // The image kept in the file. A missing file, or one shorter than the image, gives zeros, and
-    // the zero image is appended to the file at once (a missing file is created; a short file keeps
-    // its old bytes in front until the next save). A longer file gives its first bytes; the rest is
-    // dropped at the next save.
+    // The image kept in the file. A missing or empty file gives zeros, and the zero image is
+    // written to it at once. A file of any other size than the image is refused (FatalError)
+    // before anything is written: it is most likely the file of another chip family, which this
+    // chip would read wrongly and cut at the next save.
     std::vector<std::uint8_t> load();
 
     // Replaces the file's contents with `image`.
@@ -37,6 +40,7 @@ class VirtualEfuseFile {
     std::filesystem::path path_;    // as given, for messages
     std::filesystem::path target_;  // the file itself, with links resolved
     std::size_t image_size_;
+    std::string chip_key_;
 };
 
 }  // namespace orvex

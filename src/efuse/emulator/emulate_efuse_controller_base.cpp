@@ -63,7 +63,7 @@ EmulateEfuseControllerBase::EmulateEfuseControllerBase(
       identity_(identity),
       mem_(tables.regs.EFUSE_MEM_SIZE, 0) {
     if (efuse_file) {
-        efuse_file_.emplace(*efuse_file, mem_.size());
+        efuse_file_.emplace(*efuse_file, mem_.size(), std::string(tables.key));
         mem_ = efuse_file_->load();
     }
 }

@@ -136,7 +136,7 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
         log::print_text("Nothing to burn, see messages above.");
         return true;
     }
-    confirm("", do_not_confirm);
+    confirm("", do_not_confirm, dry_run);
 
     {
         // Once confirmed, the burn runs to its end: an interrupt now would leave some blocks
@@ -229,10 +229,14 @@ void KovaEfusesBase::set_confirm_input(std::istream* in) {
     g_confirm_input = in;
 }
 
-void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm) {
+void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm, bool dry_run) {
     bool ends_with_newline = !action.empty() && action.back() == '\n';
     log::print_text(action + (ends_with_newline ? "" : ". ") +
                     "\nThis is an irreversible operation!");
+    if (dry_run) {
+        log::print_text("Dry run (--dry-run): stopped before burning; nothing was burned.");
+        throw DryRunEnded();
+    }
     if (do_not_confirm) return;
     log::print_text("Type 'BURN' (all capitals) to continue.");
     std::istream& in = g_confirm_input != nullptr ? *g_confirm_input : std::cin;

@@ -45,6 +45,13 @@ class BurnAborted : public std::exception {
     const char* what() const noexcept override { return "Aborting."; }
 };
 
+// Thrown at the confirmation of a dry run, after every check and listing, instead of asking:
+// nothing was burned. Handled like a declined burn (exit status 0); its message is logged.
+class DryRunEnded : public BurnAborted {
+  public:
+    const char* what() const noexcept override { return "Dry run: nothing was burned."; }
+};
+
 // Finds and connects the chip on a serial port (port, baud rate, connect mode); installed by the
 // link layer and used when a chip has to be reconnected.
 using ChipDetector =
@@ -66,6 +73,9 @@ class KovaEfusesBase {
     bool skip_connect = false;
     bool debug = false;
     bool do_not_confirm = false;
+    // Runs every check and listing of a burn up to its confirmation, then burns nothing
+    // (DryRunEnded); the command line's --dry-run.
+    bool dry_run = false;
     std::vector<std::unique_ptr<EfuseBlockBase>> blocks;  // index == block id
     std::vector<std::unique_ptr<EfuseFieldBase>> efuses;  // lookup order
     std::optional<int> coding_scheme;
@@ -122,8 +132,9 @@ class KovaEfusesBase {
 
     // Logs the irreversibility warning and, unless do_not_confirm, waits for the word "BURN" on
     // the confirmation input; anything else (end of input too) logs "Aborting." and throws
-    // BurnAborted.
-    static void confirm(const std::string& action, bool do_not_confirm);
+    // BurnAborted. A dry run logs that nothing was burned and throws DryRunEnded instead of
+    // asking. Every burn passes through here.
+    static void confirm(const std::string& action, bool do_not_confirm, bool dry_run = false);
     // The stream confirm() reads (standard input by default; nullptr restores it).
     static void set_confirm_input(std::istream* in);
 

@@ -53,7 +53,8 @@ RsChipEfuses::RsChipEfuses(const ChipDescription& chip, KovaPtr kova_, bool skip
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
     assembler_.load(custom_table, definitions_revision(traits, *kova, skip_connect));
     assembler_.check_secure_download_mode();
-    assembler_.build_blocks(BlockCoding::ReedSolomon);
+    // The error registers come in the blocks' batched read: one round trip on a serial link.
+    assembler_.build_blocks(BlockCoding::ReedSolomon, controller().error_registers());
     // Every block's error state is known before the fields take their first value.
     if (!skip_connect) get_coding_scheme_warnings();
 

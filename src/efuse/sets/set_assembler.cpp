@@ -39,11 +39,11 @@ void SetAssembler::check_secure_download_mode() {
     }
 }
 
-void SetAssembler::build_blocks(BlockCoding coding) {
+void SetAssembler::build_blocks(BlockCoding coding, std::vector<RegisterRange> also_read) {
     if (!efuses_.skip_connect) {
-        // Every block in one go where the link reads in batches; each block reads its own
-        // words below either way.
-        std::vector<RegisterRange> ranges;
+        // Every block, and whatever the set reads next, in one go where the link reads in
+        // batches; each block reads its own words below either way.
+        std::vector<RegisterRange> ranges = std::move(also_read);
         for (const BlockDefinition& row : chip_.blocks.BLOCKS) {
             ranges.push_back({row.rd_addr, static_cast<std::uint32_t>(row.len)});
         }

@@ -28,7 +28,7 @@ class SetAssembler {
     // is asked with skip_connect.
     void check_secure_download_mode();
     // One block per row of the block table, each read from the chip unless skip_connect.
-    void build_blocks(BlockCoding coding);
+    void build_blocks(BlockCoding coding, std::vector<RegisterRange> also_read = {});
     // Fields for every record of `records`, appended in list order.
     void append_fields(const std::vector<Field>& records);
     // The field named `name`; failing that, every list of `deferred` that has a record of that
