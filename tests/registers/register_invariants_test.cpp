@@ -30,7 +30,10 @@ std::vector<Span> controller_registers(const EfuseDefineRegisters& r) {
     };
     add("EFUSE_PGM_DATA0_REG", r.EFUSE_PGM_DATA0_REG, 8);
     add("EFUSE_CHECK_VALUE0_REG", r.EFUSE_CHECK_VALUE0_REG, 3);
-    add("EFUSE_PGM_CHECK_VALUE0_REG", r.EFUSE_PGM_CHECK_VALUE0_REG, 3);
+    // One chip names its check words twice; the second name is the same place.
+    if (r.EFUSE_PGM_CHECK_VALUE0_REG != r.EFUSE_CHECK_VALUE0_REG) {
+        add("EFUSE_PGM_CHECK_VALUE0_REG", r.EFUSE_PGM_CHECK_VALUE0_REG, 3);
+    }
     add("EFUSE_CONF_REG", r.EFUSE_CONF_REG);
     add("EFUSE_STATUS_REG", r.EFUSE_STATUS_REG);
     add("EFUSE_CMD_REG", r.EFUSE_CMD_REG);
@@ -129,7 +132,9 @@ TEST(RegisterInvariants, MasksAreOneRunOfBitsAtTheirShift) {
         for (const Opt& mask : {r.EFUSE_PGM_CMD_MASK, r.EFUSE_CLK_SEL0_MASK, r.EFUSE_CLK_SEL1_MASK,
                                 r.EFUSE_CMD_OP_MASK, r.EFUSE_DAC_CLK_DIV_MASK,
                                 r.EFUSE_REG_DEC_STATUS_MASK, r.EFUSE_CODING_SCHEME_MASK}) {
-            if (mask) EXPECT_TRUE(contiguous(*mask)) << std::hex << *mask;
+            if (mask) {
+                EXPECT_TRUE(contiguous(*mask)) << std::hex << *mask;
+            }
         }
         // A command is one of the bits its mask covers.
         for (const auto& [cmd, mask] : {std::pair{r.EFUSE_PGM_CMD, r.EFUSE_PGM_CMD_MASK},
@@ -161,43 +166,48 @@ TEST(RegisterInvariants, EveryBlockHasOneErrorReportInTheErrorRegisters) {
         const std::size_t blocks = chip.blocks.BLOCKS.size();
         const bool split = !r.BLOCK_FAIL_BIT.empty();
         ASSERT_EQ(split ? r.BLOCK_FAIL_BIT.size() : r.BLOCK_ERRORS.size(), blocks);
-        if (split) ASSERT_EQ(r.BLOCK_NUM_ERRORS.size(), blocks);
+        if (split) {
+            ASSERT_EQ(r.BLOCK_NUM_ERRORS.size(), blocks);
+        }
 
         // BLOCK0 reports through its repeat-error words, every other block through the
-        // Reed-Solomon error registers; no two blocks share a bit.
+        // Reed-Solomon error registers (its fail bit and its error count may sit in different
+        // ones); no two blocks share a bit.
         std::map<std::uint32_t, std::uint32_t> bits_taken;
+        auto take = [&](std::uint32_t reg, std::uint32_t bits) {
+            EXPECT_TRUE(is_error_reg(reg));
+            EXPECT_EQ(bits_taken[reg] & bits, 0u);
+            bits_taken[reg] |= bits;
+        };
         for (std::size_t id = 0; id < blocks; ++id) {
             SCOPED_TRACE(id);
-            std::uint32_t reg = 0, count_mask = 0;
-            std::optional<int> fail_bit;
-            std::optional<int> shift;
+            std::uint32_t fail_reg = 0, count_reg = 0, count_mask = 0;
+            std::optional<int> fail_bit, shift;
             if (split) {
-                reg = r.BLOCK_FAIL_BIT[id].reg;
+                fail_reg = r.BLOCK_FAIL_BIT[id].reg;
                 fail_bit = r.BLOCK_FAIL_BIT[id].fail_bit;
-                EXPECT_EQ(r.BLOCK_NUM_ERRORS[id].reg, reg);
+                count_reg = r.BLOCK_NUM_ERRORS[id].reg;
                 count_mask = r.BLOCK_NUM_ERRORS[id].err_num_mask.value_or(0);
                 shift = r.BLOCK_NUM_ERRORS[id].err_num_shift;
             } else {
-                reg = r.BLOCK_ERRORS[id].reg;
+                fail_reg = count_reg = r.BLOCK_ERRORS[id].reg;
                 fail_bit = r.BLOCK_ERRORS[id].fail_bit;
                 count_mask = r.BLOCK_ERRORS[id].err_num_mask.value_or(0);
                 shift = r.BLOCK_ERRORS[id].err_num_shift;
             }
             if (id == 0) {
-                EXPECT_EQ(reg, r.repeat_err_reg(0));
+                EXPECT_EQ(fail_reg, r.repeat_err_reg(0));
+                EXPECT_EQ(count_reg, r.repeat_err_reg(0));
                 EXPECT_FALSE(fail_bit || count_mask != 0);
                 continue;
             }
-            EXPECT_TRUE(is_error_reg(reg));
             ASSERT_TRUE(shift);
             EXPECT_TRUE(contiguous(count_mask));
-            std::uint32_t bits = count_mask << *shift;
+            take(count_reg, count_mask << *shift);
             if (fail_bit) {
                 ASSERT_LT(*fail_bit, 32);
-                bits |= 1u << *fail_bit;
+                take(fail_reg, 1u << *fail_bit);
             }
-            EXPECT_EQ(bits_taken[reg] & bits, 0u);
-            bits_taken[reg] |= bits;
         }
     }
 }
