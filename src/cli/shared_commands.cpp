@@ -6,6 +6,7 @@
 
 #include "cli/chain.h"
 #include "cli/context.h"
+#include "cli/flash_voltage_command.h"
 #include "cli/group.h"
 #include "cli/key_commands.h"
 #include "cli/manifest_commands.h"
@@ -314,6 +315,7 @@ void cli::add_cli_commands(Group& group, BaseCommands& commands) {
     }
     add_shared_commands(group, commands);
     add_key_commands(group, commands);
+    add_flash_voltage_command(group, commands);
     add_manifest_commands(group, commands);
 }
 

@@ -24,13 +24,7 @@ namespace orvex {
 
 class EmulateEfuseControllerBase;
 class KovaEfusesBase;
-
-// A command that only one chip family offers, registered after the shared commands. The chip
-// command issues give it parameters and an operation; no chip has one yet.
-struct ChipCommand {
-    std::string_view name;
-    std::string_view help;
-};
+struct ChipCommandsTraits;
 
 // Where a chip's burn operations follow rules of their own.
 struct OperationRules {
@@ -76,10 +70,12 @@ struct ChipDescription {
     VirtualControllerMaker make_virtual_controller = nullptr;
 
     OperationRules operations{};
-    // The chip's own commands.
-    std::span<const ChipCommand> commands{};
     // How the chip takes keys (burn-key and burn-key-digest); absent: it has no key commands.
     const KeyCommandsTraits* key_commands = nullptr;
+    // Its forms of set-flash-voltage, adc-info and the custom MAC commands
+    // (efuse/chip_commands/chip_commands_traits.h); absent: no set-flash-voltage, an adc-info
+    // that is not supported yet and the shared custom MAC commands.
+    const ChipCommandsTraits* chip_commands = nullptr;
 
     // Reads the chip's definition file ("<key>.yaml", or "<revision>.yaml" when a revision file
     // name is given) from the definition folder and sorts it into lists.

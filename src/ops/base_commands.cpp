@@ -8,10 +8,12 @@
 namespace orvex {
 
 BaseCommands::BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib,
-                           const KeyCommandsTraits* key_commands)
+                           const KeyCommandsTraits* key_commands,
+                           const ChipCommandsTraits* chip_commands)
     : CHIP_NAME(std::move(chip_name)),
       efuse_lib(std::move(efuse_lib)),
-      key_commands(key_commands) {}
+      key_commands(key_commands),
+      chip_commands(chip_commands) {}
 
 BaseCommands::~BaseCommands() {
     try {
@@ -65,14 +67,6 @@ bool BaseCommands::burn_all(bool check_batch_mode) {
     KovaEfusesBase& set = efuse_set("burn_all");
     --set.batch_mode_cnt;
     return set.burn_all(check_batch_mode);
-}
-
-void BaseCommands::set_flash_voltage(const std::string&) {
-    throw FatalError("set_flash_voltage is not supported for this chip");
-}
-
-void BaseCommands::adc_info() {
-    throw FatalError("adc-info is not implemented for this chip");
 }
 
 }  // namespace orvex

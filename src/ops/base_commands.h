@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "efuse/chip_commands/chip_commands_traits.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 #include "ops/burn_block_data.h"
 #include "ops/burn_efuse.h"
+#include "ops/custom_mac.h"
 #include "sign/key_file.h"
 
 namespace orvex {
@@ -30,7 +32,8 @@ using EfuseSetFactory =
 class BaseCommands {
   public:
     BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib,
-                 const KeyCommandsTraits* key_commands = nullptr);
+                 const KeyCommandsTraits* key_commands = nullptr,
+                 const ChipCommandsTraits* chip_commands = nullptr);
     virtual ~BaseCommands();
     BaseCommands(const BaseCommands&) = delete;
     BaseCommands& operator=(const BaseCommands&) = delete;
@@ -42,6 +45,9 @@ class BaseCommands {
     bool external_kova = false;
     // How the chip takes keys; without it the chip has no key commands.
     const KeyCommandsTraits* key_commands = nullptr;
+    // The chip's forms of set-flash-voltage, adc-info and the custom MAC commands; without it:
+    // no set-flash-voltage, adc-info not supported yet, the shared custom MAC commands.
+    const ChipCommandsTraits* chip_commands = nullptr;
 
     // Builds the chip's eFuse set over `kova` (reading every block unless skip_connect).
     void get_efuses(bool skip_connect = false, bool debug_mode = false, bool do_not_confirm = false,

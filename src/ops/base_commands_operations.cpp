@@ -1,9 +1,12 @@
 // The command set's operations: each hands the chip's eFuse set to the operation of the same name.
+#include "core/fatal_error.h"
+#include "ops/adc_info.h"
 #include "ops/base_commands.h"
 #include "ops/check_error.h"
+#include "ops/custom_mac.h"
 #include "ops/dump.h"
 #include "ops/protect_efuse.h"
-#include "ops/read_commands.h"
+#include "ops/set_flash_voltage.h"
 #include "ops/summary.h"
 
 namespace orvex {
@@ -49,11 +52,33 @@ void BaseCommands::burn_bit(const std::string& block, const std::vector<long lon
 }
 
 void BaseCommands::burn_custom_mac(const MacAddress& mac) {
-    ::orvex::burn_custom_mac(efuse_set("burn_custom_mac"), mac, [this] { get_custom_mac(); });
+    const std::string_view used_flag = chip_commands ? chip_commands->custom_mac.used_flag : "";
+    ::orvex::burn_custom_mac(
+        efuse_set("burn_custom_mac"), mac, [this] { get_custom_mac(); }, used_flag);
 }
 
 void BaseCommands::get_custom_mac() {
-    commands::get_custom_mac(efuse_set("get_custom_mac"));
+    KovaEfusesBase& set = efuse_set("get_custom_mac");
+    if (chip_commands && !chip_commands->custom_mac.version_field.empty()) {
+        commands::get_custom_mac(set, chip_commands->custom_mac.version_field);
+    } else {
+        commands::get_custom_mac(set);
+    }
+}
+
+void BaseCommands::set_flash_voltage(const std::string& voltage) {
+    if (!chip_commands || !chip_commands->flash_voltage) {
+        throw FatalError("set_flash_voltage is not supported for this chip");
+    }
+    ::orvex::set_flash_voltage(efuse_set("set_flash_voltage"), *chip_commands->flash_voltage,
+                               voltage);
+}
+
+void BaseCommands::adc_info() {
+    // A chip without a table of its own reports that it has no report yet.
+    static const AdcReport not_supported{};
+    commands::adc_info(efuse_set("adc_info"),
+                       chip_commands ? chip_commands->adc_report : not_supported);
 }
 
 }  // namespace orvex

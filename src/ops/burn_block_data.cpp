@@ -4,7 +4,6 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
-#include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -100,26 +99,6 @@ void burn_bit(KovaEfusesBase& efuses, const std::string& block_name,
     StagedDataGuard guard(efuses);
     block.save(image.bytes_address());
     if (!burn_staged(efuses, guard)) return;
-    log::print_text("Successful.");
-}
-
-Bytes _convert_mac_to_bytes(KovaEfusesBase& efuses, const MacAddress& mac) {
-    if (const auto* bytes = std::get_if<Bytes>(&mac)) return *bytes;
-    find_efuse(efuses, "CUSTOM_MAC");
-    EfuseValue value = CheckArgValue(efuses, "CUSTOM_MAC")(std::get<std::string>(mac));
-    if (const auto* bytes = std::get_if<Bytes>(&value)) return *bytes;
-    throw FatalError("The custom MAC address '" + std::get<std::string>(mac) +
-                     "' did not give six bytes");
-}
-
-void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
-                     const std::function<void()>& show_custom_mac) {
-    Bytes bytes = _convert_mac_to_bytes(efuses, mac);
-    EfuseFieldBase& field = find_efuse(efuses, "CUSTOM_MAC");
-    StagedDataGuard guard(efuses);
-    field.save(bytes);
-    if (!burn_staged(efuses, guard)) return;
-    if (show_custom_mac) show_custom_mac();
     log::print_text("Successful.");
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "efuse/bit_string.h"
@@ -21,17 +19,6 @@ void burn_block_data(KovaEfusesBase& efuses, const std::vector<std::string>& blo
 // Stages single bits (block bit numbers) of one block and burns them unless in batch mode.
 void burn_bit(KovaEfusesBase& efuses, const std::string& block,
               const std::vector<long long>& bit_number);
-
-// A MAC address as "AA:CD:EF:01:02:03" text or as its six bytes.
-using MacAddress = std::variant<std::string, Bytes>;
-
-// The six bytes of the address; text goes through the CUSTOM_MAC field's value checker.
-Bytes _convert_mac_to_bytes(KovaEfusesBase& efuses, const MacAddress& mac);
-
-// Stages the address into CUSTOM_MAC and burns it unless in batch mode; after the burn
-// `show_custom_mac` shows what the chip now holds.
-void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
-                     const std::function<void()>& show_custom_mac);
 
 // The whole contents of a data file; a clear FatalError when it cannot be read or is far larger
 // than any block.

@@ -22,7 +22,8 @@ LinkFactory serial_link(const std::string& display_name) {
 }
 
 std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
-    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses, chip.key_commands);
+    return std::make_unique<BaseCommands>(chip.display_name, chip.kova_efuses, chip.key_commands,
+                                          chip.chip_commands);
 }
 
 // The chip's virtual eFuse controller.
@@ -52,6 +53,7 @@ DefChip registry_row(const ChipDescription& chip) {
     row.kova_efuses = efuse_set(chip);
     row.commands = shared_commands;
     row.key_commands = chip.key_commands;
+    row.chip_commands = chip.chip_commands;
     return row;
 }
 

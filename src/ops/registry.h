@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chips/chip_list.h"
+#include "efuse/chip_commands/chip_commands_traits.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
@@ -43,6 +44,8 @@ struct DefChip {
     CommandSetFactory commands{};
     // How the chip takes keys (burn-key, burn-key-digest); none: the chip has no key commands.
     const KeyCommandsTraits* key_commands = nullptr;
+    // Its forms of set-flash-voltage, adc-info and the custom MAC commands; none: the defaults.
+    const ChipCommandsTraits* chip_commands = nullptr;
 };
 
 // The chip families in the order of the chip list (also the order of the --chip choices).

@@ -4,6 +4,7 @@
 
 #include "burn_chip.h"
 #include "core/fatal_error.h"
+#include "ops/custom_mac.h"
 
 namespace orvex {
 namespace {

@@ -5,8 +5,8 @@
 #include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/sets/make_kova_efuses.h"
-#include "ops/burn_block_data.h"
 #include "ops/burn_efuse.h"
+#include "ops/custom_mac.h"
 #include "ops/protect_efuse.h"
 
 namespace orvex {

@@ -70,11 +70,26 @@ bool strace_works() {
     return works;
 }
 
+// strace running the program: the leak checker of a sanitizer build cannot work under ptrace and
+// would end every traced run with its own error, so it is off for the traced program.
+std::vector<std::string> strace(const std::string& log, const std::string& syscall) {
+    return {"strace",
+            "-f",
+            "-qq",
+            "-E",
+            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+            "-o",
+            log,
+            "-e",
+            "trace=" + syscall};
+}
+
 // A RunSetup that delivers `signal` when the program enters its `when`-th call of `syscall`.
 RunSetup signal_at(const std::string& syscall, int when, const std::string& signal) {
-    return RunSetup{
-        .wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + syscall, "-e",
-                    "inject=" + syscall + ":signal=" + signal + ":when=" + std::to_string(when)}};
+    std::vector<std::string> wrapper = strace("/dev/null", syscall);
+    wrapper.insert(wrapper.end(), {"-e", "inject=" + syscall + ":signal=" + signal +
+                                             ":when=" + std::to_string(when)});
+    return RunSetup{.wrapper = wrapper};
 }
 
 // How often the burn calls `syscall` on a chip that holds `image`.
@@ -84,8 +99,7 @@ int calls_in_a_burn(const Chip& chip, const std::string& image, const std::strin
     const fs::path log = copy.dir() / "strace.log";
     std::vector<std::string> args = testing::virtual_chip(chip.key(), copy.file(), kBurn);
     args.insert(args.begin(), "--do-not-confirm");
-    const RunSetup count{
-        .wrapper = {"strace", "-f", "-qq", "-o", log.string(), "-e", "trace=" + syscall}};
+    const RunSetup count{.wrapper = strace(log.string(), syscall)};
     const ProgramRun r = testing::run_program_with(copy.dir(), args, count);
     EXPECT_EQ(r.code, 0) << r.err;
     std::string text = testing::read_file(log);

@@ -115,10 +115,12 @@ TEST(SerialLink, BatchedReadKeepsTheSummaryToAFewRoundTrips) {
         EXPECT_EQ(run.code, 0) << run.err;
         const auto stats = sim.stop();
         if (batched) {
-            EXPECT_LE(stats.at("answers_sent"), 6);  // sync, identify, blocks, error registers
+            // Sync, identify, then blocks and error registers in one read (a slow machine may
+            // sync twice). Requests carried out, not answers sent: the host may ask again.
+            EXPECT_LE(stats.at("executed"), 6);
             single_out = run.out;
         } else {
-            EXPECT_GT(stats.at("answers_sent"), 60);  // a request per register
+            EXPECT_GT(stats.at("executed"), 60);  // a request per register
             EXPECT_EQ(run.out, single_out);
         }
     }

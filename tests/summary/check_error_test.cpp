@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fatal_error.h"
-#include "ops/read_commands.h"
+#include "ops/custom_mac.h"
 #include "summary/read_chip.h"
 
 namespace orvex::testing {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/cadrel/chip_commands.h"
 #include "chips/cadrel/controller_traits.h"
 #include "chips/cadrel/efuse_set_table.h"
 #include "chips/cadrel/fields_table.h"
@@ -73,6 +74,7 @@ const ChipDescription& description() {
         .virtual_chip = {.major_version = 3, .definitions_revision = "cadrel_v3.0"},
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

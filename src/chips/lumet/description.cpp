@@ -1,5 +1,6 @@
 #include "chips/lumet/description.h"
 
+#include "chips/lumet/chip_commands.h"
 #include "chips/lumet/emulator.h"
 #include "chips/lumet/fields_table.h"
 #include "chips/lumet/key_commands.h"
@@ -221,6 +222,7 @@ const ChipDescription& description() {
         .operations = {.check_read_protection = check_read_protection,
                        .uart_download_dis_ends_connection = uart_download_dis_ends_connection},
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/pellix/chip_commands.h"
 #include "chips/pellix/controller_traits.h"
 #include "chips/pellix/efuse_set_table.h"
 #include "chips/pellix/fields_table.h"
@@ -113,6 +114,7 @@ const ChipDescription& description() {
         .virtual_chip = {.major_version = 1},
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/quarn/chip_commands.h"
 #include "chips/quarn/controller_traits.h"
 #include "chips/quarn/efuse_set_table.h"
 #include "chips/quarn/fields_table.h"
@@ -83,6 +84,7 @@ const ChipDescription& description() {
         .virtual_chip = {.minor_version = 2},
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

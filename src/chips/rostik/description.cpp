@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/rostik/chip_commands.h"
 #include "chips/rostik/controller_traits.h"
 #include "chips/rostik/efuse_set_table.h"
 #include "chips/rostik/fields_table.h"
@@ -156,6 +157,7 @@ const ChipDescription& description() {
         .required_fields = required_fields,
         .operations = {.check_read_protection = check_read_protection},
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/sorvin/chip_commands.h"
 #include "chips/sorvin/controller_traits.h"
 #include "chips/sorvin/efuse_set_table.h"
 #include "chips/sorvin/fields_table.h"
@@ -82,6 +83,7 @@ const ChipDescription& description() {
         .virtual_chip = {.minor_version = 4},
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/tamsk/chip_commands.h"
 #include "chips/tamsk/controller_traits.h"
 #include "chips/tamsk/efuse_set_table.h"
 #include "chips/tamsk/fields_table.h"
@@ -64,6 +65,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/ulvar/chip_commands.h"
 #include "chips/ulvar/controller_traits.h"
 #include "chips/ulvar/efuse_set_table.h"
 #include "chips/ulvar/fields_table.h"
@@ -58,6 +59,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/vesko/chip_commands.h"
 #include "chips/vesko/controller_traits.h"
 #include "chips/vesko/efuse_set_table.h"
 #include "chips/vesko/fields_table.h"
@@ -51,6 +52,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

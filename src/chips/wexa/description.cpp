@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/wexa/chip_commands.h"
 #include "chips/wexa/controller_traits.h"
 #include "chips/wexa/efuse_set_table.h"
 #include "chips/wexa/fields_table.h"
@@ -68,6 +69,7 @@ const ChipDescription& description() {
         .efuse_set = &EFUSE_SET_TRAITS,
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }

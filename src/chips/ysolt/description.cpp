@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chips/ysolt/chip_commands.h"
 #include "chips/ysolt/controller_traits.h"
 #include "chips/ysolt/efuse_set_table.h"
 #include "chips/ysolt/fields_table.h"
@@ -60,6 +61,7 @@ const ChipDescription& description() {
         .virtual_chip = {.crystal_mhz = 32},
         .required_fields = required_fields,
         .key_commands = &KEY_COMMANDS,
+        .chip_commands = &CHIP_COMMANDS,
     };
     return d;
 }
