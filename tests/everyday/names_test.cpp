@@ -17,7 +17,7 @@ TEST(Names, AMistypedFieldBlockOrValueNameGetsTheClosestName) {
     for (const Case& c : {
              Case{{"burn-efuse", "DIS_TWAJ", "1"}, "Did you mean 'DIS_TWAI'?"},
              Case{{"burn-efuse", "dis_twai", "1"}, "Did you mean 'DIS_TWAI'?"},
-             Case{{"read-protect-efuse", "BLOCK_KEY"}, "Did you mean 'BLOCK_KEY0'"},
+             Case{{"read-protect-efuse", "BLOCK_KEY00"}, "Did you mean 'BLOCK_KEY0'?"},
              Case{{"burn-bit", "BLOCK_USR_DATX", "0"}, "Did you mean 'BLOCK_USR_DATA'?"},
              Case{{"burn-efuse", "UART_BOOT_LOG_CTRL", "disabled"}, "Did you mean 'Disabled'?"},
          }) {
