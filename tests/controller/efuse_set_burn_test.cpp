@@ -30,7 +30,7 @@ namespace {
 void copy_words(ScriptedLink& link, std::uint32_t from, std::uint32_t to, int words) {
     for (int i = 0; i < words; ++i) {
         const auto offset = 4 * static_cast<std::uint32_t>(i);
-        link.memory[to + offset] |= link.memory[from + offset];
+        link.mem[to + offset] |= link.mem[from + offset];
     }
 }
 
@@ -143,7 +143,7 @@ TEST(EfuseSetBurn, DecoderFailureStopsTheCycle) {
     link->self_clearing.insert(base + 0x1D4);
     SorvinSet set(link);
     set.blocks[2]->save(counting_bytes(32));
-    link->memory[base + 0x1C0] = 0x800;  // BLOCK2's fail bit
+    link->mem[base + 0x1C0] = 0x800;  // BLOCK2's fail bit
     EXPECT_THROW(set.burn_all(), FatalError);
     EXPECT_TRUE(set.blocks[2]->fail);
     EXPECT_NE(log.text().find("Error in BLOCK2, re-burn it again (#2) to fix. fail_bit=True, "
@@ -287,7 +287,7 @@ TEST(EfuseSetBurn, QuarnSeesBurnedAndPendingUsbJtagSwitches) {
     CapturedLog log;
     auto link = std::make_shared<ScriptedLink>();
     const BlockDefinition& block0 = chip_description("quarn").blocks.BLOCKS[0];
-    link->memory[block0.rd_addr + 8] = 0x1;  // DIS_USB_JTAG burned
+    link->mem[block0.rd_addr + 8] = 0x1;  // DIS_USB_JTAG burned
     QuarnSet set(link);
     add_block0_field(set, "DIS_USB_JTAG", 2, 0, 1);
     EfuseFieldBase& serial = add_block0_field(set, "DIS_USB_SERIAL_JTAG", 2, 1, 1);

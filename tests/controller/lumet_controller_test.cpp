@@ -70,7 +70,7 @@ TEST(LumetController, OneZeroReadOfTheCommandRegisterIsIdle) {
 TEST(LumetController, BusyControllerTimesOut) {
     LumetRig rig;
     rig.host.link->self_clearing.clear();
-    rig.host.link->memory[CMD] = 0x100;  // any set bit counts as busy
+    rig.host.link->mem[CMD] = 0x100;  // any set bit counts as busy
     try {
         rig.controller.wait_efuse_idle();
         ADD_FAILURE() << "no time-out";
@@ -95,7 +95,7 @@ TEST(LumetController, DecoderStatusFailsEveryCodedBlock) {
     CapturedLog log;
     LumetRig rig;
     rig.host.errors[0] = {4, false};  // not the decoder's to change
-    rig.host.link->memory[DEC_STATUS] = 0x001;
+    rig.host.link->mem[DEC_STATUS] = 0x001;
     EXPECT_TRUE(rig.controller.get_coding_scheme_warnings());
     const std::vector<std::pair<int, bool>> expected = {
         {4, false}, {0, true}, {0, true}, {0, true}};
@@ -112,7 +112,7 @@ TEST(LumetController, DecoderStatusAboveBit11IsIgnored) {
     CapturedLog log;
     LumetRig rig;
     rig.host.errors[2] = {0, true};  // a previous report's failure is cleared
-    rig.host.link->memory[DEC_STATUS] = 0xF000;
+    rig.host.link->mem[DEC_STATUS] = 0xF000;
     EXPECT_FALSE(rig.controller.get_coding_scheme_warnings());
     EXPECT_EQ(rig.host.errors[2], std::make_pair(0, false));
     EXPECT_EQ(log.text(), "");

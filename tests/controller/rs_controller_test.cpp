@@ -70,7 +70,7 @@ TEST(RsController, ProgramCommandCarriesTheBlockNumber) {
 TEST(RsController, WriteEfusesReportsTheDecoderResultSilently) {
     CapturedLog log;
     Rig rig("ulvar");
-    rig.host.link->memory[rig.at(0x1C0)] = 0x80;  // BLOCK2 failed
+    rig.host.link->mem[rig.at(0x1C0)] = 0x80;  // BLOCK2 failed
     EXPECT_TRUE(rig.controller.write_efuses(2));
     EXPECT_EQ(rig.host.errors[2], std::make_pair(0, true));
     EXPECT_EQ(log.text(), "");
@@ -112,14 +112,14 @@ TEST(RsController, PerChipTimeOutAndErrorLine) {
     for (const auto& [key, message, period] : cases) {
         CapturedLog log;
         Rig rig(key);
-        rig.host.link->memory[*rig.regs.EFUSE_RD_RS_ERR0_REG] = 0x1;  // BLOCK1: 1 error
+        rig.host.link->mem[*rig.regs.EFUSE_RD_RS_ERR0_REG] = 0x1;  // BLOCK1: 1 error
         rig.controller.get_coding_scheme_warnings();
         EXPECT_EQ(log.text(),
                   std::string("Error(s) in BLOCK1 [ERRORS:1 FAIL:False]") + (period ? ".\n" : "\n"))
             << key;
 
         rig.host.link->self_clearing.clear();
-        rig.host.link->memory[*rig.regs.EFUSE_CMD_REG] = 0x2;
+        rig.host.link->mem[*rig.regs.EFUSE_CMD_REG] = 0x2;
         try {
             rig.controller.efuse_read();
             ADD_FAILURE() << key << ": no time-out";
@@ -257,9 +257,8 @@ TEST(RsController, CrystalCheckPerChip) {
 TEST(RsController, ErrorReportOfTheCommonTable) {
     CapturedLog log;
     Rig rig("ulvar");
-    rig.host.link->memory[rig.at(0x1C0)] =
-        0x30000092;                               // BLOCK1 2 errors, BLOCK2 fail + 1, BLOCK8 3
-    rig.host.link->memory[rig.at(0x1C4)] = 0x58;  // BLOCK9 fail, BLOCK10 5 errors
+    rig.host.link->mem[rig.at(0x1C0)] = 0x30000092;  // BLOCK1 2 errors, BLOCK2 fail + 1, BLOCK8 3
+    rig.host.link->mem[rig.at(0x1C4)] = 0x58;        // BLOCK9 fail, BLOCK10 5 errors
     EXPECT_TRUE(rig.controller.get_coding_scheme_warnings());
 
     const std::vector<std::pair<int, bool>> expected = {
@@ -285,8 +284,8 @@ TEST(RsController, ErrorReportOfTheCommonTable) {
 TEST(RsController, SilentReportUpdatesStateWithoutOutput) {
     CapturedLog log;
     Rig rig("quarn");
-    rig.host.link->memory[rig.at(0x17C + 4)] = 0x11;  // two BLOCK0 bits of word 2 disagree
-    rig.host.link->memory[rig.at(0x1C0)] = 0x8;       // BLOCK1 failed
+    rig.host.link->mem[rig.at(0x17C + 4)] = 0x11;  // two BLOCK0 bits of word 2 disagree
+    rig.host.link->mem[rig.at(0x1C0)] = 0x8;       // BLOCK1 failed
     EXPECT_TRUE(rig.controller.get_coding_scheme_warnings(true));
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(rig.host.errors[0], std::make_pair(2, true));
@@ -298,8 +297,8 @@ TEST(RsController, SilentReportUpdatesStateWithoutOutput) {
 TEST(RsController, CorrectedErrorsAloneDoNotFailTheReport) {
     CapturedLog log;
     Rig rig("sorvin");
-    rig.host.link->memory[rig.at(0x1C0)] = 0x3;   // BLOCK1: 3 errors, its fail bit (7) clear
-    rig.host.link->memory[rig.at(0x1C4)] = 0x20;  // BLOCK10: 2 errors
+    rig.host.link->mem[rig.at(0x1C0)] = 0x3;   // BLOCK1: 3 errors, its fail bit (7) clear
+    rig.host.link->mem[rig.at(0x1C4)] = 0x20;  // BLOCK10: 2 errors
     EXPECT_FALSE(rig.controller.get_coding_scheme_warnings());
     EXPECT_EQ(log.text(),
               "Error(s) in BLOCK1 [ERRORS:3 FAIL:False].\n"
@@ -309,8 +308,8 @@ TEST(RsController, CorrectedErrorsAloneDoNotFailTheReport) {
 TEST(RsController, SorvinFailBitIsTheNextGroupsTopBit) {
     CapturedLog log;
     Rig rig("sorvin");
-    rig.host.link->memory[rig.at(0x1C0)] = 0x803;  // BLOCK1 3 errors, BLOCK2 fail (bit 11)
-    rig.host.link->memory[rig.at(0x1C4)] = 0xA0;   // BLOCK9 fail (bit 7), BLOCK10 2 errors
+    rig.host.link->mem[rig.at(0x1C0)] = 0x803;  // BLOCK1 3 errors, BLOCK2 fail (bit 11)
+    rig.host.link->mem[rig.at(0x1C4)] = 0xA0;   // BLOCK9 fail (bit 7), BLOCK10 2 errors
     EXPECT_TRUE(rig.controller.get_coding_scheme_warnings(true));
     EXPECT_EQ(rig.host.errors[1], std::make_pair(3, false));
     EXPECT_EQ(rig.host.errors[2], std::make_pair(0, true));
@@ -322,8 +321,8 @@ TEST(RsController, SorvinFailBitIsTheNextGroupsTopBit) {
 TEST(RsController, DovrinLastBlockAndNineWordBlock0) {
     CapturedLog log;
     Rig rig("dovrin");
-    rig.host.link->memory[rig.at(0x184)] = 0x80000001;  // repeat-error word 7: BLOCK0 word 8
-    rig.host.link->memory[rig.at(0x18C)] = 0xB5;        // BLOCK9: bits 4-7; bits 0-3 not its own
+    rig.host.link->mem[rig.at(0x184)] = 0x80000001;  // repeat-error word 7: BLOCK0 word 8
+    rig.host.link->mem[rig.at(0x18C)] = 0xB5;        // BLOCK9: bits 4-7; bits 0-3 not its own
     EXPECT_TRUE(rig.controller.get_coding_scheme_warnings(true));
     ASSERT_EQ(rig.host.block0_error_words.size(), 9U);
     EXPECT_EQ(rig.host.block0_error_words[8], 0x80000001U);
@@ -335,8 +334,8 @@ TEST(RsController, DovrinLastBlockAndNineWordBlock0) {
 TEST(RsController, RostikSingleErrorRegistersAndLinesWithoutPeriod) {
     CapturedLog log;
     Rig rig("rostik");
-    rig.host.link->memory[rig.at(0x080)] = 0x3;    // BLOCK0 word 1
-    rig.host.link->memory[rig.at(0x084)] = 0x900;  // BLOCK3: 1 error, failed
+    rig.host.link->mem[rig.at(0x080)] = 0x3;    // BLOCK0 word 1
+    rig.host.link->mem[rig.at(0x084)] = 0x900;  // BLOCK3: 1 error, failed
     EXPECT_TRUE(rig.controller.get_coding_scheme_warnings());
     EXPECT_EQ(rig.host.block0_error_words, (std::vector<std::uint32_t>{0, 0x3}));
     EXPECT_EQ(log.text(),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/chip_link.h"
+#include "support/memory_link.h"
 
 namespace orvex::test {
 
@@ -40,22 +41,20 @@ inline Access update_of(std::uint32_t addr, std::uint32_t mask, std::uint32_t va
 
 // A chip link that records every register access and answers reads from a script: the values
 // queued for an address are returned one by one, after that the register's current content.
-class ScriptedLink : public KOVALoader {
+class ScriptedLink : public testing::MemoryLink {
   public:
     std::vector<Access> accesses;
     std::map<std::uint32_t, std::deque<std::uint32_t>> script;
-    std::map<std::uint32_t, std::uint32_t> memory;
     std::map<int, std::uint32_t> efuse_words;
     // Registers the controller clears itself at once (command registers): writes are recorded
     // but do not stick.
     std::set<std::uint32_t> self_clearing;
-    int crystal_mhz = 40;
     int crystal_queries = 0;
     bool secure_download = false;
     // Runs after a write is recorded; a test can make the chip stop answering here.
     std::function<void(std::uint32_t addr, std::uint32_t value)> on_write;
 
-    std::string CHIP_NAME() const override { return "SCRIPTED"; }
+    ScriptedLink() { chip_name = "SCRIPTED"; }
 
     std::uint32_t read_reg(std::uint32_t addr) override {
         accesses.push_back({Access::read, addr});
@@ -65,14 +64,14 @@ class ScriptedLink : public KOVALoader {
             queued->second.pop_front();
             return value;
         }
-        return memory[addr];
+        return mem[addr];
     }
 
     void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int /*delay_us*/,
                    int delay_after_us) override {
         accesses.push_back({Access::write, addr, value, mask, delay_after_us});
         if (self_clearing.count(addr) == 0) {
-            memory[addr] = (memory[addr] & ~mask) | (value & mask);
+            mem[addr] = testing::written(mem[addr], value, mask);
         }
         if (on_write) {
             on_write(addr, value);
@@ -81,11 +80,7 @@ class ScriptedLink : public KOVALoader {
 
     void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override {
         accesses.push_back({Access::update, addr, value, mask});
-        int shift = 0;
-        while (shift < 32 && ((mask >> shift) & 1U) == 0) {
-            ++shift;
-        }
-        memory[addr] = (memory[addr] & ~mask) | ((value << shift) & mask);
+        mem[addr] = testing::updated(mem[addr], mask, value);
     }
 
     std::uint32_t read_efuse(int n) override {
@@ -97,10 +92,7 @@ class ScriptedLink : public KOVALoader {
         ++crystal_queries;
         return crystal_mhz;
     }
-    int get_chip_revision() override { return 0; }
-    SecurityInfo get_security_info() override { return {}; }
     bool secure_download_mode() const override { return secure_download; }
-    void connect(const std::string& /*mode*/) override {}
 
     // The accesses that change registers (writes and field updates), in order.
     std::vector<Access> changes() const {

@@ -9,8 +9,8 @@
 namespace orvex {
 namespace {
 
+using testing::CountingMemoryLink;
 using testing::FieldSet;
-using testing::MemoryLink;
 
 // All records of a loader, calculated ones last (they are computed from the others).
 std::vector<Field> all_records(const EfuseDefineFields& fields) {
@@ -56,7 +56,7 @@ void check_blank_chip(std::string_view key, const std::optional<std::string>& re
         const auto added = tables.load_fields(std::nullopt, extra).EFUSES;
         records.insert(records.end(), added.begin(), added.end());
     }
-    FieldSet efuses(std::make_shared<MemoryLink>(), chip_description(key).field_traits, {},
+    FieldSet efuses(std::make_shared<CountingMemoryLink>(), chip_description(key).field_traits, {},
                     tables.blocks.BLOCKS);
     efuses.REGS = &tables.regs;
     for (const Field& r : records) {

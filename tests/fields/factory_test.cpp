@@ -14,9 +14,9 @@
 namespace orvex {
 namespace {
 
+using testing::CountingMemoryLink;
 using testing::fatal_message;
 using testing::FieldSet;
-using testing::MemoryLink;
 using testing::record;
 
 TEST(FieldFactory, ClassByChipAndClassType) {
@@ -48,7 +48,8 @@ TEST(FieldFactory, ClassByChipAndClassType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.class_type);
         // Named so that the classic chip's two-point table knows it.
-        FieldSet efuses(std::make_shared<MemoryLink>(), chip_description(c.chip).field_traits,
+        FieldSet efuses(std::make_shared<CountingMemoryLink>(),
+                        chip_description(c.chip).field_traits,
                         {record("ADC1_TP_LOW", 2, 0, 0, 7, "uint:7", c.class_type)});
         const EfuseFieldBase& field = efuses["ADC1_TP_LOW"];
         EXPECT_EQ(std::type_index(typeid(field)), c.expected);

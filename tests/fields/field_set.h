@@ -15,30 +15,21 @@
 #include "efuse/model/efuse_block.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
+#include "support/memory_link.h"
 
 namespace orvex::testing {
 
 // A chip link that answers register reads from a map and counts them.
-class MemoryLink : public KOVALoader {
+class CountingMemoryLink : public MemoryLink {
   public:
-    std::map<std::uint32_t, std::uint32_t> mem;
     std::map<std::uint32_t, int> reads;
 
-    std::string CHIP_NAME() const override { return "TESTCHIP"; }
     std::uint32_t read_reg(std::uint32_t addr) override {
         ++reads[addr];
-        return mem[addr];
+        return MemoryLink::read_reg(addr);
     }
-    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int, int) override {
-        mem[addr] = (mem[addr] & ~mask) | (value & mask);
-    }
-    void update_reg(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    std::uint32_t read_efuse(int n) override { return mem[0x1000 + 4 * n]; }
-    int get_crystal_freq() override { return 40; }
-    int get_chip_revision() override { return 0; }
-    SecurityInfo get_security_info() override { return {}; }
-    bool secure_download_mode() const override { return false; }
-    void connect(const std::string&) override {}
+    // The eFuse read words are not counted.
+    std::uint32_t read_efuse(int n) override { return mem[efuse_words_at + 4 * n]; }
 };
 
 // Block `id` has 8 words read from 0x1000 + 0x100 * id.
@@ -90,7 +81,7 @@ inline std::vector<BlockDefinition> four_blocks() {
 // `link->mem`. Nothing is burned: saved values stay pending in the blocks.
 class FieldSet : public KovaEfusesBase {
   public:
-    FieldSet(std::shared_ptr<MemoryLink> link_, const FieldTraits& traits,
+    FieldSet(std::shared_ptr<CountingMemoryLink> link_, const FieldTraits& traits,
              const std::vector<Field>& records,
              const std::vector<BlockDefinition>& rows = four_blocks())
         : KovaEfusesBase(link_, false, false, true), link(std::move(link_)) {
@@ -100,7 +91,7 @@ class FieldSet : public KovaEfusesBase {
         for (const Field& r : records) efuses.push_back(EfuseField::convert(*this, r, traits));
     }
 
-    std::shared_ptr<MemoryLink> link;
+    std::shared_ptr<CountingMemoryLink> link;
 
     bool write_efuses(int) override { return false; }
     void efuse_read() override {}

@@ -9,10 +9,10 @@ namespace orvex {
 namespace {
 
 using testing::calculated;
+using testing::CountingMemoryLink;
 using testing::fatal_message;
 using testing::FieldSet;
 using testing::LogCapture;
-using testing::MemoryLink;
 using testing::record;
 using testing::word_addr;
 
@@ -33,8 +33,8 @@ std::vector<Field> rs_mac_records_of(const char* chip) {
     return rs_mac_records(chip_description(chip).field_traits.mac.form == MacForm::new_rs);
 }
 
-std::shared_ptr<MemoryLink> rs_mac_chip() {
-    auto link = std::make_shared<MemoryLink>();
+std::shared_ptr<CountingMemoryLink> rs_mac_chip() {
+    auto link = std::make_shared<CountingMemoryLink>();
     link->mem[word_addr(1, 0)] = 0xF9001122;
     link->mem[word_addr(1, 1)] = 0xFFFE6055;
     return link;
@@ -151,8 +151,8 @@ std::vector<Field> classic_mac_records() {
     };
 }
 
-std::shared_ptr<MemoryLink> classic_chip(std::uint32_t mac_crc, std::uint32_t mac_version) {
-    auto link = std::make_shared<MemoryLink>();
+std::shared_ptr<CountingMemoryLink> classic_chip(std::uint32_t mac_crc, std::uint32_t mac_version) {
+    auto link = std::make_shared<CountingMemoryLink>();
     link->mem[word_addr(0, 3)] = 0x11220000;  // 60:55:f9:00:11:22
     link->mem[word_addr(0, 4)] = 0x6055F900;
     link->mem[word_addr(0, 5)] = mac_crc;

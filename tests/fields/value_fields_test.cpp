@@ -13,15 +13,15 @@ namespace orvex {
 namespace {
 
 using testing::calculated;
+using testing::CountingMemoryLink;
 using testing::fatal_message;
 using testing::FieldSet;
 using testing::LogCapture;
-using testing::MemoryLink;
 using testing::record;
 using testing::word_addr;
 
 TEST(ClassicChipFields, PinsReferenceVoltageAndTwoPointCalibration) {
-    auto link = std::make_shared<MemoryLink>();
+    auto link = std::make_shared<CountingMemoryLink>();
     link->mem[word_addr(0, 2)] = (30U << 17) | (0x15U << 9);  // CLK stored 30, VREF 0x15
     link->mem[word_addr(3, 3)] = 0x7FU | (0x1FFU << 23);      // ADC1_TP_LOW 0x7F, ADC2 high 0x1FF
     FieldSet efuses(link, chip_description("lumet").field_traits,
@@ -65,7 +65,7 @@ TEST(ReedSolomonChipFields, SignMagnitudeCalibration) {
     const Case cases[] = {
         {0x105, "-0.5"}, {0x005, "0.5"}, {0x003, "0.30000000000000004"}, {0x100, "0.0"}};
     for (const auto& c : cases) {
-        auto link = std::make_shared<MemoryLink>();
+        auto link = std::make_shared<CountingMemoryLink>();
         link->mem[word_addr(2, 4)] = c.temp_raw | (0b10011U << 9);
         FieldSet efuses(link, chip_description("sorvin").field_traits,
                         {
@@ -78,7 +78,7 @@ TEST(ReedSolomonChipFields, SignMagnitudeCalibration) {
 }
 
 TEST(SplitValueFields, VersionsShownAndRefused) {
-    auto link = std::make_shared<MemoryLink>();
+    auto link = std::make_shared<CountingMemoryLink>();
     // Word 3 of BLOCK1: low part 2 at bit 6, high part 1 at bit 27.
     link->mem[word_addr(1, 3)] = (2U << 6) | (1U << 27);
     const std::vector<Field> minor = {
@@ -140,7 +140,7 @@ TEST(SplitValueFields, ClassicWaferVersionReadsTheDateRegisterEachTime) {
                           {true, false, false, "1"},
                           {false, true, true, "0"}};
     for (const auto& c : cases) {
-        auto link = std::make_shared<MemoryLink>();
+        auto link = std::make_shared<CountingMemoryLink>();
         link->mem[word_addr(0, 3)] = (c.rev1 ? 1U << 15 : 0U);
         link->mem[word_addr(0, 5)] = (c.rev2 ? 1U << 20 : 0U);
         link->mem[date_addr] = c.date ? 0x80000000U : 0x7FFFFFFFU;
@@ -198,7 +198,7 @@ TEST(SplitValueFields, SavedPartByPart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto link = std::make_shared<MemoryLink>();
+        auto link = std::make_shared<CountingMemoryLink>();
         link->mem[word_addr(0, 2)] = c.lo_burned << 23;
         FieldSet efuses(link, chip_description("tamsk").field_traits, tamsk_split_records());
         LogCapture log;
@@ -212,7 +212,7 @@ TEST(SplitValueFields, SavedPartByPart) {
 }
 
 TEST(SplitValueFields, AntiRollbackAndTooWideValues) {
-    auto link = std::make_shared<MemoryLink>();
+    auto link = std::make_shared<CountingMemoryLink>();
     FieldSet efuses(link, chip_description("tamsk").field_traits, tamsk_split_records());
     LogCapture log;
     auto& version = efuses["BOOTLOADER_ANTI_ROLLBACK_SECURE_VERSION"];
@@ -240,7 +240,7 @@ TEST(SplitValueFields, AntiRollbackAndTooWideValues) {
 }
 
 TEST(SplitValueFields, SixPartSectorAllSet) {
-    auto link = std::make_shared<MemoryLink>();
+    auto link = std::make_shared<CountingMemoryLink>();
     const std::vector<std::pair<std::string, int>> parts = {
         {"RECOVERY_BOOTLOADER_FLASH_SECTOR_0_1", 2},  {"RECOVERY_BOOTLOADER_FLASH_SECTOR_2_2", 1},
         {"RECOVERY_BOOTLOADER_FLASH_SECTOR_3_6", 4},  {"RECOVERY_BOOTLOADER_FLASH_SECTOR_7_7", 1},

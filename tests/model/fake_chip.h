@@ -14,6 +14,7 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
+#include "support/memory_link.h"
 
 namespace orvex::testing {
 
@@ -26,34 +27,26 @@ struct RegAccess {
 };
 
 // A chip link that answers from a memory map and records every register access.
-class FakeLink : public KOVALoader {
+class FakeLink : public MemoryLink {
   public:
-    std::map<std::uint32_t, std::uint32_t> mem;
     std::vector<RegAccess> accesses;
     int pid = 0;
     bool port_closed = false;
 
-    std::string CHIP_NAME() const override { return "TESTCHIP"; }
     std::uint32_t read_reg(std::uint32_t addr) override {
-        std::uint32_t v = mem[addr];
+        std::uint32_t v = MemoryLink::read_reg(addr);
         accesses.push_back({'r', addr, v});
         return v;
     }
-    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int, int) override {
-        mem[addr] = (mem[addr] & ~mask) | (value & mask);
+    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int delay_us,
+                   int delay_after_us) override {
+        MemoryLink::write_reg(addr, value, mask, delay_us, delay_after_us);
         accesses.push_back({'w', addr, value});
     }
     void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override {
-        int shift = __builtin_ctz(mask);
-        mem[addr] = (mem[addr] & ~mask) | ((value << shift) & mask);
+        MemoryLink::update_reg(addr, mask, value);
         accesses.push_back({'u', addr, value});
     }
-    std::uint32_t read_efuse(int n) override { return read_reg(0x1000 + 4 * n); }
-    int get_crystal_freq() override { return 40; }
-    int get_chip_revision() override { return 0; }
-    SecurityInfo get_security_info() override { return {}; }
-    bool secure_download_mode() const override { return false; }
-    void connect(const std::string&) override {}
     bool has_port() const override { return true; }
     void close_port() override { port_closed = true; }
     std::string port_name() const override { return "/dev/ttyFAKE0"; }

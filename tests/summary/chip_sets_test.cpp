@@ -30,7 +30,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(ChipSetsRead, EveryChipShowsItsFieldsInAllFormats) {
     for (std::string_view key : every_chip_key()) {
         SCOPED_TRACE(std::string(key));
-        auto link = std::make_shared<MemoryLink>(chip_description(key));
+        auto link = memory_chip(chip_description(key));
         std::unique_ptr<KovaEfusesBase> efuses;
         {
             LogCapture quiet;

@@ -10,52 +10,40 @@
 #include "model/fake_chip.h"
 #include "ops/summary.h"
 #include "support/every_chip.h"
+#include "support/memory_link.h"
 
 namespace orvex::testing {
 namespace {
 
 // Forwards to a virtual controller and counts every question asked of the chip.
-class CountingLink : public KOVALoader {
+class CountingLink : public ForwardingLink {
   public:
-    explicit CountingLink(KovaPtr inner) : inner_(std::move(inner)) {}
+    using ForwardingLink::ForwardingLink;
 
     std::map<std::uint32_t, int> reads;  // register address -> reads
     int identity_questions = 0;
 
-    std::string CHIP_NAME() const override { return inner_->CHIP_NAME(); }
     std::uint32_t read_reg(std::uint32_t addr) override {
         ++reads[addr];
-        return inner_->read_reg(addr);
-    }
-    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int delay_us,
-                   int delay_after_us) override {
-        inner_->write_reg(addr, value, mask, delay_us, delay_after_us);
-    }
-    void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override {
-        inner_->update_reg(addr, mask, value);
+        return inner->read_reg(addr);
     }
     std::uint32_t read_efuse(int n) override {
         ++reads[0xEF000000u + static_cast<std::uint32_t>(n)];
-        return inner_->read_efuse(n);
+        return inner->read_efuse(n);
     }
     int get_crystal_freq() override {
         ++identity_questions;
-        return inner_->get_crystal_freq();
+        return inner->get_crystal_freq();
     }
     int get_chip_revision() override {
         ++identity_questions;
-        return inner_->get_chip_revision();
+        return inner->get_chip_revision();
     }
     SecurityInfo get_security_info() override {
         ++identity_questions;
-        return inner_->get_security_info();
+        return inner->get_security_info();
     }
-    bool secure_download_mode() const override { return inner_->secure_download_mode(); }
-    void connect(const std::string& mode) override { inner_->connect(mode); }
     bool is_virtual() const override { return true; }
-
-  private:
-    KovaPtr inner_;
 };
 
 TEST(SummaryLinkReads, EveryRegisterIsReadAtMostOncePerSummary) {
