@@ -13,6 +13,7 @@
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
+#include "core/closest_names.h"
 #include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
@@ -133,8 +134,10 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
             for (const auto& group : groups) {
                 if (std::find(block_names.begin(), block_names.end(), group[0]) ==
                     block_names.end()) {
+                    const std::string hint = did_you_mean(group[0], block_names);
                     bad_value(metavar, "'" + group[0] + "' is not one of the block names [" +
-                                           joined(block_names) + "].");
+                                           joined(block_names) + "]." +
+                                           (hint.empty() ? "" : "\n" + hint));
                 }
                 if (const std::string problem = cli::check_readable_file(group[1]);
                     !problem.empty()) {

@@ -48,8 +48,10 @@ std::vector<std::string> closest_names(std::string_view word,
             best = distance;
             found.clear();
         }
-        if (found.size() < 3) found.push_back(name);
+        found.push_back(name);
     }
+    // Many names equally near ("BLOCK99": BLOCK0, BLOCK4, ...) are no guess at what was meant.
+    if (found.size() > 2) found.clear();
     return found;
 }
 
@@ -58,7 +60,7 @@ std::string did_you_mean(std::string_view word, const std::vector<std::string>& 
     if (found.empty()) return "";
     std::string text = "Did you mean ";
     for (std::size_t i = 0; i < found.size(); ++i) {
-        if (i != 0) text += i + 1 == found.size() ? " or " : ", ";
+        if (i != 0) text += " or ";
         text += "'" + found[i] + "'";
     }
     return text + "?";

@@ -45,8 +45,9 @@ EfuseBlockBase& find_block(KovaEfusesBase& efuses, const std::string& name) {
             if (std::find(known.begin(), known.end(), alias) == known.end()) known.push_back(alias);
         }
     }
-    throw FatalError("Invalid block name '" + name +
-                     "'. Available block names: " + text::name_list(known));
+    const std::string hint = did_you_mean(name, known);
+    throw FatalError("Invalid block name '" + name + "'. Available block names: " +
+                     text::name_list(known) + (hint.empty() ? "" : "\n" + hint));
 }
 
 StagedDataGuard::StagedDataGuard(KovaEfusesBase& efuses) : efuses_(efuses) {

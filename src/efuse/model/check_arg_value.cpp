@@ -1,8 +1,11 @@
 #include "efuse/model/check_arg_value.h"
 
+#include "core/closest_names.h"
 #include "core/fatal_error.h"
 #include "efuse/model/efuse_field_base.h"
+#include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/text_format.h"
 
 namespace orvex {
 namespace {
@@ -20,6 +23,34 @@ BigInt next_bit_count(const BitString& raw) {
     return wide.to_biguint();
 }
 
+// The number a field's value name stands for ("Disabled" of a field whose dictionary names its
+// values), or nothing when the text is a number. A name that is no value, or stands for more than
+// one, is refused with the names the field knows.
+std::optional<std::string> named_value(const EfuseFieldBase& field, const std::string& text) {
+    if (!field.dict_value || field.dict_value->empty()) return std::nullopt;
+    std::vector<std::string> names;
+    std::vector<std::int64_t> keys;
+    for (const auto& [key, name] : *field.dict_value) {
+        names.push_back(name);
+        if (name == text) keys.push_back(key);
+    }
+    if (keys.size() == 1) return std::to_string(keys.front());
+    if (keys.size() > 1) {
+        throw FatalError("The name '" + text + "' stands for more than one value of '" +
+                         field.name +
+                         "'; give the number. Its named values: " + text::name_list(names));
+    }
+    try {
+        parse_integer_value(text);
+        return std::nullopt;
+    } catch (const FatalError&) {
+    }
+    std::string message = "'" + text + "' is not a value of '" + field.name +
+                          "': give a number or one of its named values " + text::name_list(names);
+    if (const std::string hint = did_you_mean(text, names); !hint.empty()) message += "\n" + hint;
+    throw FatalError(message);
+}
+
 }  // namespace
 
 CheckArgValue::CheckArgValue(KovaEfusesBase& efuses, std::string name)
@@ -28,6 +59,9 @@ CheckArgValue::CheckArgValue(KovaEfusesBase& efuses, std::string name)
 EfuseValue CheckArgValue::operator()(const std::optional<std::string>& text) const {
     EfuseFieldBase& field = (*efuses_)[name_];
     EfuseValue value = text ? EfuseValue(*text) : EfuseValue();
+    if (text) {
+        if (std::optional<std::string> number = named_value(field, *text)) value = *number;
+    }
     value = field.check_format(value);
     const std::string& type = field.efuse_type;
 
