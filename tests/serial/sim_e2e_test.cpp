@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "core/fatal_error.h"
 #include "link/serial/serial_port.h"
@@ -31,17 +33,17 @@ std::string key_bytes() {
     return key;
 }
 
-// One chip of each shape, with a one-bit BLOCK0 field and a 32-byte key block.
+// One chip of each shape, with a one-bit BLOCK0 field and the arguments that burn a 32-byte key.
 struct Shape {
     const char* chip;
     const char* block0_flag;
-    const char* key_block;
+    std::vector<std::string> burn_key;
 };
 
 const Shape kShapes[] = {
-    {"lumet", "DIS_CACHE", "BLOCK1"},
-    {"rostik", "DIS_DIRECT_BOOT", "BLOCK_KEY0"},
-    {"sorvin", "DIS_ICACHE", "BLOCK_KEY0"},
+    {"lumet", "DIS_CACHE", {"burn-key", "flash_encryption", "key.bin"}},
+    {"rostik", "DIS_DIRECT_BOOT", {"burn-key", "BLOCK_KEY0", "key.bin", "XTS_AES_128_KEY"}},
+    {"sorvin", "DIS_ICACHE", {"burn-key", "BLOCK_KEY0", "key.bin", "XTS_AES_128_KEY"}},
 };
 
 class SerialVersusVirtual : public ::testing::TestWithParam<Shape> {};
@@ -55,7 +57,7 @@ TEST_P(SerialVersusVirtual, SameOutputAndSameEfuseFile) {
         {"summary"},
         {"dump"},
         {"burn-efuse", shape.block0_flag, "1"},
-        {"burn-block-data", shape.key_block, "key.bin"},
+        shape.burn_key,
         {"summary", "--format", "json"},
         {"dump"},
     };
