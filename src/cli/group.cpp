@@ -133,6 +133,19 @@ CommandSpec make_global_options() {
     return spec;
 }
 
+// Whether the global options hold --quiet, for the help, which is shown without parsing them
+// (they may be wrong: help is shown all the same).
+bool asks_for_quiet(const std::vector<std::string>& leading) {
+    std::vector<std::string> words;
+    std::copy_if(leading.begin(), leading.end(), std::back_inserter(words),
+                 [](const std::string& word) { return word != "-h" && word != "--help"; });
+    try {
+        return parse_options(Group::global_options(), words).flag("quiet");
+    } catch (const UsageError&) {
+        return contains(words, "-q") || contains(words, "--quiet");
+    }
+}
+
 std::string group_usage() {
     return "Usage: orvex [OPTIONS] COMMAND1 [ARGS]... [COMMAND2 [ARGS]...]...\n";
 }
@@ -344,6 +357,7 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         parse_options(global_options(), split.groups.front());
     }
     if (split.command_words.empty() || asks_for_help(split.groups.front())) {
+        log::set_quiet(asks_for_quiet(split.groups.front()));
         log::print_text(get_help(ctx), "");
         throw ExitRequest(0);
     }

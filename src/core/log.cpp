@@ -21,13 +21,31 @@ bool use_colour(std::ostream& stream, int fd) {
     return isatty(fd) != 0;
 }
 
-void write_coloured(std::ostream& stream, int fd, std::string_view colour, std::string_view text) {
-    if (use_colour(stream, fd)) {
-        stream << colour << text << "\033[0m\n";
+// A person watching a terminal sees every line as it is printed. Into a pipe or a file the lines
+// are written in large pieces: a summary is then a few write calls instead of one per line.
+bool flush_every_line(const std::ostream& stream) {
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    return &stream == &std::cout && terminal;
+}
+
+void write_line(std::ostream& stream, std::string_view text, std::string_view end) {
+    stream << text << end;
+    if (flush_every_line(stream)) stream.flush();
+}
+
+// Messages for a person: standard output is flushed first, so that where both streams go to one
+// place (2>&1) the message stands after the lines printed before it. One write per message.
+void write_message(std::string_view colour, std::string_view text) {
+    flush();
+    std::ostream& err = error_output();
+    std::string line;
+    if (use_colour(err, STDERR_FILENO)) {
+        line.append(colour).append(text).append("\033[0m\n");
     } else {
-        stream << text << '\n';
+        line.append(text).append("\n");
     }
-    stream.flush();
+    err << line;
+    err.flush();
 }
 
 }  // namespace
@@ -45,10 +63,12 @@ std::ostream& error_output() {
     return g_err != nullptr ? *g_err : std::cerr;
 }
 
+void flush() {
+    output().flush();
+}
+
 void print_text(std::string_view text, std::string_view end) {
-    std::ostream& out = output();
-    out << text << end;
-    out.flush();
+    write_line(output(), text, end);
 }
 
 void set_quiet(bool quiet) {
@@ -60,15 +80,18 @@ void status(std::string_view text) {
 }
 
 void note(std::string_view text) {
+    static constexpr std::string_view yellow = "\033[33m";
     if (g_quiet) {
-        write_coloured(error_output(), STDERR_FILENO, "\033[33m", text);
+        write_message(yellow, text);
+    } else if (use_colour(output(), STDOUT_FILENO)) {
+        write_line(output(), std::string(yellow).append(text).append("\033[0m"), "\n");
     } else {
-        write_coloured(output(), STDOUT_FILENO, "\033[33m", text);
+        write_line(output(), text, "\n");
     }
 }
 
 void error(std::string_view text) {
-    write_coloured(error_output(), STDERR_FILENO, "\033[31m", text);
+    write_message("\033[31m", text);
 }
 
 }  // namespace orvex::log

@@ -14,6 +14,12 @@ namespace orvex::log {
 void set_output(std::ostream* out);
 void set_error_output(std::ostream* err);
 std::ostream& output();
+std::ostream& error_output();
+
+// Standard output is flushed after every line only on a terminal; elsewhere it is written in large
+// pieces. flush() writes out what is held back: it runs before every message on the error output
+// and before the program waits (for the confirmation, for a chip, for a held-back interrupt).
+void flush();
 
 // Quiet mode (--quiet): standard output keeps only what the commands produce, so a script can
 // read a summary, a value or a JSON document as it is. status() lines are left out and notes go

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "core/log.h"
+
 namespace orvex {
 
 DeferredInterrupts::DeferredInterrupts() {
@@ -14,6 +16,8 @@ DeferredInterrupts::DeferredInterrupts() {
 }
 
 DeferredInterrupts::~DeferredInterrupts() {
+    // An interrupt delivered below ends the process at once: what was printed must be out first.
+    log::flush();
     // A signal that arrived meanwhile is delivered here (for the command line: its report and
     // exit); an enclosing guard keeps it waiting until that one ends.
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);

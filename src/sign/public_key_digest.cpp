@@ -1,9 +1,7 @@
 #include "sign/public_key_digest.h"
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include "core/fatal_error.h"
+#include "sign/libcrypto.h"
 #include "sign/pem_key.h"
 
 namespace orvex::sign {
@@ -14,20 +12,23 @@ std::vector<std::uint8_t> _digest_sbv2_public_key(const std::string& path) {
 
 std::vector<std::uint8_t> _digest_sbv2_public_key(const KeyFile& file) {
     const PkeyPtr key = read_pem_public_key(file);
+    const Libcrypto& crypto = libcrypto();
     // Secure boot verifies RSA or ECDSA signatures only; a digest of any other key could never
     // match a signature, and the burned digest cannot be changed afterwards.
-    if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) supported_ecdsa_curve(key.get(), file);
+    if (crypto.EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
+        supported_ecdsa_curve(key.get(), file);
+    }
 
     unsigned char* der = nullptr;
-    const int der_length = i2d_PUBKEY(key.get(), &der);
+    const int der_length = crypto.i2d_PUBKEY(key.get(), &der);
     if (der_length <= 0) {
         throw FatalError("Cannot encode the public key of key file '" + file.name + "'");
     }
     std::vector<std::uint8_t> digest(EVP_MAX_MD_SIZE);
     unsigned int digest_length = 0;
-    const int hashed = EVP_Digest(der, static_cast<std::size_t>(der_length), digest.data(),
-                                  &digest_length, EVP_sha256(), nullptr);
-    OPENSSL_free(der);
+    const int hashed = crypto.EVP_Digest(der, static_cast<std::size_t>(der_length), digest.data(),
+                                         &digest_length, crypto.EVP_sha256(), nullptr);
+    crypto.CRYPTO_free(der, OPENSSL_FILE, OPENSSL_LINE);  // what OPENSSL_free() does
     if (hashed != 1) throw FatalError("Cannot compute the SHA-256 digest of '" + file.name + "'");
     digest.resize(digest_length);
     return digest;

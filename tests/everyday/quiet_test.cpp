@@ -28,5 +28,34 @@ TEST(Quiet, StandardOutputHoldsOnlyTheDocument) {
     EXPECT_NE(missing.err.find("Invalid eFuse name 'NO_SUCH'."), std::string::npos) << missing.err;
 }
 
+// The help for no chip notes that it shows LUMET's commands: on standard output, and with --quiet
+// on standard error with the other messages for a person, wherever the help is asked.
+TEST(Quiet, TheNoteOfTheHelpGoesToStandardErrorUnderQuiet) {
+    const std::string note = "Chip not specified, showing commands for LUMET by default.";
+    struct Case {
+        std::vector<std::string> args;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {{"--help"}, false},
+        {{"-q", "--help"}, true},
+        {{"--quiet", "--port", "/dev/ttyORVEXTEST", "--help"}, true},
+        {{"-q"}, true},
+        {{"-q", "--bogus", "--help"}, true},
+        {{"-q", "burn-efuse", "--help"}, true},
+        {{"burn-efuse", "--help"}, false},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const ProgramRun r = run_program(dir, c.args);
+        std::string words;
+        for (const std::string& word : c.args) words += word + " ";
+        EXPECT_EQ(r.code, 0) << words << r.err;
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << words << r.out;
+        EXPECT_EQ(r.out.find(note) == std::string::npos, c.quiet) << words << r.out;
+        EXPECT_EQ(r.err.find(note) != std::string::npos, c.quiet) << words << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::testing

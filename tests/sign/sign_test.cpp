@@ -7,6 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "sign/ecdsa_signing_key.h"
+#include "sign/libcrypto.h"
 #include "sign/public_key_digest.h"
 #include "support/openssl_keys.h"
 
@@ -139,6 +140,21 @@ TEST_F(SigningKeys, UnusableFilesGiveClearErrorsNamingTheFile) {
             EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
             EXPECT_NE(message.find("'" + file + "'"), std::string::npos) << message;
         }
+    }
+}
+
+// libcrypto is loaded when a key file is first read; a system without it gets an error that says
+// what is missing, not a crash.
+TEST(Libcrypto, AMissingLibraryIsAFatalErrorNamingIt) {
+    try {
+        load_libcrypto("liborvex-no-such-crypto.so.3");
+        ADD_FAILURE() << "a library that does not exist was loaded";
+    } catch (const orvex::FatalError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("OpenSSL's liborvex-no-such-crypto.so.3, which cannot be loaded"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("Install OpenSSL's library"), std::string::npos) << message;
     }
 }
 

@@ -239,6 +239,7 @@ void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm, boo
     }
     if (do_not_confirm) return;
     log::print_text("Type 'BURN' (all capitals) to continue.");
+    log::flush();  // the question must be out before the wait for its answer
     std::istream& in = g_confirm_input != nullptr ? *g_confirm_input : std::cin;
     std::string answer;
     // End of input is a refusal: nothing may be burned without the word.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/fatal_error.h"
+#include "core/log.h"
 
 namespace orvex {
 namespace {
@@ -173,6 +174,7 @@ std::vector<std::uint8_t> SerialPort::read_until(Clock::time_point deadline) {
         }
         const int wait = remaining_ms(deadline);
         if (wait == 0) return out;
+        log::flush();  // what was printed shows while the chip is awaited
         pollfd pfd{fd_, POLLIN, 0};
         ::poll(&pfd, 1, wait);
     }
