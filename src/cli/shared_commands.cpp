@@ -63,10 +63,21 @@ std::optional<std::filesystem::path> path_option(const ParsedCommand& parsed,
     return std::nullopt;
 }
 
+// What VALUE looks like, after the list of names in the help of burn-efuse.
+const char* const kValueForms =
+    "VALUE by the field's type (summary shows it): a flag (bool) takes 1 or no value; an integer "
+    "field (uint:N, int:N) an integer of N bits, decimal or with 0x, 0o or 0b; a bytes field "
+    "(bytes:N) N bytes as 2N hexadecimal digits, with 0x one number, most significant byte first "
+    "(its last two digits go to the lowest address), without 0x bytes in address order (the first "
+    "two digits go to the lowest address); a MAC address field bytes separated by colons "
+    "(AA:CD:EF:01:02:03); a field with named values also one of its names as summary shows them. "
+    "A bad value's error says what its field takes.";
+
 CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
     spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(field_names(efuses)) + "].";
+    spec.help += std::string("\n\n") + kValueForms;
     const std::vector<std::string> accepted = accepted_names(efuses);
     spec.positionals.push_back(Positional{
         "name_value_pairs", metavar, true, true,
@@ -80,7 +91,14 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
             // Values are checked while the line is parsed, so a bad one stops every command.
             EfuseNameValuePairs values;
             for (const auto& [name, text] : pairs) {
-                values.emplace_back(name, CheckArgValue(efuses, name)(text));
+                try {
+                    values.emplace_back(name, CheckArgValue(efuses, name)(text));
+                } catch (const FatalError& error) {
+                    // The reason, then on a line of its own what the field takes.
+                    const EfuseFieldBase& field = efuses[name];
+                    throw FatalError(std::string(error.what()) + "\n" + field.name + " takes " +
+                                     field.value_form() + ".");
+                }
             }
             parsed.values["name_value_pairs"] = values;
         }});

@@ -122,12 +122,14 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
 
     const cli::CommandSpec* burn_efuse = group.find_command("burn_efuse");
     ASSERT_NE(burn_efuse, nullptr);
-    EXPECT_EQ(burn_efuse->help,
-              "Burn the eFuse with the specified name.\n\nAllowed options for EFUSE_NAME: [WR_DIS, "
-              "RD_DIS, DIS_DOWNLOAD_MODE, SPI_BOOT_CRYPT_CNT, SECURE_BOOT_EN, "
-              "ENABLE_SECURITY_DOWNLOAD, KEY_PURPOSE_0, FLASH_TWEAK, SIGNED_TRIM, "
-              "BLK_VERSION_MAJOR, NOT_WRITE_PROTECTABLE, WIDE_VALUE, BLOCK_KEY0, USER_DATA, "
-              "USER_WORD].");
+    // The names, then on a paragraph of its own what a value looks like.
+    EXPECT_TRUE(burn_efuse->help.starts_with(
+        "Burn the eFuse with the specified name.\n\nAllowed options for EFUSE_NAME: [WR_DIS, "
+        "RD_DIS, DIS_DOWNLOAD_MODE, SPI_BOOT_CRYPT_CNT, SECURE_BOOT_EN, "
+        "ENABLE_SECURITY_DOWNLOAD, KEY_PURPOSE_0, FLASH_TWEAK, SIGNED_TRIM, "
+        "BLK_VERSION_MAJOR, NOT_WRITE_PROTECTABLE, WIDE_VALUE, BLOCK_KEY0, USER_DATA, "
+        "USER_WORD].\n\nVALUE by the field's type"))
+        << burn_efuse->help;
     EXPECT_EQ(burn_efuse->shown_short_help(), "Burn the eFuse with the specified name.");
     const cli::CommandSpec* block_data = group.find_command("burn-block-data");
     ASSERT_NE(block_data, nullptr);

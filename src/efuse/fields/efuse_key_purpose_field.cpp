@@ -6,6 +6,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/text_format.h"
 
 namespace orvex {
 namespace {
@@ -29,6 +30,14 @@ EfuseKeyPurposeField::EfuseKeyPurposeField(KovaEfusesBase& parent_set, const Fie
 
 std::string EfuseKeyPurposeField::message(const std::string& text) const {
     return table.rules.full_stop ? text + "." : text;
+}
+
+std::string EfuseKeyPurposeField::value_form() const {
+    std::vector<std::string> names;
+    for (const KeyPurpose& purpose : table.KEY_PURPOSES) {
+        if (purpose.value > 0) names.push_back(purpose.name);
+    }
+    return "a key purpose, by name or number: " + text::name_list(names);
 }
 
 EfuseValue EfuseKeyPurposeField::check_format(const EfuseValue& new_value) {

@@ -17,6 +17,7 @@ class EfuseKeyPurposeField : public EfuseField {
 
     // A purpose name or decimal text (or an integer) -> the raw value as decimal text.
     EfuseValue check_format(const EfuseValue& new_value) override;
+    std::string value_form() const override;
     // The purpose name of the burned or pending raw value, "FORBIDDEN_STATE" when none has it; the
     // high-part field of a split purpose gives its raw number.
     EfuseValue get(bool from_read = true) override;

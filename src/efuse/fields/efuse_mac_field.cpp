@@ -27,6 +27,17 @@ MacInputRules EfuseMacField::input_rules() const {
     };
 }
 
+std::string EfuseMacField::value_form() const {
+    const MacInputRules rules = input_rules();
+    std::string example = "AA:CD:EF:01:02:03";
+    for (std::size_t extra = 6; extra < rules.length; ++extra)
+        example += ":0" + std::to_string(extra - 2);
+    return "a MAC address: " + std::to_string(rules.length) +
+           " bytes in hexadecimal separated by colons (" + example +
+           "), the first at the lowest address" +
+           (rules.require_unicast ? ", a unicast one (the first byte even)" : "");
+}
+
 EfuseValue EfuseMacField::check_format(const EfuseValue& new_value) {
     if (is_absent(new_value)) return parse_mac_address(std::nullopt, input_rules());
     if (const auto* text = std::get_if<std::string>(&new_value)) {

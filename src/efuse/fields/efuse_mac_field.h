@@ -14,6 +14,7 @@ class EfuseMacField : public EfuseField {
 
     EfuseValue check_format(const EfuseValue& new_value) override;
     BitString convert_to_bitstring(const EfuseValue& new_value) override;
+    std::string value_form() const override;
     EfuseValue get(bool from_read = true) override;
     void save(const EfuseValue& new_value) override;
 

@@ -56,6 +56,9 @@ class EfuseFieldBase : public EfuseProtectBase {
     virtual EfuseValue check_format(const EfuseValue& new_value);
     // The value as bits of the field's width; FatalError when it does not fit.
     virtual BitString convert_to_bitstring(const EfuseValue& new_value);
+    // What a new value given as text looks like, for help and errors: "an integer from 1 to 3
+    // (uint:2), decimal or with 0x, 0o or 0b". Classes with input forms of their own replace it.
+    virtual std::string value_form() const;
     // The burn rules: may clear `new_bits` so that nothing is added; violations go through the
     // set's error policy.
     void check_new_value(BitString& new_bits);
