@@ -116,14 +116,18 @@ TEST(SerialLink, BatchedReadKeepsTheSummaryToAFewRoundTrips) {
             run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "summary"});
         EXPECT_EQ(run.code, 0) << run.err;
         const auto stats = sim.stop();
+        // Each simulator gets the pseudo-terminal free at the time, maybe another one.
+        std::string out = run.out;
+        for (auto at = out.find(sim.device()); at != std::string::npos; at = out.find(sim.device()))
+            out.replace(at, sim.device().size(), "PORT");
         if (batched) {
             // Sync, identify, then blocks and error registers in one read (a slow machine may
             // sync twice). Requests carried out, not answers sent: the host may ask again.
             EXPECT_LE(stats.at("executed"), 6);
-            single_out = run.out;
+            single_out = out;
         } else {
             EXPECT_GT(stats.at("executed"), 60);  // a request per register
-            EXPECT_EQ(run.out, single_out);
+            EXPECT_EQ(out, single_out);
         }
     }
 }
