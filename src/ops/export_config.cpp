@@ -119,7 +119,7 @@ void key_lines(const ManifestLayout& layout, bool all, std::vector<std::string>&
 void write_out(const std::vector<std::string>& lines,
                const std::optional<std::filesystem::path>& file) {
     if (!file) {
-        for (const auto& line : lines) log::print_text(line);
+        for (const auto& line : lines) log::document(line);
         return;
     }
     log::print("Saving the eFuse manifest to", file->string());
