@@ -1,18 +1,16 @@
 #pragma once
 
 // The programming interface of orvex: run a command line, or set up a chip's command set and
-// call its operations.
+// call its operations. Everything here is under include/orvex/; a caller needs no other header.
 
 #include <string>
 #include <vector>
 
-#include "core/exit_request.h"
-#include "core/fatal_error.h"
-#include "efuse/custom_table/table_errors.h"
-#include "link/chip_link.h"
-#include "ops/base_commands.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
+#include "orvex/base_commands.h"
+#include "orvex/chip_link.h"
+#include "orvex/efuse_interface.h"
+#include "orvex/errors.h"
+#include "orvex/registry.h"
 
 namespace orvex {
 

@@ -286,9 +286,9 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
         command_set_ = init_commands(InitOptions{.kova = link,
                                                  .debug = options.debug,
                                                  .do_not_confirm = options.do_not_confirm,
-                                                 .extend_efuse_table = custom_table});
+                                                 .extend_efuse_table = custom_table,
+                                                 .dry_run = options.dry_run});
         command_set_->efuses->postpone = options.postpone;
-        command_set_->efuses->dry_run = options.dry_run;
         add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {

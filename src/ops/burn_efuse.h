@@ -1,17 +1,10 @@
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "efuse/model/efuse_value.h"
 
 namespace orvex {
 
 class KovaEfusesBase;
-
-// Name as given (primary or alternative name) and the new value, in the order given.
-using EfuseNameValuePairs = std::vector<std::pair<std::string, EfuseValue>>;
 
 // Lists, stages and burns new values of named fields, then reads them back and checks them.
 // Values are what the value checker made of the command-line texts; texts from library callers

@@ -3,16 +3,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "efuse/bit_string.h"
+#include "efuse/model/efuse_value.h"
 
 namespace orvex {
 
 class KovaEfusesBase;
-
-// A MAC address as "AA:CD:EF:01:02:03" text or as its six bytes.
-using MacAddress = std::variant<std::string, Bytes>;
 
 // The six bytes of the address; text goes through the CUSTOM_MAC field's value checker.
 Bytes _convert_mac_to_bytes(KovaEfusesBase& efuses, const MacAddress& mac);

@@ -74,6 +74,7 @@ std::unique_ptr<BaseCommands> init_commands(const InitOptions& options) {
         commands->external_kova = external;
         commands->get_efuses(options.skip_connect, options.debug, options.do_not_confirm,
                              options.extend_efuse_table);
+        commands->efuses->dry_run = options.dry_run;
     } catch (...) {
         if (commands) {
             commands->close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace orvex::protocol {
 namespace {
@@ -95,70 +96,80 @@ std::optional<ChipIdentity> decode_identity(const Bytes& payload) {
     return id;
 }
 
-Bytes encode_u32(std::uint32_t value) {
-    Bytes out;
+namespace {
+
+// Each fixed-layout payload lists its fields once, in wire order: the same list writes and reads
+// it, so the encoder and the decoder cannot disagree.
+auto wire_fields(WriteRegRequest& r) {
+    return std::tie(r.addr, r.value, r.mask, r.delay_before_us, r.delay_after_us);
+}
+auto wire_fields(UpdateRegRequest& r) {
+    return std::tie(r.addr, r.mask, r.value);
+}
+auto wire_fields(std::uint32_t& value) {
+    return std::tie(value);
+}
+auto wire_fields(std::uint16_t& value) {
+    return std::tie(value);
+}
+
+void put_field(Bytes& out, std::uint16_t value) {
+    put_u16(out, value);
+}
+void put_field(Bytes& out, std::uint32_t value) {
     put_u32(out, value);
+}
+void read_field(PayloadReader& in, std::uint16_t& value) {
+    value = in.u16();
+}
+void read_field(PayloadReader& in, std::uint32_t& value) {
+    value = in.u32();
+}
+
+template <typename Message>
+Bytes encode_fields(Message message) {
+    Bytes out;
+    std::apply([&](auto&... field) { (put_field(out, field), ...); }, wire_fields(message));
     return out;
 }
 
-std::optional<std::uint32_t> decode_u32(const Bytes& payload) {
+template <typename Message>
+std::optional<Message> decode_fields(const Bytes& payload) {
     PayloadReader in(payload);
-    const std::uint32_t value = in.u32();
+    Message message{};
+    std::apply([&](auto&... field) { (read_field(in, field), ...); }, wire_fields(message));
     if (!in.complete()) return std::nullopt;
-    return value;
+    return message;
+}
+
+}  // namespace
+
+Bytes encode_u32(std::uint32_t value) {
+    return encode_fields(value);
+}
+std::optional<std::uint32_t> decode_u32(const Bytes& payload) {
+    return decode_fields<std::uint32_t>(payload);
 }
 
 Bytes encode_u16(std::uint16_t value) {
-    Bytes out;
-    put_u16(out, value);
-    return out;
+    return encode_fields(value);
 }
-
 std::optional<std::uint16_t> decode_u16(const Bytes& payload) {
-    PayloadReader in(payload);
-    const std::uint16_t value = in.u16();
-    if (!in.complete()) return std::nullopt;
-    return value;
+    return decode_fields<std::uint16_t>(payload);
 }
 
-Bytes encode_write_reg(const WriteRegRequest& r) {
-    Bytes out;
-    put_u32(out, r.addr);
-    put_u32(out, r.value);
-    put_u32(out, r.mask);
-    put_u32(out, r.delay_before_us);
-    put_u32(out, r.delay_after_us);
-    return out;
+Bytes encode_write_reg(const WriteRegRequest& request) {
+    return encode_fields(request);
 }
-
 std::optional<WriteRegRequest> decode_write_reg(const Bytes& payload) {
-    PayloadReader in(payload);
-    WriteRegRequest r;
-    r.addr = in.u32();
-    r.value = in.u32();
-    r.mask = in.u32();
-    r.delay_before_us = in.u32();
-    r.delay_after_us = in.u32();
-    if (!in.complete()) return std::nullopt;
-    return r;
+    return decode_fields<WriteRegRequest>(payload);
 }
 
-Bytes encode_update_reg(const UpdateRegRequest& r) {
-    Bytes out;
-    put_u32(out, r.addr);
-    put_u32(out, r.mask);
-    put_u32(out, r.value);
-    return out;
+Bytes encode_update_reg(const UpdateRegRequest& request) {
+    return encode_fields(request);
 }
-
 std::optional<UpdateRegRequest> decode_update_reg(const Bytes& payload) {
-    PayloadReader in(payload);
-    UpdateRegRequest r;
-    r.addr = in.u32();
-    r.mask = in.u32();
-    r.value = in.u32();
-    if (!in.complete()) return std::nullopt;
-    return r;
+    return decode_fields<UpdateRegRequest>(payload);
 }
 
 Bytes encode_read_regs(const std::vector<RegisterRun>& runs) {
