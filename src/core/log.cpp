@@ -12,6 +12,7 @@ namespace {
 std::ostream* g_out = nullptr;
 std::ostream* g_err = nullptr;
 bool g_quiet = false;
+bool g_document = false;
 
 // Colour only on a terminal, and never when NO_COLOR is set.
 bool use_colour(std::ostream& stream, int fd) {
@@ -67,8 +68,22 @@ void flush() {
     output().flush();
 }
 
+void set_document_mode(bool on) {
+    g_document = on;
+}
+
+void document(std::string_view line) {
+    write_line(output(), line, "\n");
+}
+
 void print_text(std::string_view text, std::string_view end) {
-    write_line(output(), text, end);
+    if (g_document) {
+        flush();  // the document's lines before it, where both streams go to one place
+        write_line(error_output(), text, end);
+        error_output().flush();
+    } else {
+        write_line(output(), text, end);
+    }
 }
 
 void set_quiet(bool quiet) {
@@ -81,7 +96,7 @@ void status(std::string_view text) {
 
 void note(std::string_view text) {
     static constexpr std::string_view yellow = "\033[33m";
-    if (g_quiet) {
+    if (g_quiet || g_document) {
         write_message(yellow, text);
     } else if (use_colour(output(), STDOUT_FILENO)) {
         write_line(output(), std::string(yellow).append(text).append("\033[0m"), "\n");
