@@ -48,7 +48,7 @@ struct VddqTiming {
 struct ReadingTiming {
     std::uint32_t TSUR_A, TRD, THR_A;
 };
-// LUMET clock settings for one crystal frequency.
+// The classic controller's clock settings for one crystal frequency.
 struct ClkSettings {
     std::uint32_t sel0, sel1, dac_clk_div;
 };
@@ -59,9 +59,11 @@ struct NamedRegister {
     std::uint32_t addr;
 };
 
-// One chip's eFuse controller: absolute register addresses, command values, bit fields and
-// tables. One constant instance per chip; a register or field the chip lacks is std::nullopt, a
-// table it lacks is empty. All shifts are `_S`, all masks `_M` (mask = width at the shift).
+// One chip's eFuse controller as the shared layers see it: absolute register addresses, command
+// values, bit fields and tables of the Reed-Solomon controllers. One constant instance per chip; a
+// register or field the chip lacks is std::nullopt, a table it lacks is empty. The classic chip
+// keeps the registers of its own controller in its own type. All shifts are `_S`, all masks `_M`
+// (mask = width at the shift).
 struct EfuseDefineRegisters : EfuseRegistersBase {
     std::uint32_t DR_REG_EFUSE_BASE = 0;
     std::uint32_t EFUSE_MEM_SIZE = 0;  // bytes of controller register space
@@ -122,30 +124,13 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::vector<BlockFailBitRow> BLOCK_FAIL_BIT;
     std::vector<BlockNumErrorsRow> BLOCK_NUM_ERRORS;
 
-    // ---- The classic controller (LUMET) ----
-    std::optional<std::uint32_t> EFUSE_BLK0_RDATA3_REG;
-    std::optional<std::uint32_t> EFUSE_RD_CHIP_VER_REV1;
-    std::optional<std::uint32_t> EFUSE_BLK0_RDATA5_REG;
-    std::optional<std::uint32_t> EFUSE_RD_CHIP_VER_REV2;
-    std::optional<std::uint32_t> EFUSE_CLK_SEL0_MASK;
-    std::optional<std::uint32_t> EFUSE_CLK_SEL1_MASK;
-    std::optional<std::uint32_t> EFUSE_REG_CONF;
-    std::optional<std::uint32_t> EFUSE_CONF_WRITE;
-    std::optional<std::uint32_t> EFUSE_CONF_READ;
-    std::optional<std::uint32_t> EFUSE_REG_CMD;
-    std::optional<std::uint32_t> EFUSE_CMD_WRITE;
-    std::optional<std::uint32_t> EFUSE_CMD_READ;
-    std::optional<std::uint32_t> EFUSE_CMD_OP_MASK;
-    std::optional<std::uint32_t> EFUSE_DAC_CLK_DIV_MASK;
-    std::optional<std::uint32_t> EFUSE_REG_DEC_STATUS;
-    std::optional<std::uint32_t> EFUSE_REG_DEC_STATUS_MASK;
-    std::optional<int> EFUSE_CODING_SCHEME_WORD;  // word of BLOCK0
-    std::optional<std::uint32_t> EFUSE_CODING_SCHEME_MASK;
+    // ---- Outside the eFuse controller ----
+    // A chip-date register of the system registers whose bit completes the chip revision (one
+    // chip has it; a version field reads it).
     std::optional<std::uint32_t> DR_REG_SYSCON_BASE;
     std::optional<std::uint32_t> APB_CTL_DATE_ADDR;
     std::optional<int> APB_CTL_DATE_S;
     std::optional<std::uint32_t> APB_CTL_DATE_V;
-    std::map<int, ClkSettings> EFUSE_CLK_SETTINGS;  // by crystal frequency in MHz
 
     // True for the Reed-Solomon controllers.
     bool is_reed_solomon() const { return EFUSE_CMD_REG.has_value(); }
