@@ -27,7 +27,7 @@ struct BlockErrorRow {
     std::optional<int> fail_bit{};
 };
 
-// SORVIN reports the fail bit and the error count of a block in separate places.
+// For a controller that reports the fail bit and the error count of a block in separate places.
 struct BlockFailBitRow {
     std::uint32_t reg = 0;
     std::optional<int> fail_bit{};
@@ -38,7 +38,7 @@ struct BlockNumErrorsRow {
     std::optional<int> err_num_shift{};
 };
 
-// PELLIX programming timing for one crystal frequency.
+// Programming timing for one crystal frequency, on a controller that sets it from tables.
 struct ProgrammingTiming {
     std::uint32_t TSUP_A, TPGM, THP_A, TPGM_INACTIVE;
 };
@@ -72,19 +72,19 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::uint32_t EFUSE_CLK_REG = 0;
     std::uint32_t EFUSE_DAC_CONF_REG = 0;
 
-    // ---- Reed-Solomon controllers (all chips but LUMET) ----
+    // ---- Reed-Solomon controllers (every chip but the classic one) ----
     std::optional<std::uint32_t> EFUSE_PGM_DATA0_REG;         // eight program data words from here
     std::optional<std::uint32_t> EFUSE_CHECK_VALUE0_REG;      // three check words from here
-    std::optional<std::uint32_t> EFUSE_PGM_CHECK_VALUE0_REG;  // ROSTIK's name for the same
+    std::optional<std::uint32_t> EFUSE_PGM_CHECK_VALUE0_REG;  // one chip's name for the same
     std::optional<std::uint32_t> EFUSE_CONF_REG;
     std::optional<std::uint32_t> EFUSE_STATUS_REG;
     std::optional<std::uint32_t> EFUSE_CMD_REG;
-    // Repeat-error words of BLOCK0: ROSTIK has one (EFUSE_RD_REPEAT_ERR_REG), the others
+    // Repeat-error words of BLOCK0: one chip has one (EFUSE_RD_REPEAT_ERR_REG), the others
     // EFUSE_RD_REPEAT_ERR_COUNT consecutive words from EFUSE_RD_REPEAT_ERR0_REG.
     std::optional<std::uint32_t> EFUSE_RD_REPEAT_ERR_REG;
     std::optional<std::uint32_t> EFUSE_RD_REPEAT_ERR0_REG;
     int EFUSE_RD_REPEAT_ERR_COUNT = 0;
-    std::optional<std::uint32_t> EFUSE_RD_RS_ERR_REG;  // ROSTIK
+    std::optional<std::uint32_t> EFUSE_RD_RS_ERR_REG;  // the chip with one repeat-error word
     std::optional<std::uint32_t> EFUSE_RD_RS_ERR0_REG;
     std::optional<std::uint32_t> EFUSE_RD_RS_ERR1_REG;
     std::optional<std::uint32_t> EFUSE_RD_TIM_CONF_REG;
@@ -113,13 +113,13 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::optional<std::uint32_t> EFUSE_TRD_S, EFUSE_TRD_M;        // EFUSE_RD_TIM_CONF_REG
     std::optional<std::uint32_t> EFUSE_THR_A_S, EFUSE_THR_A_M;    // EFUSE_RD_TIM_CONF_REG
 
-    // Timing tables by crystal frequency in MHz (PELLIX only).
+    // Timing tables by crystal frequency in MHz (only on a chip whose timing comes from tables).
     std::map<int, ProgrammingTiming> EFUSE_PROGRAMMING_TIMING_PARAMETERS;
     std::map<int, VddqTiming> VDDQ_TIMING_PARAMETERS;
     std::map<int, ReadingTiming> EFUSE_READING_PARAMETERS;
 
-    // Error report per block number: BLOCK_ERRORS on all Reed-Solomon chips but SORVIN, which
-    // has BLOCK_FAIL_BIT and BLOCK_NUM_ERRORS instead.
+    // Error report per block number: BLOCK_ERRORS on the Reed-Solomon chips; one chip has
+    // BLOCK_FAIL_BIT and BLOCK_NUM_ERRORS instead.
     std::vector<BlockErrorRow> BLOCK_ERRORS;
     std::vector<BlockFailBitRow> BLOCK_FAIL_BIT;
     std::vector<BlockNumErrorsRow> BLOCK_NUM_ERRORS;
