@@ -4,6 +4,7 @@
 
 #include "cli/chain.h"
 #include "cli/help.h"
+#include "cli/manifest_commands.h"
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
@@ -345,9 +346,12 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
     const std::vector<std::string> words = replace_deprecated_options(input);
     const SplitLine split = _split_to_groups(words);
 
-    // --quiet holds for this line only.
+    // --quiet and the document mode hold for this line only.
     struct QuietReset {
-        ~QuietReset() { log::set_quiet(false); }
+        ~QuietReset() {
+            log::set_quiet(false);
+            log::set_document_mode(false);
+        }
     } quiet_reset;
 
     // The port is closed however the run ends.
@@ -373,6 +377,11 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         throw ExitRequest(0);
     }
     const WordGroups groups = repeat_read_commands(split.command_words, split.groups);
+    // A manifest written to standard output is a YAML document of its own: the version line,
+    // the banners and every other line of the run go to the error output.
+    if (!ctx.is_help && std::any_of(groups.begin() + 1, groups.end(), exports_to_standard_output)) {
+        log::set_document_mode(true);
+    }
     ctx.used_cmds = split.command_words;
     for (const auto& group_words : groups) {
         ctx.args.insert(ctx.args.end(), group_words.begin(), group_words.end());

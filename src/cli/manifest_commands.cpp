@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/chain.h"
 #include "cli/command.h"
 #include "cli/group.h"
 #include "cli/param_types.h"
@@ -28,12 +29,14 @@ CommandSpec export_config(BaseCommands& commands) {
                    .dest = "all",
                    .is_flag = true,
                    .help = "Write every field and key block, as a template to edit."});
-    spec.options.push_back(OptionSpec{.names = {"--file"},
-                                      .dest = "file",
-                                      .help = "File to save the manifest to ('-': the console).",
-                                      .metavar = "FILENAME",
-                                      .check = cli::check_writable_file,
-                                      .takes_path = true});
+    spec.options.push_back(
+        OptionSpec{.names = {"--file"},
+                   .dest = "file",
+                   .help = "File to save the manifest to. Without it, or with '-', the manifest "
+                           "goes to standard output alone and every other line to standard error.",
+                   .metavar = "FILENAME",
+                   .check = cli::check_writable_file,
+                   .takes_path = true});
     spec.run = [&commands](ParsedCommand& parsed) {
         std::optional<std::filesystem::path> file;
         if (const auto text = parsed.option("file"); text && *text != "-") file = *text;
@@ -71,6 +74,17 @@ CommandSpec apply_config(BaseCommands& commands) {
 }
 
 }  // namespace
+
+bool exports_to_standard_output(const std::vector<std::string>& group) {
+    if (group.empty() || cli::command_name(group.front()) != "export-config") return false;
+    for (std::size_t i = 1; i < group.size(); ++i) {
+        const std::string& word = group[i];
+        if (word == "--") break;
+        if (word == "--file") return i + 1 < group.size() && group[i + 1] == "-";
+        if (word.rfind("--file=", 0) == 0) return word == "--file=-";
+    }
+    return true;
+}
 
 void add_manifest_commands(cli::Group& group, BaseCommands& commands) {
     group.add_command(export_config(commands));

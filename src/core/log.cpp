@@ -12,6 +12,7 @@ namespace {
 std::ostream* g_out = nullptr;
 std::ostream* g_err = nullptr;
 bool g_quiet = false;
+bool g_document = false;
 
 // Colour only on a terminal, and never when NO_COLOR is set.
 bool use_colour(std::ostream& stream, int fd) {
@@ -45,8 +46,18 @@ std::ostream& error_output() {
     return g_err != nullptr ? *g_err : std::cerr;
 }
 
-void print_text(std::string_view text, std::string_view end) {
+void set_document_mode(bool on) {
+    g_document = on;
+}
+
+void document(std::string_view line) {
     std::ostream& out = output();
+    out << line << '\n';
+    out.flush();
+}
+
+void print_text(std::string_view text, std::string_view end) {
+    std::ostream& out = g_document ? error_output() : output();
     out << text << end;
     out.flush();
 }
@@ -60,7 +71,7 @@ void status(std::string_view text) {
 }
 
 void note(std::string_view text) {
-    if (g_quiet) {
+    if (g_quiet || g_document) {
         write_coloured(error_output(), STDERR_FILENO, "\033[33m", text);
     } else {
         write_coloured(output(), STDOUT_FILENO, "\033[33m", text);

@@ -20,6 +20,12 @@ std::ostream& output();
 // to the error output.
 void set_quiet(bool quiet);
 
+// Document mode: a command writes a document (a manifest) to standard output, so every other line
+// of the run goes to the error output and standard output holds the document alone.
+void set_document_mode(bool on);
+// A line of a command's document: to the output, in document mode or not.
+void document(std::string_view line);
+
 // Writes `text` followed by `end` (a line break unless told otherwise).
 void print_text(std::string_view text, std::string_view end = "\n");
 

@@ -13,6 +13,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "ops/burn_block_data.h"
+#include "ops/burn_key.h"
 #include "ops/burn_staging.h"
 #include "ops/key_blocks.h"
 #include "ops/manifest_reader.h"
@@ -39,7 +40,25 @@ struct Entry {
     BitString value;
     std::vector<Touched> touched;
     bool unchanged = false;
+    std::string key_block;  // a key entry: the block it names
+    // The field a key or the custom MAC goes into: two entries must not share its bits.
+    const EfuseFieldBase* claims = nullptr;
 };
+
+bool overlap(const EfuseFieldBase& a, const EfuseFieldBase& b) {
+    if (a.block != b.block || a.is_field_calculated() || b.is_field_calculated()) return false;
+    const int a_from = 32 * *a.word + *a.pos;
+    const int b_from = 32 * *b.word + *b.pos;
+    return a_from < b_from + b.bit_len && b_from < a_from + a.bit_len;
+}
+
+// A refusal's text for a key entry: the bits a value "will be" are key bits, never shown.
+std::string without_key_bits(std::string text) {
+    const auto at = text.find(" (value will be ");
+    if (at == std::string::npos) return text;
+    const auto end = text.find(')', at);
+    return text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+}
 
 // While alive, the single commands only stage (batch mode) and what they print is kept aside.
 class QuietStaging {
@@ -114,12 +133,14 @@ class Applier {
         }
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!problems_.empty()) refuse();
+        for (const auto& key : manifest.keys) named_key_blocks_.push_back(key.block);
         {
             QuietStaging quiet(efuses_);  // the checks' own lines; their refusals are problems
             for (const auto& value : manifest.fields) add_field(value);
             for (const auto& key : manifest.keys) add_key(key);
             if (manifest.custom_mac) add_custom_mac(*manifest.custom_mac);
         }
+        check_claims();
 
         StagedDataGuard guard(efuses_);
         stage_all();
@@ -188,10 +209,12 @@ class Applier {
             const KeyCommandsTraits* traits = commands_.key_commands;
             if (traits == nullptr) throw FatalError("this chip takes no keys");
             EfuseBlockBase& block = find_block(efuses_, key.block);
+            entry.key_block = block.name;
             EfuseFieldBase* purpose_field =
                 block.key_purpose_name ? &efuses_[*block.key_purpose_name] : nullptr;
             const std::string now_purpose = purpose_field ? key_purpose_of(*purpose_field) : "";
             const EfuseFieldBase& target = key_field(*traits, block, key.purpose.value_or(""));
+            entry.claims = &target;
             const bool readable = target.is_readable();
             entry.current = (purpose_field ? "purpose " + now_purpose + ", " : "") +
                             (!readable                ? "read-protected"
@@ -205,7 +228,12 @@ class Applier {
                  : key.public_key_file ? ", digest of " + key.public_key_file->filename().string()
                                        : "");
             const bool same_purpose = !purpose_field || now_purpose == key.purpose;
-            if (!key.file && !key.public_key_file) {
+            if (key.purpose && purpose_field && is_multiblock(*traits, *key.purpose) &&
+                now_purpose == multiblock_halves(*key.purpose).first) {
+                // A 512-bit key burned before: its halves are where its first burn put them.
+                entry.unchanged = true;
+                entry.current += " (not compared)";
+            } else if (!key.file && !key.public_key_file) {
                 // Only the purpose is asked for: the key itself is already there.
                 if (!same_purpose || (!purpose_field && readable && target.read_bits.none())) {
                     throw FatalError("give 'file' or 'public_key_file': the block holds " +
@@ -224,6 +252,12 @@ class Applier {
             return;
         }
         entries_.push_back(std::move(entry));
+    }
+
+    // A purpose that burn-key spreads over two key blocks.
+    static bool is_multiblock(const KeyCommandsTraits& traits, const std::string& purpose) {
+        const KeyPurpose* row = traits.purposes ? traits.purposes->find(purpose) : nullptr;
+        return row != nullptr && row->kind == PurposeKind::virtual_;
     }
 
     // The field a key of this purpose goes into: a half of the block on a chip that splits it,
@@ -257,8 +291,11 @@ class Applier {
                         c.burn_key_digest({block}, {file}, {purpose}, no_wp, no_rp);
                     };
                 }
-                return [&c, block, file, purpose, no_wp, no_rp] {
-                    c.burn_key({block}, {file}, {purpose}, no_wp, no_rp);
+                return [this, &traits, block, file, purpose, no_wp, no_rp] {
+                    // A 512-bit key's second half must not go where another entry's key goes.
+                    const KeyBurnOptions options{no_wp, no_rp, false, blocks_of_other_keys()};
+                    ::orvex::burn_key(efuses_, traits, KeyEntries{{block}, {file}, {purpose}},
+                                      options);
                 };
             case KeyBurnForm::half_block:
                 if (digest)
@@ -266,13 +303,31 @@ class Applier {
                 return [&c, block, file, purpose, no_wp, no_rp] {
                     c.burn_key({block}, {file}, {purpose}, no_wp, no_rp);
                 };
-            case KeyBurnForm::classic:
+            case KeyBurnForm::classic: {
                 if (digest) return [&c, file, no_wp] { c.burn_key_digest(file, no_wp); };
-                return [&c, block, file, no_wp, no_rp] {
-                    c.burn_key({block}, {file}, no_wp || no_rp);
-                };
+                // One switch, --no-protect-key, leaves both protections off; only the names that
+                // reverse a key read-protect it.
+                const auto& reversed = traits.classic->reversed_names;
+                const bool read_protecting =
+                    std::find(reversed.begin(), reversed.end(), block) != reversed.end();
+                if (read_protecting && no_wp != no_rp) {
+                    throw FatalError("a key under '" + block +
+                                     "' gets both protections or neither: give 'write_protect' "
+                                     "and 'read_protect' the same value");
+                }
+                return [&c, block, file, no_wp] { c.burn_key({block}, {file}, no_wp); };
+            }
         }
         throw FatalError("this chip takes no keys");
+    }
+
+    // The key blocks the manifest names and those that entries staged before took.
+    std::vector<std::string> blocks_of_other_keys() const {
+        std::vector<std::string> blocks = named_key_blocks_;
+        for (const auto& block : efuses_.blocks) {
+            if (block->key_purpose_name && block->write_bits.any()) blocks.push_back(block->name);
+        }
+        return blocks;
     }
 
     void add_custom_mac(const ManifestValue& value) {
@@ -281,12 +336,30 @@ class Applier {
             const Bytes mac = _convert_mac_to_bytes(efuses_, value.value);
             const std::string shown = value_text(find_efuse(efuses_, "CUSTOM_MAC").get());
             entry.current = shown.substr(0, shown.find(' '));
+            entry.claims = &find_efuse(efuses_, "CUSTOM_MAC");
             entry.stage = [this, mac] { commands_.burn_custom_mac(mac); };
         } catch (const FatalError& error) {
             problems_.push_back({value.line, "custom_mac: " + trimmed(error.what())});
             return;
         }
         entries_.push_back(std::move(entry));
+    }
+
+    // Two keys (or a key and the custom MAC) for the same bits: the second one is refused.
+    void check_claims() {
+        for (std::size_t j = 0; j < entries_.size(); ++j) {
+            for (std::size_t i = 0; i < j; ++i) {
+                const Entry& a = entries_[i];
+                Entry& b = entries_[j];
+                if (a.claims == nullptr || b.claims == nullptr || !overlap(*a.claims, *b.claims))
+                    continue;
+                problems_.push_back({b.line, b.label + ": " + b.claims->name + " is written by '" +
+                                                 a.label + "' (line " + std::to_string(a.line) +
+                                                 ")"});
+                b.stage = nullptr;
+                break;
+            }
+        }
     }
 
     // Stages every entry that changes something, in manifest order, each through its command;
@@ -299,11 +372,28 @@ class Applier {
             try {
                 entry.stage();
             } catch (const FatalError& error) {
-                problems_.push_back({entry.line, entry.label + ": " + trimmed(error.what())});
+                const std::string text = trimmed(error.what());
+                problems_.push_back(
+                    {entry.line,
+                     entry.label + ": " + (entry.claims ? without_key_bits(text) : text)});
                 continue;
             }
             entry.touched = touched_fields(efuses_, before);
             entry.unchanged = entry.touched.empty();
+            note_second_block(entry);
+        }
+    }
+
+    // A 512-bit key also fills a second key block: the table names it.
+    void note_second_block(Entry& entry) const {
+        if (entry.key_block.empty()) return;
+        for (const Touched& t : entry.touched) {
+            const EfuseBlockBase& block =
+                *efuses_.blocks.at(static_cast<std::size_t>(t.field->block));
+            if (block.key_purpose_name && t.field->name == block.name &&
+                block.name != entry.key_block) {
+                entry.wanted += ", second half into " + block.name;
+            }
         }
     }
 
@@ -389,6 +479,7 @@ class Applier {
     std::filesystem::path path_;
     std::vector<ManifestProblem> problems_;
     std::vector<Entry> entries_;
+    std::vector<std::string> named_key_blocks_;
 };
 
 }  // namespace

@@ -15,6 +15,8 @@ struct KeyBurnOptions {
     bool no_write_protect = false;
     bool no_read_protect = false;
     bool show_sensitive_info = false;
+    // Key blocks that other keys of the same burn take: a 512-bit key's second half skips them.
+    std::vector<std::string> taken_blocks{};
 };
 
 // burn-key on a chip whose key blocks each have a key-purpose field: every entry's key (or digest)

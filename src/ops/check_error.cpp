@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "efuse/deferred_interrupts.h"
 #include "efuse/model/efuse_block_base.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
@@ -35,7 +36,7 @@ std::string field_value_text(EfuseFieldBase& field) {
 }  // namespace
 
 bool get_error_summary(KovaEfusesBase& efuses) {
-    efuses.get_coding_scheme_warnings(false);
+    efuses.controller().get_coding_scheme_warnings(false);
     bool any = false;
     for (const auto& block : efuses.blocks) any = any || has_errors(*block);
     if (!any) return false;

@@ -106,8 +106,10 @@ void key_lines(const ManifestLayout& layout, bool all, std::vector<std::string>&
         if (holds_key && !slot.digest && slot.key_field->is_readable()) {
             entries.push_back("    read_protect: false");
         }
-        entries.push_back(std::string("    # ") + (slot.digest ? "public_key_file" : "file") +
-                          ": KEY_FILE  (key bytes are never exported)");
+        const std::string source = slot.digest_or_key ? "file: KEY_FILE or public_key_file"
+                                   : slot.digest      ? "public_key_file"
+                                                      : "file";
+        entries.push_back("    # " + source + ": KEY_FILE  (key bytes are never exported)");
     }
     if (entries.empty()) return;
     lines.push_back("keys:");
@@ -117,7 +119,7 @@ void key_lines(const ManifestLayout& layout, bool all, std::vector<std::string>&
 void write_out(const std::vector<std::string>& lines,
                const std::optional<std::filesystem::path>& file) {
     if (!file) {
-        for (const auto& line : lines) log::print_text(line);
+        for (const auto& line : lines) log::document(line);
         return;
     }
     log::print("Saving the eFuse manifest to", file->string());

@@ -73,8 +73,14 @@ EfuseBlockBase* _get_next_key_block(KovaEfusesBase& efuses, const EfuseBlockBase
     return nullptr;
 }
 
+std::pair<std::string, std::string> multiblock_halves(const std::string& base_keypurpose) {
+    const bool xts = base_keypurpose.rfind("XTS_AES_256", 0) == 0;
+    return {base_keypurpose + (xts ? "_1" : "_H"), base_keypurpose + (xts ? "_2" : "_L")};
+}
+
 KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
-                                 const std::string& base_keypurpose) {
+                                 const std::string& base_keypurpose,
+                                 const std::vector<std::string>& taken_blocks) {
     check_lengths(entries);
     auto it = std::find(entries.keypurposes.begin(), entries.keypurposes.end(), base_keypurpose);
     if (it == entries.keypurposes.end()) return entries;
@@ -87,28 +93,28 @@ KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
         throw FatalError("Incorrect key file size " + std::to_string(key.contents.size()) + ", " +
                          base_keypurpose + " should be 64 bytes");
     }
-    EfuseBlockBase* second = _get_next_key_block(efuses, block, entries.block_names);
+    std::vector<std::string> skipped = entries.block_names;
+    skipped.insert(skipped.end(), taken_blocks.begin(), taken_blocks.end());
+    EfuseBlockBase* second = _get_next_key_block(efuses, block, skipped);
     if (second == nullptr) throw FatalError(base_keypurpose + " requires two free keyblocks");
 
-    const bool xts = base_keypurpose.rfind("XTS_AES_256", 0) == 0;
-    const std::string first_suffix = xts ? "_1" : "_H";
-    const std::string second_suffix = xts ? "_2" : "_L";
+    const auto [first_half, second_half] = multiblock_halves(base_keypurpose);
     const auto middle = key.contents.begin() + static_cast<std::ptrdiff_t>(kKeyBlockBytes);
 
-    entries.keypurposes[i] = base_keypurpose + first_suffix;
+    entries.keypurposes[i] = first_half;
     entries.datafiles[i] = {key.name, std::vector<std::uint8_t>(key.contents.begin(), middle)};
     entries.block_names.insert(entries.block_names.begin() + index + 1, second->name);
-    entries.keypurposes.insert(entries.keypurposes.begin() + index + 1,
-                               base_keypurpose + second_suffix);
+    entries.keypurposes.insert(entries.keypurposes.begin() + index + 1, second_half);
     entries.datafiles.insert(entries.datafiles.begin() + index + 1,
                              {key.name, std::vector<std::uint8_t>(middle, key.contents.end())});
     return entries;
 }
 
-KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries) {
+KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries,
+                                       const std::vector<std::string>& taken_blocks) {
     check_lengths(entries);
     for (const char* multiblock : {"XTS_AES_256_KEY", "XTS_AES_256_PSRAM_KEY"}) {
-        entries = _split_multiblock_key(efuses, std::move(entries), multiblock);
+        entries = _split_multiblock_key(efuses, std::move(entries), multiblock, taken_blocks);
     }
     for (std::size_t i = 0; i < entries.keypurposes.size(); ++i) {
         const std::string purpose = entries.keypurposes[i];
@@ -123,7 +129,8 @@ KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entrie
             if (raw.size() != 48) throw FatalError("NIST384p private key should be 48 bytes long");
             raw.insert(raw.begin(), 16, 0);
             data.contents = std::move(raw);
-            entries = _split_multiblock_key(efuses, std::move(entries), "ECDSA_KEY_P384");
+            entries =
+                _split_multiblock_key(efuses, std::move(entries), "ECDSA_KEY_P384", taken_blocks);
             continue;
         }
         if (raw.size() == 24) raw.insert(raw.begin(), 8, 0);

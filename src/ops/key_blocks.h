@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sign/key_file.h"
@@ -33,13 +34,22 @@ bool _key_block_is_unused(EfuseBlockBase& block, EfuseFieldBase& key_purpose_blo
 EfuseBlockBase* _get_next_key_block(KovaEfusesBase& efuses, const EfuseBlockBase& current_key_block,
                                     const std::vector<std::string>& block_name_list);
 
+// The purposes the two halves of a 512-bit key get: "_1" and "_2" after an XTS-AES-256 purpose,
+// "_H" and "_L" after any other.
+std::pair<std::string, std::string> multiblock_halves(const std::string& base_keypurpose);
+
 // Splits the first entry of `base_keypurpose` (a 64-byte key) over its block and the next free key
 // block: the first 32 bytes stay with the entry, the last 32 go to a new entry right after it.
+// The second block is none of the entries' blocks and none of `taken_blocks` (blocks that other
+// keys of the same burn take).
 KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
-                                 const std::string& base_keypurpose);
+                                 const std::string& base_keypurpose,
+                                 const std::vector<std::string>& taken_blocks = {});
 
-// The entries ready for burning: 512-bit keys split over two blocks, ECDSA private-key files
-// turned into their raw key bytes (P-192 and P-384 padded to whole blocks), then checked.
-KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries);
+// The entries ready for burning: 512-bit keys split over two blocks (skipping `taken_blocks`),
+// ECDSA private-key files turned into their raw key bytes (P-192 and P-384 padded to whole
+// blocks), then checked.
+KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries,
+                                       const std::vector<std::string>& taken_blocks = {});
 
 }  // namespace orvex

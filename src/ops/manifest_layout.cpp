@@ -28,6 +28,24 @@ bool shares_block(const KovaEfusesBase& efuses, const EfuseFieldBase& field) {
     });
 }
 
+// A block's key field covers the fields that share the block; burned bits that none of those
+// holds mean a key was written over the whole block.
+bool holds_bits_of_its_own(const KovaEfusesBase& efuses, const EfuseFieldBase& key_field) {
+    const std::size_t width = key_field.read_bits.size();
+    BitString others(width);
+    for (const auto& other : efuses) {
+        if (other.get() == &key_field || other->block != key_field.block ||
+            other->is_field_calculated() || other->efuse_class == "keyblock") {
+            continue;
+        }
+        const auto from = static_cast<std::size_t>(32 * *other->word + *other->pos);
+        if (from >= width) continue;
+        const std::size_t length = std::min<std::size_t>(other->bit_len, width - from);
+        others.overwrite(from, ~BitString(length));
+    }
+    return (key_field.read_bits & ~others).any();
+}
+
 bool holds_something(EfuseFieldBase& key_field) {
     return key_field.read_bits.any() || !key_field.is_readable() || !key_field.is_writeable();
 }
@@ -105,7 +123,12 @@ void ManifestLayout::add_classic_slots(const KeyCommandsTraits& traits) {
     for (const auto& block : efuses_.blocks) {
         if (block->id == 0) continue;
         EfuseFieldBase* key_field = efuses_.find_field(block->name);
-        if (key_field == nullptr || shares_block(efuses_, *key_field)) continue;
+        if (key_field == nullptr) continue;
+        if (shares_block(efuses_, *key_field)) {
+            // A block of named fields (the custom MAC's) is a key slot only once a key went in.
+            if (!key_field->is_readable() || !holds_bits_of_its_own(efuses_, *key_field)) continue;
+            if (custom_mac_ != nullptr && custom_mac_->block == block->id) custom_mac_ = nullptr;
+        }
         KeySlot slot{block->name, block->name, key_field, nullptr, "", false, false};
         // A read-protected key went in under the name that reverses and read-protects it.
         if (!key_field->is_readable() && traits.classic != nullptr) {
@@ -116,6 +139,8 @@ void ManifestLayout::add_classic_slots(const KeyCommandsTraits& traits) {
             }
         }
         slot.in_use = holds_something(*key_field);
+        slot.digest_or_key =
+            traits.classic != nullptr && block->name == traits.classic->digest_field;
         add_slot(std::move(slot));
     }
 }

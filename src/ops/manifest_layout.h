@@ -19,9 +19,10 @@ struct KeySlot {
     std::string block;
     EfuseFieldBase* key_field = nullptr;
     EfuseFieldBase* purpose_field = nullptr;
-    std::string purpose;  // what the slot holds now (empty on chips without purposes)
-    bool digest = false;  // the purpose is a public-key digest
-    bool in_use = false;  // holds a key, a purpose other than USER or a protection
+    std::string purpose;         // what the slot holds now (empty on chips without purposes)
+    bool digest = false;         // the purpose is a public-key digest
+    bool in_use = false;         // holds a key, a purpose other than USER or a protection
+    bool digest_or_key = false;  // takes a key or a public key's digest alike
 };
 
 // Which of a chip's eFuses a manifest holds and where: named fields under `fields`, keys (with

@@ -9,6 +9,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/burn_staging.h"
@@ -228,7 +229,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
 
     if (as_table) {
         lines.push_back(efuses.summary());
-        if (efuses.get_coding_scheme_warnings(false)) {
+        if (efuses.controller().get_coding_scheme_warnings(false)) {
             lines.push_back("WARNING: Coding scheme has encoding bit error warnings");
         }
     }

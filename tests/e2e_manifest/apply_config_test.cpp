@@ -50,6 +50,8 @@ TEST(ApplyConfig, ExportAppliedToABlankChipGivesTheSameEfuses) {
          {{"burn-efuse", "XPD_SDIO_FORCE", "1", "SPI_PAD_CONFIG_CLK", "6"},
           {"burn-key", "flash_encryption", "{KEY}"},
           {"burn-custom-mac", "AA:CD:EF:01:02:03"}}},
+        // A key over BLOCK3, where the custom MAC would be: exported as a key, not as a MAC.
+        {"lumet", 32, {{"burn-efuse", "XPD_SDIO_FORCE", "1"}, {"burn-key", "BLOCK3", "{KEY}"}}},
         {"rostik",
          16,
          {{"burn-efuse", "WDT_BOOT_TIMEOUT_SEL", "2", "UART_BOOT_LOG_CTRL", "1"},
@@ -168,6 +170,30 @@ TEST(ApplyConfig, BadManifestIsRefusedWholeWithEveryProblem) {
          {},
          "chip: sorvin\nfields:\n  DIS_TWAI: 1\n  DIS_TWAI: 1\n",
          {"line 4: the key 'DIS_TWAI' is given twice"}},
+        {"two entries for the bits of one key block",
+         "sorvin",
+         {},
+         "chip: sorvin\nkeys:\n  BLOCK_KEY0:\n    purpose: HMAC_UP\n    file: k32.bin\n"
+         "  by_alias:\n    block: BLOCK4\n    purpose: USER\n    file: k32.bin\n",
+         {"line 6: by_alias: BLOCK_KEY0 is written by 'BLOCK_KEY0' (line 3)"}},
+        {"a key over BLOCK3 and the custom MAC in it",
+         "lumet",
+         {},
+         "chip: lumet\nkeys:\n  BLOCK3:\n    file: k32.bin\ncustom_mac: \"AA:CD:EF:01:02:03\"\n",
+         {"line 5: custom_mac: CUSTOM_MAC is written by 'BLOCK3' (line 3)"}},
+        {"protections burn-key cannot give on the classic chip",
+         "lumet",
+         {},
+         "chip: lumet\nkeys:\n  flash_encryption:\n    file: k32.bin\n    write_protect: false\n",
+         {"line 3: flash_encryption: a key under 'flash_encryption' gets both protections or "
+          "neither"}},
+        {"no second block for a 512-bit key",
+         "pellix",
+         {"KEY_PURPOSE_1", "HMAC_UP", "KEY_PURPOSE_2", "HMAC_UP", "KEY_PURPOSE_3", "HMAC_UP",
+          "KEY_PURPOSE_4", "HMAC_UP"},
+         "chip: pellix\nkeys:\n  BLOCK_KEY0:\n    purpose: XTS_AES_256_KEY\n    file: k64.bin\n"
+         "  BLOCK_KEY5:\n    purpose: USER\n    file: k32.bin\n",
+         {"line 3: BLOCK_KEY0: XTS_AES_256_KEY requires two free keyblocks"}},
     };
     for (const BadManifest& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +204,8 @@ TEST(ApplyConfig, BadManifestIsRefusedWholeWithEveryProblem) {
             chip.burned(burn);
         }
         const std::string before = chip.file_bytes();
+        chip.data_file("k32.bin", bytes_from(1, 32));
+        chip.data_file("k64.bin", bytes_from(1, 64));
         chip.data_file("m.yaml", c.manifest);
         const ProgramRun r = chip.burn({"apply-config", "m.yaml"});
         EXPECT_EQ(r.code, 2) << r.out << r.err;

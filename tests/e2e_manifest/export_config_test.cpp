@@ -99,12 +99,23 @@ TEST(ExportConfig, AllIsATemplateOfEveryFieldAndKeyBlock) {
     EXPECT_TRUE(all.find("  # Disable the TWAI") != std::string::npos) << all;  // description
 }
 
-TEST(ExportConfig, DashWritesToTheConsole) {
+// On standard output the manifest stands alone, a YAML document a script can read as it is: the
+// version line and the banner go to standard error. Other commands keep their output.
+TEST(ExportConfig, StandardOutputHoldsTheManifestAlone) {
     Chip chip("lumet");
     chip.burned({"burn-efuse", "XPD_SDIO_FORCE", "1"});
-    const ProgramRun r = chip.run({"export-config", "--file", "-"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find(exported(chip)), std::string::npos) << r.out;
+    const std::string manifest = exported(chip);
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"export-config"}, {"export-config", "--file", "-"}, {"export-config", "--file=-"}}) {
+        SCOPED_TRACE(command.size());
+        const ProgramRun r = chip.run(command);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, manifest);
+        EXPECT_TRUE(has_line(r.err, "=== Run \"export-config\" command ===")) << r.err;
+        EXPECT_NE(r.err.find("orvex v"), std::string::npos) << r.err;
+    }
+    const ProgramRun summary = chip.run({"summary", "--format", "value_only", "XPD_SDIO_FORCE"});
+    EXPECT_TRUE(has_line(summary.out, "=== Run \"summary\" command ===")) << summary.out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "efuse/definitions/field.h"
 #include "efuse/fields/efuse_field.h"
 #include "efuse/model/efuse_block.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
 #include "support/memory_link.h"
@@ -79,7 +80,7 @@ inline std::vector<BlockDefinition> four_blocks() {
 
 // An eFuse set whose fields are made by a chip's factory, in record order, from the words in
 // `link->mem`. Nothing is burned: saved values stay pending in the blocks.
-class FieldSet : public KovaEfusesBase {
+class FieldSet : public KovaEfusesBase, public EfuseController {
   public:
     FieldSet(std::shared_ptr<CountingMemoryLink> link_, const FieldTraits& traits,
              const std::vector<Field>& records,
@@ -93,9 +94,10 @@ class FieldSet : public KovaEfusesBase {
 
     std::shared_ptr<CountingMemoryLink> link;
 
+    EfuseController& controller() override { return *this; }
     bool write_efuses(int) override { return false; }
     void efuse_read() override {}
-    void read_coding_scheme() override { coding_scheme = 4; }
+    int read_coding_scheme() override { return 4; }
     bool get_coding_scheme_warnings(bool) override { return false; }
 };
 

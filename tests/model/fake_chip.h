@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "efuse/definitions/field.h"
 #include "efuse/model/efuse_block.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
@@ -120,9 +121,9 @@ inline std::vector<Field> test_field_records() {
     };
 }
 
-// An eFuse set over the fake link whose "controller" ORs the program buffer into the block's read
-// registers, as a chip burns fuses. Failures and stuck bits are scripted.
-class TestEfuses : public KovaEfusesBase {
+// An eFuse set over the fake link that is its own controller: a burn ORs the program buffer into
+// the block's read registers, as a chip burns fuses. Failures and stuck bits are scripted.
+class TestEfuses : public KovaEfusesBase, public EfuseController {
   public:
     explicit TestEfuses(std::shared_ptr<FakeLink> link_, int scheme = 4,
                         BlockCoding coding = BlockCoding::ReedSolomon,
@@ -142,6 +143,7 @@ class TestEfuses : public KovaEfusesBase {
     std::map<int, std::uint32_t> stuck_low_mask;       // bits of word 0 that never burn
     int reads = 0;
 
+    EfuseController& controller() override { return *this; }
     bool write_efuses(int block) override {
         burned_blocks.push_back(block);
         std::vector<std::uint32_t> program;
@@ -157,7 +159,7 @@ class TestEfuses : public KovaEfusesBase {
         return false;
     }
     void efuse_read() override { ++reads; }
-    void read_coding_scheme() override { coding_scheme = scheme_; }
+    int read_coding_scheme() override { return scheme_; }
     bool get_coding_scheme_warnings(bool) override {
         bool any = false;
         for (auto& blk : blocks) {

@@ -17,7 +17,7 @@ KovaEfuses::KovaEfuses(KovaPtr kova_, bool skip_connect_, bool debug_, bool do_n
     assembler_.load(custom_table);
     // The first block reads the coding scheme (none with skip_connect); BLOCK0 is never coded.
     assembler_.build_blocks(BlockCoding::Classic);
-    if (!skip_connect) get_coding_scheme_warnings();
+    if (!skip_connect) controller().get_coding_scheme_warnings();
 
     assembler_.append_fields(Fields->EFUSES);
     if (skip_connect) {

@@ -7,6 +7,7 @@
 #include "efuse/controller/controller_host.h"
 #include "efuse/controller/controller_traits.h"
 #include "efuse/controller/idle_wait.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/registers/efuse_registers.h"
 
 namespace orvex {
@@ -20,16 +21,16 @@ struct BlockErrors {
 // The eFuse controller of the Reed-Solomon chips: one program buffer, a program command that
 // names the block, a read command that refreshes the read registers, and per-block decoder
 // reports. One class for all of them; the register map and the traits hold what differs.
-class RsController {
+class RsController : public EfuseController {
   public:
     RsController(ControllerHost& host, const EfuseDefineRegisters& regs,
                  const ControllerTraits& traits, ControllerClock clock = steady_controller_clock());
 
     // The scheme of every block but BLOCK0; never asks the chip.
-    int read_coding_scheme() const { return EfuseRegistersBase::CODING_SCHEME_RS; }
+    int read_coding_scheme() override { return EfuseRegistersBase::CODING_SCHEME_RS; }
 
     // Timing for the crystal, an empty program buffer and an idle controller.
-    void efuse_controller_setup();
+    void efuse_controller_setup() override;
     // Checks the crystal frequency, then writes the timing fields; nothing is written for a
     // frequency the controller does not support.
     void set_efuse_timing();
@@ -38,15 +39,15 @@ class RsController {
     void wait_efuse_idle();
 
     // Programs `block` from the program buffer; true when the decoders report a failure.
-    bool write_efuses(int block);
+    bool write_efuses(int block) override;
     void efuse_program(int block);
     // Refreshes the read registers. A chip that stops answering is reconnected; when the burn
     // itself cut the link (download mode disabled, or secure download mode switched on), the run
     // ends successfully.
-    void efuse_read();
+    void efuse_read() override;
 
     // Fills every block's error state from the decoder registers; true when a block failed.
-    bool get_coding_scheme_warnings(bool silent = false);
+    bool get_coding_scheme_warnings(bool silent = false) override;
     void print_status_regs();
     // Every register the error report may read.
     std::vector<RegisterRange> error_registers() const;

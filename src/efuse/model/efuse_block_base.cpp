@@ -2,6 +2,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 #include "efuse/registers/efuse_registers.h"
@@ -186,7 +187,7 @@ void EfuseBlockBase::check_wr_data_34() {
 
 void EfuseBlockBase::burn_words(const std::vector<std::uint32_t>& words) {
     for (int attempt = 0; attempt < kBurnAttempts; ++attempt) {
-        parent->efuse_controller_setup();
+        parent->controller().efuse_controller_setup();
         if (parent->debug) log::print_text("Write data to BLOCK" + std::to_string(id));
         std::uint32_t addr = wr_addr;
         for (auto word : words) {
@@ -197,10 +198,10 @@ void EfuseBlockBase::burn_words(const std::vector<std::uint32_t>& words) {
             parent->write_reg(addr, word);
             addr += 4;
         }
-        parent->write_efuses(id);
+        parent->controller().write_efuses(id);
         for (int i = 0; i < kReadsPerAttempt; ++i) {
-            parent->efuse_read();
-            parent->get_coding_scheme_warnings(true);
+            parent->controller().efuse_read();
+            parent->controller().get_coding_scheme_warnings(true);
             if (fail || num_errors != 0) {
                 log::print_text("Error in BLOCK" + std::to_string(id) + ", re-burn it again (#" +
                                 std::to_string(attempt) + ") to fix. fail_bit=" + py_bool(fail) +

@@ -7,6 +7,7 @@
 #include "efuse/deferred_interrupts.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/efuse_block_base.h"
+#include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 
 namespace orvex {
@@ -117,6 +118,10 @@ std::pair<int, bool> KovaEfusesBase::get_block_errors(int block_id) const {
 }
 
 // ---- The burn cycle -------------------------------------------------------------------------
+
+void KovaEfusesBase::read_coding_scheme() {
+    coding_scheme = controller().read_coding_scheme();
+}
 
 bool KovaEfusesBase::burn_all(bool check_batch_mode) {
     if (check_batch_mode && batch_mode_cnt != 0) {

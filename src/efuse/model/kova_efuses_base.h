@@ -19,6 +19,7 @@ namespace orvex {
 class EfuseBlockBase;
 class EfuseFieldBase;
 class EfuseBlocksBase;
+class EfuseController;
 class EfuseDefineFields;
 struct EfuseDefineRegisters;
 
@@ -58,8 +59,8 @@ using ChipDetector =
     std::function<KovaPtr(const std::string& port, int baud, const std::string& mode)>;
 
 // The eFuse set of one chip: its link, blocks, fields, coding scheme and the switches that govern
-// burning. Each chip derives its own set, which builds the blocks and fields and supplies the
-// controller operations (the virtual hooks below).
+// burning. Each chip derives its own set, which builds the blocks and fields and supplies its
+// controller.
 class KovaEfusesBase {
   public:
     KovaEfusesBase(KovaPtr kova, bool skip_connect = false, bool debug = false,
@@ -150,25 +151,13 @@ class KovaEfusesBase {
     int get_block_version();
     int get_pkg_version();
 
-    // ---- Controller operations supplied by each chip -----------------------------------------
-    // Starts the burn of block `block` from the program registers; true when a failure was seen.
-    virtual bool write_efuses(int block) = 0;
-    // Makes the controller reload its read registers.
-    virtual void efuse_read() = 0;
-    // Sets `coding_scheme`.
-    virtual void read_coding_scheme() = 0;
-    // Refreshes every block's fail/num_errors (and BLOCK0's error_bits); logs the blocks in error
-    // unless silent; true when any block failed.
-    virtual bool get_coding_scheme_warnings(bool silent = false) = 0;
-    // Prints the controller's status/error registers.
-    virtual void print_status_regs() {}
-    // Steps of the controller's procedures, for chips whose controller has them (no-ops here).
-    virtual void set_efuse_timing() {}
-    virtual void clear_pgm_registers() {}
-    virtual void wait_efuse_idle() {}
-    virtual void efuse_program(int block) { (void)block; }
-    // Prepares the controller before the words of a block are written (nothing by default).
-    virtual void efuse_controller_setup() {}
+    // ---- The chip's controller ---------------------------------------------------------------
+    // The controller this set burns and reads through; each chip's set supplies its own.
+    virtual EfuseController& controller() = 0;
+    // Sets `coding_scheme` from the controller.
+    void read_coding_scheme();
+
+    // ---- Chip hooks --------------------------------------------------------------------------
     // True when the staged fields must not be burned together (a chip-specific rule).
     virtual bool is_efuses_incompatible_for_burn() { return false; }
     // The chip's closing text of the summary.

@@ -56,7 +56,7 @@ RsChipEfuses::RsChipEfuses(const ChipDescription& chip, KovaPtr kova_, bool skip
     // The error registers come in the blocks' batched read: one round trip on a serial link.
     assembler_.build_blocks(BlockCoding::ReedSolomon, controller().error_registers());
     // Every block's error state is known before the fields take their first value.
-    if (!skip_connect) get_coding_scheme_warnings();
+    if (!skip_connect) controller().get_coding_scheme_warnings();
 
     assembler_.append_fields(Fields->EFUSES);
     assembler_.append_fields(Fields->KEYBLOCKS);
