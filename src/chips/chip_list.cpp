@@ -1,6 +1,5 @@
 #include "chips/chip_list.h"
 
-#include <array>
 #include <string>
 
 #include "chips/bramik/description.h"
@@ -22,13 +21,25 @@
 namespace orvex {
 
 std::span<const ChipDescription* const> chip_descriptions() {
-    static const std::array<const ChipDescription*, 14> chips = {
-        &lumet::description(),  &rostik::description(), &sorvin::description(),
-        &ulvar::description(),  &vesko::description(),  &tamsk::description(),
-        &wexa::description(),   &ysolt::description(),  &zerret::description(),
-        &bramik::description(), &cadrel::description(), &pellix::description(),
-        &quarn::description(),  &dovrin::description(),
+    // One chip per line, in help order.
+    // clang-format off
+    static const ChipDescription* const chips[] = {
+        &lumet::description(),
+        &rostik::description(),
+        &sorvin::description(),
+        &ulvar::description(),
+        &vesko::description(),
+        &tamsk::description(),
+        &wexa::description(),
+        &ysolt::description(),
+        &zerret::description(),
+        &bramik::description(),
+        &cadrel::description(),
+        &pellix::description(),
+        &quarn::description(),
+        &dovrin::description(),
     };
+    // clang-format on
     return chips;
 }
 

@@ -21,9 +21,11 @@
 namespace orvex::cli {
 namespace {
 
-const char* const kAutoChipNote =
-    "Chip not specified, showing commands for LUMET by default. Specify the --chip option to get "
-    "chip-specific help.";
+// Shown when help is asked without naming a chip.
+std::string auto_chip_note() {
+    return "Chip not specified, showing commands for " + find_chip(DEFAULT_CHIP)->display_name +
+           " by default. Specify the --chip option to get chip-specific help.";
+}
 
 // Added to the error when the chip cannot be reached or stops answering.
 const char* const kPortHint = "\nPlease make sure you specified the right port with --port.";
@@ -222,7 +224,7 @@ std::string Group::get_help(EfuseContext& ctx) {
     if (only_removed) {
         std::string chip = ctx.chip;
         if (chip == "auto") {
-            log::note(kAutoChipNote);
+            log::note(auto_chip_note());
             chip = DEFAULT_CHIP;
         }
         if (find_chip(chip) == nullptr) {
@@ -292,7 +294,7 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     external_link_ = external;
 
     if (options.chip == "auto" && ctx.is_help) {
-        log::note(kAutoChipNote);
+        log::note(auto_chip_note());
     }
     std::optional<std::filesystem::path> custom_table;
     if (options.extend_efuse_table) {

@@ -25,16 +25,6 @@ SimulatedChip::SimulatedChip(const SimOptions& options)
     if (state_ == LineState::silent_until_sync) state_ = LineState::answering;
 }
 
-bool SimulatedChip::is_read_command(std::uint32_t addr, std::uint32_t value) const {
-    const EfuseDefineRegisters& regs = controller_->REGS;
-    const auto matches = [&](const std::optional<std::uint32_t>& reg,
-                             const std::optional<std::uint32_t>& command) {
-        return reg && command && *reg == addr && *command == value;
-    };
-    return matches(regs.EFUSE_CMD_REG, regs.EFUSE_READ_CMD) ||
-           matches(regs.EFUSE_REG_CMD, regs.EFUSE_CMD_READ);
-}
-
 bool SimulatedChip::field_set(const char* name) {
     try {
         return controller_->read_field(name).as_uint() != 0;
@@ -101,7 +91,7 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
     // The chip acts on what is burned when its controller reloads the eFuses: at the read
     // command.
-    if (is_read_command(r.addr, r.value)) check_link_fuses();
+    if (controller_->is_read_command(r.addr, r.value)) check_link_fuses();
 }
 
 void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {

@@ -38,7 +38,6 @@ class SimulatedChip : public protocol::LoaderBackend {
     // Applies what the burned eFuses say about the link.
     void check_link_fuses();
     bool field_set(const char* name);
-    bool is_read_command(std::uint32_t addr, std::uint32_t value) const;
 
     const SimOptions& options_;
     std::shared_ptr<EmulateEfuseControllerBase> controller_;

@@ -20,7 +20,7 @@ constexpr std::uint32_t DAC_CONF = BASE + 0x118;
 constexpr std::uint32_t DEC_STATUS = BASE + 0x11C;
 
 struct LumetRig {
-    LumetRig() : host(4), controller(host, chip_description("lumet").regs, stepping_clock()) {
+    LumetRig() : host(4), controller(host, lumet::classic_registers(), stepping_clock()) {
         host.link->self_clearing.insert(CMD);
     }
     FakeHost host;

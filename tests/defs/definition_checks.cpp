@@ -4,8 +4,11 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "chips/lumet/description.h"
+#include "chips/lumet/registers.h"
 #include "efuse/definitions/required_fields.h"
 
 namespace orvex::testing {
@@ -55,12 +58,24 @@ std::string bits_text(const ReadDisableBits& bits) {
     return text;
 }
 
+// Where BLOCK0 holds the coding scheme of the other blocks, on the chip whose blocks may be
+// 3/4-coded: its classic controller keeps the place.
+struct CodingSchemeBits {
+    int word;
+    std::uint32_t mask;
+};
+std::optional<CodingSchemeBits> coding_scheme_bits(const ChipDescription& chip) {
+    if (&chip != &lumet::description()) return std::nullopt;
+    const lumet::ClassicRegisters& r = lumet::classic_registers();
+    return CodingSchemeBits{r.EFUSE_CODING_SCHEME_WORD, r.EFUSE_CODING_SCHEME_MASK};
+}
+
 }  // namespace
 
 std::vector<std::string> check_placement(const DefinitionSet& set) {
     std::vector<std::string> faults;
     const auto& rows = set.chip.blocks.BLOCKS;
-    const bool three_quarter_coding = set.chip.regs.EFUSE_CODING_SCHEME_WORD.has_value();
+    const bool three_quarter_coding = coding_scheme_bits(set.chip).has_value();
     for (const auto& f : set.records) {
         const std::string who = f.name + ": ";
         if (type_width(f.type) != f.bit_len)
@@ -210,10 +225,10 @@ std::vector<std::string> check_looked_up_fields(const DefinitionSet& set) {
             faults.push_back(need.name + ": in block " + std::to_string(f->block) + ", expected " +
                              std::to_string(*need.block));
     }
-    const auto& regs = set.chip.regs;
-    if (regs.EFUSE_CODING_SCHEME_WORD && regs.EFUSE_CODING_SCHEME_MASK && !set.records.empty()) {
-        const int mask = static_cast<int>(*regs.EFUSE_CODING_SCHEME_MASK);
-        const int lowest = 32 * *regs.EFUSE_CODING_SCHEME_WORD + std::countr_zero(unsigned(mask));
+    const auto coding_bits = coding_scheme_bits(set.chip);
+    if (coding_bits && !set.records.empty()) {
+        const int mask = static_cast<int>(coding_bits->mask);
+        const int lowest = 32 * coding_bits->word + std::countr_zero(unsigned(mask));
         const int width = std::popcount(unsigned(mask));
         const bool described = std::any_of(records.begin(), records.end(), [&](const Field* f) {
             return f->block == 0 && !f->is_calculated() && first_bit(*f) == lowest &&

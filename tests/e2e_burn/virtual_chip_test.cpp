@@ -17,6 +17,7 @@
 #include "ops/burn_block_data.h"
 #include "ops/burn_efuse.h"
 #include "ops/protect_efuse.h"
+#include "support/every_chip.h"
 
 namespace orvex {
 namespace {
@@ -25,8 +26,12 @@ namespace fs = std::filesystem;
 using testing::ConfirmInput;
 using testing::LogCapture;
 
-const char* const kChips[] = {"lumet", "rostik", "sorvin", "ulvar",  "vesko",  "tamsk", "wexa",
-                              "ysolt", "zerret", "bramik", "cadrel", "pellix", "quarn", "dovrin"};
+// Every chip family, in the order of the chip list.
+std::vector<std::string> every_chip() {
+    std::vector<std::string> keys;
+    for (std::string_view key : every_chip_key()) keys.emplace_back(key);
+    return keys;
+}
 
 class VirtualChip {
   public:
@@ -71,7 +76,7 @@ Bytes data_for(const EfuseBlockBase& block) {
 }
 
 TEST(VirtualChips, DeclinedBurnsLeaveTheFileAndConfirmedOnesPersist) {
-    for (const char* key : kChips) {
+    for (const std::string& key : every_chip()) {
         SCOPED_TRACE(key);
         VirtualChip chip(key);
         LogCapture log;
@@ -100,7 +105,7 @@ TEST(VirtualChips, DeclinedBurnsLeaveTheFileAndConfirmedOnesPersist) {
 }
 
 TEST(VirtualChips, CodedBlocksRefuseASecondWrite) {
-    for (const char* key : kChips) {
+    for (const std::string& key : every_chip()) {
         if (std::string(key) == "lumet") continue;  // no coding on a fresh classic chip
         SCOPED_TRACE(key);
         VirtualChip chip(key);
@@ -131,7 +136,7 @@ std::string field_in(KovaEfusesBase& efuses, const EfuseBlockBase& block) {
 }
 
 TEST(VirtualChips, WriteProtectionHoldsUnderForcedWriting) {
-    for (const char* key : kChips) {
+    for (const std::string& key : every_chip()) {
         SCOPED_TRACE(key);
         VirtualChip chip(key);
         LogCapture log;
@@ -163,7 +168,7 @@ TEST(VirtualChips, WriteProtectionHoldsUnderForcedWriting) {
 }
 
 TEST(VirtualChips, ReadProtectionBlanksTheBlock) {
-    for (const char* key : kChips) {
+    for (const std::string& key : every_chip()) {
         if (std::string(key) == "rostik") continue;  // its only key block must stay readable
         SCOPED_TRACE(key);
         VirtualChip chip(key);

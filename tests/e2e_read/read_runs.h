@@ -8,14 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "support/every_chip.h"
 #include "support/program_run.h"
 
 namespace orvex::testing {
 
 inline const std::vector<std::string>& all_chips() {
-    static const std::vector<std::string> chips = {"lumet",  "rostik", "sorvin", "ulvar",  "vesko",
-                                                   "tamsk",  "wexa",   "ysolt",  "zerret", "bramik",
-                                                   "cadrel", "pellix", "quarn",  "dovrin"};
+    static const std::vector<std::string> chips = [] {
+        std::vector<std::string> keys;
+        for (std::string_view key : every_chip_key()) keys.emplace_back(key);
+        return keys;
+    }();
     return chips;
 }
 

@@ -22,7 +22,7 @@ class LumetController : public ::testing::Test {
         for (std::size_t i = 0; i < words.size(); ++i)
             ctrl.write_efuse(static_cast<int>(i), words[i], block);
     }
-    std::uint32_t reg_cmd() { return *ctrl.REGS.EFUSE_REG_CMD; }
+    std::uint32_t reg_cmd() { return ctrl.classic.EFUSE_REG_CMD; }
 
     FixtureDefinitions defs;
     TempDir dir;
@@ -36,12 +36,12 @@ TEST_F(LumetController, DataReachesTheReadRegistersAtTheReadCommandAfterTheWrite
     stage(1, block1);
     stage(0, {0, 0, 0x77});
 
-    ctrl.write_reg(reg_cmd(), *ctrl.REGS.EFUSE_CMD_WRITE);
+    ctrl.write_reg(reg_cmd(), ctrl.classic.EFUSE_CMD_WRITE);
     EXPECT_EQ(ctrl.read_reg(reg_cmd()), 0u);
     EXPECT_EQ(ctrl.read_block(1), BlockWords(8, 0));
     EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(288, 0));
 
-    ctrl.write_reg(reg_cmd(), *ctrl.REGS.EFUSE_CMD_READ);
+    ctrl.write_reg(reg_cmd(), ctrl.classic.EFUSE_CMD_READ);
     EXPECT_EQ(ctrl.read_block(1), block1);
     EXPECT_EQ(ctrl.read_efuse(2), 0x77u);
     EXPECT_EQ(ctrl.read_block(1, /*wr_regs=*/true), BlockWords(8, 0));

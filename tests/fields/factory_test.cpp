@@ -10,6 +10,7 @@
 #include "efuse/fields/efuse_mac_field.h"
 #include "efuse/fields/efuse_spi_pin_field.h"
 #include "field_set.h"
+#include "support/every_chip.h"
 
 namespace orvex {
 namespace {
@@ -57,10 +58,8 @@ TEST(FieldFactory, ClassByChipAndClassType) {
 }
 
 TEST(FieldFactory, EveryChipHasItsTraits) {
-    const char* keys[] = {"lumet", "pellix", "quarn", "rostik", "sorvin", "tamsk",  "ulvar",
-                          "vesko", "wexa",   "ysolt", "zerret", "bramik", "cadrel", "dovrin"};
-    for (const char* key : keys) {
-        std::string upper = key;
+    for (std::string_view key : every_chip_key()) {
+        std::string upper(key);
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(chip_description(key).field_traits.chip, upper);
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "chips/chip_list.h"
+#include "chips/lumet/description.h"
+#include "chips/lumet/registers.h"
 #include "support/every_chip.h"
 
 namespace orvex {
@@ -21,8 +23,15 @@ struct Span {
     std::uint32_t words;
 };
 
+// The registers of the classic controller, which keeps them in a type of its own; nullptr for the
+// Reed-Solomon chips.
+const lumet::ClassicRegisters* classic_of(const ChipDescription& chip) {
+    return &chip == &lumet::description() ? &lumet::classic_registers() : nullptr;
+}
+
 // Every register of the controller, with the words each one covers.
-std::vector<Span> controller_registers(const EfuseDefineRegisters& r) {
+std::vector<Span> controller_registers(const ChipDescription& chip) {
+    const EfuseDefineRegisters& r = chip.regs;
     std::vector<Span> out = {{"EFUSE_CLK_REG", r.EFUSE_CLK_REG, 1},
                              {"EFUSE_DAC_CONF_REG", r.EFUSE_DAC_CONF_REG, 1}};
     auto add = [&out](const char* name, Opt addr, std::uint32_t words = 1) {
@@ -48,9 +57,11 @@ std::vector<Span> controller_registers(const EfuseDefineRegisters& r) {
     add("EFUSE_WR_TIM_CONF1_REG", r.EFUSE_WR_TIM_CONF1_REG);
     add("EFUSE_WR_TIM_CONF2_REG", r.EFUSE_WR_TIM_CONF2_REG);
     add("EFUSE_DATE_REG", r.EFUSE_DATE_REG);
-    add("EFUSE_REG_CONF", r.EFUSE_REG_CONF);
-    add("EFUSE_REG_CMD", r.EFUSE_REG_CMD);
-    add("EFUSE_REG_DEC_STATUS", r.EFUSE_REG_DEC_STATUS);
+    if (const lumet::ClassicRegisters* c = classic_of(chip)) {
+        add("EFUSE_REG_CONF", c->EFUSE_REG_CONF);
+        add("EFUSE_REG_CMD", c->EFUSE_REG_CMD);
+        add("EFUSE_REG_DEC_STATUS", c->EFUSE_REG_DEC_STATUS);
+    }
     return out;
 }
 
@@ -84,9 +95,9 @@ TEST(RegisterInvariants, RegistersAndBlocksLieInsideTheControllerAndApart) {
         const ChipDescription& chip = chip_description(key);
         const EfuseDefineRegisters& r = chip.regs;
         ASSERT_GT(r.EFUSE_MEM_SIZE, 0u);
-        EXPECT_EQ(r.is_reed_solomon(), !r.EFUSE_REG_CMD.has_value());
+        EXPECT_EQ(r.is_reed_solomon(), classic_of(chip) == nullptr);
 
-        std::vector<Span> all = controller_registers(r);
+        std::vector<Span> all = controller_registers(chip);
         for (const Span& block : block_areas(chip)) all.push_back(block);
         for (std::size_t i = 0; i < all.size(); ++i) {
             SCOPED_TRACE(all[i].name);
@@ -108,7 +119,8 @@ TEST(RegisterInvariants, RegistersAndBlocksLieInsideTheControllerAndApart) {
 TEST(RegisterInvariants, MasksAreOneRunOfBitsAtTheirShift) {
     for (std::string_view key : every_chip_key()) {
         SCOPED_TRACE(std::string(key));
-        const EfuseDefineRegisters& r = chip_description(key).regs;
+        const ChipDescription& chip = chip_description(key);
+        const EfuseDefineRegisters& r = chip.regs;
         const std::vector<std::tuple<const char*, Opt, Opt>> fields = {
             {"DAC_CLK_DIV", r.EFUSE_DAC_CLK_DIV_S, r.EFUSE_DAC_CLK_DIV_M},
             {"DAC_NUM", r.EFUSE_DAC_NUM_S, r.EFUSE_DAC_NUM_M},
@@ -129,18 +141,23 @@ TEST(RegisterInvariants, MasksAreOneRunOfBitsAtTheirShift) {
             EXPECT_TRUE(contiguous(*mask));
             EXPECT_EQ(static_cast<std::uint32_t>(__builtin_ctz(*mask)), *shift);
         }
-        for (const Opt& mask : {r.EFUSE_PGM_CMD_MASK, r.EFUSE_CLK_SEL0_MASK, r.EFUSE_CLK_SEL1_MASK,
-                                r.EFUSE_CMD_OP_MASK, r.EFUSE_DAC_CLK_DIV_MASK,
-                                r.EFUSE_REG_DEC_STATUS_MASK, r.EFUSE_CODING_SCHEME_MASK}) {
+        std::vector<Opt> masks = {r.EFUSE_PGM_CMD_MASK};
+        // A command is one of the bits its mask covers.
+        std::vector<std::pair<Opt, Opt>> commands = {{r.EFUSE_PGM_CMD, r.EFUSE_PGM_CMD_MASK},
+                                                     {r.EFUSE_READ_CMD, r.EFUSE_PGM_CMD_MASK}};
+        if (const lumet::ClassicRegisters* c = classic_of(chip)) {
+            masks.insert(masks.end(), {c->EFUSE_CLK_SEL0_MASK, c->EFUSE_CLK_SEL1_MASK,
+                                       c->EFUSE_CMD_OP_MASK, c->EFUSE_DAC_CLK_DIV_MASK,
+                                       c->EFUSE_REG_DEC_STATUS_MASK, c->EFUSE_CODING_SCHEME_MASK});
+            commands.push_back({c->EFUSE_CMD_WRITE, c->EFUSE_CMD_OP_MASK});
+            commands.push_back({c->EFUSE_CMD_READ, c->EFUSE_CMD_OP_MASK});
+        }
+        for (const Opt& mask : masks) {
             if (mask) {
                 EXPECT_TRUE(contiguous(*mask)) << std::hex << *mask;
             }
         }
-        // A command is one of the bits its mask covers.
-        for (const auto& [cmd, mask] : {std::pair{r.EFUSE_PGM_CMD, r.EFUSE_PGM_CMD_MASK},
-                                        std::pair{r.EFUSE_READ_CMD, r.EFUSE_PGM_CMD_MASK},
-                                        std::pair{r.EFUSE_CMD_WRITE, r.EFUSE_CMD_OP_MASK},
-                                        std::pair{r.EFUSE_CMD_READ, r.EFUSE_CMD_OP_MASK}}) {
+        for (const auto& [cmd, mask] : commands) {
             if (!cmd) continue;
             ASSERT_TRUE(mask);
             EXPECT_EQ(*cmd & ~*mask, 0u);

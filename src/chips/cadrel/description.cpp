@@ -7,19 +7,12 @@
 #include "chips/cadrel/efuse_set_table.h"
 #include "chips/cadrel/fields_table.h"
 #include "chips/cadrel/key_purposes.h"
-#include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::cadrel {
 
 namespace {
-
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0x5012D000, STANDARD_RS_OFFSETS, 11);
-    return r;
-}
 
 // The fields the program looks up by name in the definition file.
 std::vector<RequiredField> required_fields(bool revised) {
@@ -44,11 +37,10 @@ std::vector<RequiredField> required_fields(bool revised) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x5012D000, 6, 6);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(6),
-        .dropped_names = {},
+    static const KeyPurposeChip chip({
+        .key = "cadrel",
+        .name = "CADREL",
+        .base = 0x5012D000,
         .calc =
             {
                 {"WAFER_VERSION_MAJOR", 0, 3, "uint", "identity", "wafer",
@@ -60,23 +52,16 @@ const ChipDescription& description() {
                  "8_10 + 11_11",
                  "RECOVERY_BOOTLOADER_FLASH_SECTOR_0_1"},
             },
-    };
-    static const ChipDescription d{
-        .key = "cadrel",
-        .name = "CADREL",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         // A revision 3.0 chip: its fields follow the 3.0 layout.
         .virtual_chip = {.major_version = 3, .definitions_revision = "cadrel_v3.0"},
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
+        .key_commands = KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
-    };
-    return d;
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::cadrel

@@ -1,12 +1,11 @@
 #include "chips/cadrel/key_purposes.h"
 
+#include "efuse/keys/five_bit_key_purposes.h"
+
 namespace orvex::cadrel {
 namespace {
 
-constexpr KeyPurposeRow OWN_FIRST[] = {named_purpose("USER"),
-                                       named_purpose("ECDSA_KEY_P256"),
-                                       named_purpose("ECDSA_KEY"),
-                                       named_purpose("XTS_AES_256_KEY_1"),
+constexpr KeyPurposeRow OWN_FIRST[] = {named_purpose("XTS_AES_256_KEY_1"),
                                        named_purpose("XTS_AES_256_KEY_2"),
                                        named_purpose("XTS_AES_128_KEY")};
 constexpr KeyPurposeRow OWN_LAST[] = {named_purpose("KM_INIT_KEY"),
@@ -14,13 +13,8 @@ constexpr KeyPurposeRow OWN_LAST[] = {named_purpose("KM_INIT_KEY"),
 
 }  // namespace
 
-const KeyPurposeTable KEY_PURPOSES({OWN_FIRST, HMAC_PURPOSES, SECURE_BOOT_DIGESTS, OWN_LAST,
-                                    ECDSA_CURVE_PURPOSES},
-                                   {
-                                       .custom_purpose_width = 5,
-                                       .full_stop = true,
-                                       .split_high_part = true,
-                                   });
+const KeyPurposeTable KEY_PURPOSES =
+    five_bit_key_purposes(OWN_FIRST, OWN_LAST, {.full_stop = true, .split_high_part = true});
 
 const KeyCommandsTraits KEY_COMMANDS = {
     .purposes = &KEY_PURPOSES,

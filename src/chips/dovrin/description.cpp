@@ -6,10 +6,8 @@
 #include "chips/dovrin/efuse_set_table.h"
 #include "chips/dovrin/fields_table.h"
 #include "chips/dovrin/key_purposes.h"
-#include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::dovrin {
 
@@ -32,12 +30,10 @@ const RsRegisterOffsets RS_OFFSETS = {
     .date = 0x190,
 };
 
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0x20715000, RS_OFFSETS, 10);
+void adjust_registers(EfuseDefineRegisters& r) {
     // The last block reports in the second group of RS_ERR1, not the first.
     r.BLOCK_ERRORS.back().err_num_shift = 4;
     r.BLOCK_ERRORS.back().fail_bit = 7;
-    return r;
 }
 
 // The fields the program looks up by name in the definition file.
@@ -53,28 +49,23 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x20715000, 9, 5);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(5),
-        .dropped_names = {},
-        .calc = {},
-    };
-    static const ChipDescription d{
+    static const KeyPurposeChip chip({
         .key = "dovrin",
         .name = "DOVRIN",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
+        .base = 0x20715000,
+        .offsets = &RS_OFFSETS,
+        .adjust_registers = adjust_registers,
+        .block0_words = 9,
+        .key_blocks = 5,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         // Burning accepts only a 32 MHz crystal on this chip.
         .virtual_chip = {.crystal_mhz = 32},
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
-    };
-    return d;
+        .key_commands = KEY_COMMANDS,
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::dovrin

@@ -5,7 +5,6 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/controller/controller_messages.h"
-#include "efuse/controller/required_register.h"
 
 namespace orvex {
 namespace {
@@ -29,18 +28,13 @@ std::string unsupported_xtal_message(const std::map<int, ClkSettings>& settings,
 
 }  // namespace
 
-LumetController::LumetController(ControllerHost& host, const EfuseDefineRegisters& regs,
+LumetController::LumetController(ControllerHost& host, const lumet::ClassicRegisters& regs,
                                  ControllerClock clock)
     : host_(host), regs_(regs), clock_(std::move(clock)) {}
 
-#define REG(member) REQUIRED_REG(regs_, member)
-
 int LumetController::read_coding_scheme() {
-    if (!regs_.EFUSE_CODING_SCHEME_WORD) {
-        throw FatalError("The register map of this chip has no EFUSE_CODING_SCHEME_WORD");
-    }
-    const auto scheme = static_cast<int>(kova().read_efuse(*regs_.EFUSE_CODING_SCHEME_WORD) &
-                                         REG(EFUSE_CODING_SCHEME_MASK));
+    const auto scheme = static_cast<int>(kova().read_efuse(regs_.EFUSE_CODING_SCHEME_WORD) &
+                                         regs_.EFUSE_CODING_SCHEME_MASK);
     if (scheme == EfuseRegistersBase::CODING_SCHEME_NONE_RECOVERY) {
         return EfuseRegistersBase::CODING_SCHEME_NONE;
     }
@@ -62,25 +56,25 @@ void LumetController::efuse_controller_setup() {
 
 bool LumetController::write_efuses(int /*block*/) {
     const ClkSettings& clk = clock_settings();
-    kova().update_reg(regs_.EFUSE_DAC_CONF_REG, REG(EFUSE_DAC_CLK_DIV_MASK), clk.dac_clk_div);
-    kova().update_reg(regs_.EFUSE_CLK_REG, REG(EFUSE_CLK_SEL0_MASK), clk.sel0);
-    kova().update_reg(regs_.EFUSE_CLK_REG, REG(EFUSE_CLK_SEL1_MASK), clk.sel1);
+    kova().update_reg(regs_.EFUSE_DAC_CONF_REG, regs_.EFUSE_DAC_CLK_DIV_MASK, clk.dac_clk_div);
+    kova().update_reg(regs_.EFUSE_CLK_REG, regs_.EFUSE_CLK_SEL0_MASK, clk.sel0);
+    kova().update_reg(regs_.EFUSE_CLK_REG, regs_.EFUSE_CLK_SEL1_MASK, clk.sel1);
 
-    kova().write_reg(REG(EFUSE_REG_CONF), REG(EFUSE_CONF_WRITE));
-    kova().write_reg(REG(EFUSE_REG_CMD), REG(EFUSE_CMD_WRITE));
+    kova().write_reg(regs_.EFUSE_REG_CONF, regs_.EFUSE_CONF_WRITE);
+    kova().write_reg(regs_.EFUSE_REG_CMD, regs_.EFUSE_CMD_WRITE);
     efuse_read();
     return get_coding_scheme_warnings(true);
 }
 
 void LumetController::efuse_read() {
     wait_efuse_idle();
-    kova().write_reg(REG(EFUSE_REG_CONF), REG(EFUSE_CONF_READ));
-    kova().write_reg(REG(EFUSE_REG_CMD), REG(EFUSE_CMD_READ));
+    kova().write_reg(regs_.EFUSE_REG_CONF, regs_.EFUSE_CONF_READ);
+    kova().write_reg(regs_.EFUSE_REG_CMD, regs_.EFUSE_CMD_READ);
     wait_efuse_idle();
 }
 
 void LumetController::wait_efuse_idle() {
-    const std::uint32_t cmd_reg = REG(EFUSE_REG_CMD);
+    const std::uint32_t cmd_reg = regs_.EFUSE_REG_CMD;
     wait_until_idle(
         clock_, efuse_burn_timeout(), [&] { return kova().read_reg(cmd_reg) == 0; },
         TIMEOUT_MESSAGE);
@@ -88,9 +82,9 @@ void LumetController::wait_efuse_idle() {
 
 bool LumetController::get_coding_scheme_warnings(bool silent) {
     // Read once here, also for the status print below.
-    kova().prefetch_regs({{REG(EFUSE_REG_DEC_STATUS), 1}});
+    kova().prefetch_regs({{regs_.EFUSE_REG_DEC_STATUS, 1}});
     const std::uint32_t err =
-        kova().read_reg(REG(EFUSE_REG_DEC_STATUS)) & REG(EFUSE_REG_DEC_STATUS_MASK);
+        kova().read_reg(regs_.EFUSE_REG_DEC_STATUS) & regs_.EFUSE_REG_DEC_STATUS_MASK;
     const bool fail = err != 0;
     // One status for all coded blocks; BLOCK0 is not coded and keeps its state.
     for (int id = 1; id < host_.block_count(); ++id) {
@@ -112,9 +106,7 @@ bool LumetController::get_coding_scheme_warnings(bool silent) {
 void LumetController::print_status_regs() {
     log::print("");
     log::print(
-        status_register_line("EFUSE_REG_DEC_STATUS", kova().read_reg(REG(EFUSE_REG_DEC_STATUS))));
+        status_register_line("EFUSE_REG_DEC_STATUS", kova().read_reg(regs_.EFUSE_REG_DEC_STATUS)));
 }
-
-#undef REG
 
 }  // namespace orvex

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "chips/lumet/registers.h"
 #include "efuse/controller/controller_host.h"
 #include "efuse/controller/idle_wait.h"
 #include "efuse/model/efuse_controller.h"
-#include "efuse/registers/efuse_registers.h"
 
 namespace orvex {
 
@@ -14,7 +14,7 @@ namespace orvex {
 // register covers all blocks.
 class LumetController : public EfuseController {
   public:
-    LumetController(ControllerHost& host, const EfuseDefineRegisters& regs,
+    LumetController(ControllerHost& host, const lumet::ClassicRegisters& regs,
                     ControllerClock clock = steady_controller_clock());
 
     // Refuses a crystal the clock table has no row for. Runs before a block's words are written
@@ -39,7 +39,7 @@ class LumetController : public EfuseController {
     const ClkSettings& clock_settings();
 
     ControllerHost& host_;
-    const EfuseDefineRegisters& regs_;
+    const lumet::ClassicRegisters& regs_;
     ControllerClock clock_;
 };
 

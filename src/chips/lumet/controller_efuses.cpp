@@ -6,7 +6,7 @@ LumetControllerEfuses::LumetControllerEfuses(KovaPtr kova, const EfuseDefineRegi
                                              bool skip_connect, bool debug, bool do_not_confirm)
     : KovaEfusesBase(std::move(kova), skip_connect, debug, do_not_confirm),
       host_(*this),
-      controller_(host_, regs) {
+      controller_(host_, lumet::classic_registers()) {
     REGS = &regs;
 }
 

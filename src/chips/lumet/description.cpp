@@ -5,6 +5,7 @@
 #include "chips/lumet/fields_table.h"
 #include "chips/lumet/key_commands.h"
 #include "chips/lumet/kova_efuses.h"
+#include "chips/lumet/registers.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/definitions/required_fields.h"
@@ -15,53 +16,23 @@ namespace orvex::lumet {
 
 namespace {
 
-constexpr std::uint32_t BASE = 0x3FF5A000;
+constexpr std::uint32_t BASE = EFUSE_BASE;
 
+// The map the shared layers see: where the controller lies and the chip-date register. The
+// controller's own registers are in ClassicRegisters.
 EfuseDefineRegisters make_registers() {
+    const ClassicRegisters& classic = classic_registers();
     EfuseDefineRegisters r;
     r.DR_REG_EFUSE_BASE = BASE;
     r.EFUSE_MEM_SIZE = 0x120;
-
-    r.EFUSE_BLK0_RDATA3_REG = BASE + 0x00C;
-    r.EFUSE_RD_CHIP_VER_REV1 = 1u << 15;
-    r.EFUSE_BLK0_RDATA5_REG = BASE + 0x014;
-    r.EFUSE_RD_CHIP_VER_REV2 = 1u << 20;
-
-    r.EFUSE_CLK_REG = BASE + 0x0F8;
-    r.EFUSE_CLK_SEL0_MASK = 0x00FF;
-    r.EFUSE_CLK_SEL1_MASK = 0xFF00;
-
-    r.EFUSE_REG_CONF = BASE + 0x0FC;
-    r.EFUSE_CONF_WRITE = 0x5A5A;
-    r.EFUSE_CONF_READ = 0x5AA5;
-
-    r.EFUSE_REG_CMD = BASE + 0x104;
-    r.EFUSE_CMD_WRITE = 0x2;
-    r.EFUSE_CMD_READ = 0x1;
-    r.EFUSE_CMD_OP_MASK = 0x3;
-
-    r.EFUSE_DAC_CONF_REG = BASE + 0x118;
-    r.EFUSE_DAC_CLK_DIV_MASK = 0xFF;
-
-    r.EFUSE_REG_DEC_STATUS = BASE + 0x11C;
-    r.EFUSE_REG_DEC_STATUS_MASK = 0xFFF;
-
-    // The coding scheme of blocks 1-3 lives in BLOCK0.
-    r.EFUSE_CODING_SCHEME_WORD = 6;
-    r.EFUSE_CODING_SCHEME_MASK = 0x3;
+    r.EFUSE_CLK_REG = classic.EFUSE_CLK_REG;
+    r.EFUSE_DAC_CONF_REG = classic.EFUSE_DAC_CONF_REG;
 
     // The third chip-revision bit is in the APB control date register of the system registers.
     r.DR_REG_SYSCON_BASE = 0x3FF66000;
     r.APB_CTL_DATE_ADDR = 0x3FF66000 + 0x7C;
     r.APB_CTL_DATE_S = 31;
     r.APB_CTL_DATE_V = 0x1;
-
-    // Crystal MHz -> (clock select 0, clock select 1, DAC clock divider).
-    r.EFUSE_CLK_SETTINGS = {
-        {26, {250, 255, 52}},
-        {40, {160, 255, 80}},
-        {80, {80, 128, 100}},
-    };
     return r;
 }
 

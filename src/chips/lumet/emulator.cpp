@@ -11,7 +11,12 @@ namespace orvex::lumet {
 
 EmulateEfuseController::EmulateEfuseController(
     const std::optional<std::filesystem::path>& efuse_file, bool debug)
-    : EmulateEfuseControllerBase(description(), description().virtual_chip, efuse_file, debug) {}
+    : EmulateEfuseControllerBase(description(), description().virtual_chip, efuse_file, debug),
+      classic(classic_registers()) {}
+
+bool EmulateEfuseController::is_read_command(std::uint32_t addr, std::uint32_t value) const {
+    return addr == classic.EFUSE_REG_CMD && value == classic.EFUSE_CMD_READ;
+}
 
 std::uint32_t EmulateEfuseController::read_reg(std::uint32_t addr) {
     if (addr == *REGS.APB_CTL_DATE_ADDR) return *REGS.APB_CTL_DATE_V << *REGS.APB_CTL_DATE_S;
@@ -19,22 +24,22 @@ std::uint32_t EmulateEfuseController::read_reg(std::uint32_t addr) {
 }
 
 void EmulateEfuseController::handle_writing_event(std::uint32_t addr, std::uint32_t value) {
-    if (addr != *REGS.EFUSE_REG_CMD) return;
-    if (value == *REGS.EFUSE_CMD_WRITE) {
+    if (addr != classic.EFUSE_REG_CMD) return;
+    if (value == classic.EFUSE_CMD_WRITE) {
         // Programming completes here; the data reaches the read registers with the read command.
-        write_reg(*REGS.EFUSE_REG_CMD, 0);
-    } else if (value == *REGS.EFUSE_CMD_READ) {
+        write_reg(classic.EFUSE_REG_CMD, 0);
+    } else if (value == classic.EFUSE_CMD_READ) {
         copy_blocks_wr_regs_to_rd_regs();
         clean_blocks_wr_regs();
         check_rd_protection_area();
-        write_reg(*REGS.EFUSE_REG_CMD, 0);
+        write_reg(classic.EFUSE_REG_CMD, 0);
         save_to_file();
     }
 }
 
 int EmulateEfuseController::read_raw_coding_scheme() {
-    const int scheme = static_cast<int>(read_efuse(*REGS.EFUSE_CODING_SCHEME_WORD) &
-                                        *REGS.EFUSE_CODING_SCHEME_MASK);
+    const int scheme = static_cast<int>(read_efuse(classic.EFUSE_CODING_SCHEME_WORD) &
+                                        classic.EFUSE_CODING_SCHEME_MASK);
     return scheme == REGS.CODING_SCHEME_NONE_RECOVERY ? REGS.CODING_SCHEME_NONE : scheme;
 }
 
@@ -56,22 +61,22 @@ void EmulateEfuseController::wait_idle() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(REGS.EFUSE_BURN_TIMEOUT);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (read_reg(*REGS.EFUSE_REG_CMD) == 0) return;
+        if (read_reg(classic.EFUSE_REG_CMD) == 0) return;
     }
     throw FatalError("Timed out waiting for eFuse controller command to complete");
 }
 
 void EmulateEfuseController::send_burn_cmd() {
-    write_reg(*REGS.EFUSE_REG_CMD, *REGS.EFUSE_CMD_WRITE);
+    write_reg(classic.EFUSE_REG_CMD, classic.EFUSE_CMD_WRITE);
     wait_idle();
-    write_reg(*REGS.EFUSE_REG_CONF, *REGS.EFUSE_CONF_READ);
-    write_reg(*REGS.EFUSE_REG_CMD, *REGS.EFUSE_CMD_READ);
+    write_reg(classic.EFUSE_REG_CONF, classic.EFUSE_CONF_READ);
+    write_reg(classic.EFUSE_REG_CMD, classic.EFUSE_CMD_READ);
     wait_idle();
 }
 
 void EmulateEfuseController::write_raw_coding_scheme(int value) {
-    write_efuse(*REGS.EFUSE_CODING_SCHEME_WORD,
-                static_cast<std::uint32_t>(value) & *REGS.EFUSE_CODING_SCHEME_MASK);
+    write_efuse(classic.EFUSE_CODING_SCHEME_WORD,
+                static_cast<std::uint32_t>(value) & classic.EFUSE_CODING_SCHEME_MASK);
     send_burn_cmd();
     const int now = read_raw_coding_scheme();
     if (now != value) {

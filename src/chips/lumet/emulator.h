@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "chips/lumet/registers.h"
 #include "efuse/emulator/emulate_efuse_controller_base.h"
 
 namespace orvex::lumet {
@@ -15,6 +16,7 @@ class EmulateEfuseController : public EmulateEfuseControllerBase {
     explicit EmulateEfuseController(const std::optional<std::filesystem::path>& efuse_file = {},
                                     bool debug = false);
 
+    bool is_read_command(std::uint32_t addr, std::uint32_t value) const override;
     // The chip-date register of the system registers answers with the third revision bit set.
     std::uint32_t read_reg(std::uint32_t addr) override;
 
@@ -24,6 +26,9 @@ class EmulateEfuseController : public EmulateEfuseControllerBase {
     void write_raw_coding_scheme(int value);
     // Write command, then read command, each waited for.
     void send_burn_cmd();
+
+    // The controller's own registers.
+    const ClassicRegisters& classic;
 
   protected:
     void handle_writing_event(std::uint32_t addr, std::uint32_t value) override;

@@ -9,32 +9,24 @@
 #include "chips/pellix/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::pellix {
 
 namespace {
 
-const RsRegisterOffsets RS_OFFSETS = {
-    .clk = 0x1C8,
-    .conf = 0x1CC,
-    .status = 0x1D0,
-    .cmd = 0x1D4,
-    .repeat_err0 = 0x17C,
-    .repeat_err_count = 5,
-    .rs_err0 = 0x194,
-    .rs_err1 = 0x198,
-    .dac_conf = 0x1E8,
-    .rd_tim_conf = 0x1EC,
-    .wr_tim_conf0 = 0x1F0,
-    .wr_tim_conf1 = 0x1F4,
-    .wr_tim_conf2 = 0x1F8,
-    .date = 0x1FC,
-};
+// The usual layout, with the Reed-Solomon error words elsewhere and three write timing registers.
+constexpr RsRegisterOffsets RS_OFFSETS = [] {
+    RsRegisterOffsets o = STANDARD_RS_OFFSETS;
+    o.rs_err0 = 0x194;
+    o.rs_err1 = 0x198;
+    o.wr_tim_conf0 = 0x1F0;
+    o.wr_tim_conf1 = 0x1F4;
+    o.wr_tim_conf2 = 0x1F8;
+    return o;
+}();
 
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0x3F41A000, RS_OFFSETS, 11);
+void adjust_registers(EfuseDefineRegisters& r) {
     // No DAC_NUM field; programming and reading timing fields of its own, set from the tables.
     r.EFUSE_DAC_NUM_S.reset();
     r.EFUSE_DAC_NUM_M.reset();
@@ -70,7 +62,6 @@ EfuseDefineRegisters make_registers() {
         {40, {1, 2, 1}},
         {20, {1, 1, 1}},
     };
-    return r;
 }
 
 // The fields the program looks up by name in the definition file.
@@ -92,31 +83,25 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x3F41A000, 6, 6);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(6),
-        .dropped_names = {},
+    static const KeyPurposeChip chip({
+        .key = "pellix",
+        .name = "PELLIX",
+        .base = 0x3F41A000,
+        .offsets = &RS_OFFSETS,
+        .adjust_registers = adjust_registers,
         .calc =
             {
                 calc_wafer_version_minor(),
             },
-    };
-    static const ChipDescription d{
-        .key = "pellix",
-        .name = "PELLIX",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         .virtual_chip = {.major_version = 1},
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
+        .key_commands = KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
-    };
-    return d;
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::pellix

@@ -9,15 +9,13 @@
 #include "chips/sorvin/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::sorvin {
 
 namespace {
 
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0x60008800, STANDARD_RS_OFFSETS, 11);
+void adjust_registers(EfuseDefineRegisters& r) {
     // The fail bit of a block is the top bit of the next block's four-bit group; the last block
     // has none. Error counts sit in the block's own group.
     const std::uint32_t rep0 = *r.EFUSE_RD_REPEAT_ERR0_REG;
@@ -41,7 +39,6 @@ EfuseDefineRegisters make_registers() {
         {err1, 0x7, 0},
         {err1, 0x7, 4},
     };
-    return r;
 }
 
 // The fields the program looks up by name in the definition file.
@@ -61,31 +58,25 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x60008800, 6, 6);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(6),
+    static const KeyPurposeChip chip({
+        .key = "sorvin",
+        .name = "SORVIN",
+        .base = 0x60008800,
+        .adjust_registers = adjust_registers,
         .dropped_names = {"JTAG_SEL_ENABLE"},
         .calc =
             {
                 calc_wafer_version_minor(),
             },
-    };
-    static const ChipDescription d{
-        .key = "sorvin",
-        .name = "SORVIN",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         .virtual_chip = {.minor_version = 4},
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
+        .key_commands = KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
-    };
-    return d;
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::sorvin

@@ -9,17 +9,11 @@
 #include "chips/tamsk/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::tamsk {
 
 namespace {
-
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0x600B4800, SHIFTED_RS_OFFSETS, 11);
-    return r;
-}
 
 // The fields the program looks up by name in the definition file.
 std::vector<RequiredField> required_fields(bool /*revised*/) {
@@ -38,11 +32,11 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x600B4800, 6, 6);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(6),
-        .dropped_names = {},
+    static const KeyPurposeChip chip({
+        .key = "tamsk",
+        .name = "TAMSK",
+        .base = 0x600B4800,
+        .offsets = &SHIFTED_RS_OFFSETS,
         .calc =
             {
                 calc_mac_eui64(),
@@ -53,21 +47,14 @@ const ChipDescription& description() {
                  "calc ANTI_ROLLBACK_SECURE_VERSION = ANTI_ROLLBACK_SECURE_VERSION_HI << 3 + "
                  "ANTI_ROLLBACK_SECURE_VERSION_LO"},
             },
-    };
-    static const ChipDescription d{
-        .key = "tamsk",
-        .name = "TAMSK",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
+        .key_commands = KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
-    };
-    return d;
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::tamsk

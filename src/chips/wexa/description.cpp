@@ -7,36 +7,21 @@
 #include "chips/wexa/efuse_set_table.h"
 #include "chips/wexa/fields_table.h"
 #include "chips/wexa/key_purposes.h"
-#include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::wexa {
 
 namespace {
 
-const RsRegisterOffsets RS_OFFSETS = {
-    .clk = 0x1C8,
-    .conf = 0x1CC,
-    .status = 0x1D0,
-    .cmd = 0x1D4,
-    .repeat_err0 = 0x17C,
-    .repeat_err_count = 5,
-    .rs_err0 = 0x190,
-    .rs_err1 = 0x194,
-    .dac_conf = 0x1E8,
-    .rd_tim_conf = 0x1EC,
-    .wr_tim_conf0 = std::nullopt,
-    .wr_tim_conf1 = 0x1F0,
-    .wr_tim_conf2 = 0x1F4,
-    .date = 0x198,
-};
-
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0xC4008000, RS_OFFSETS, 11);
-    return r;
-}
+// The usual layout, with the Reed-Solomon error words and the date register elsewhere.
+constexpr RsRegisterOffsets RS_OFFSETS = [] {
+    RsRegisterOffsets o = STANDARD_RS_OFFSETS;
+    o.rs_err0 = 0x190;
+    o.rs_err1 = 0x194;
+    o.date = 0x198;
+    return o;
+}();
 
 // The fields the program looks up by name in the definition file.
 std::vector<RequiredField> required_fields(bool /*revised*/) {
@@ -51,27 +36,19 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0xC4008000, 6, 6);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(6),
-        .dropped_names = {},
-        .calc = {},
-    };
-    static const ChipDescription d{
+    static const KeyPurposeChip chip({
         .key = "wexa",
         .name = "WEXA",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
+        .base = 0xC4008000,
+        .offsets = &RS_OFFSETS,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
+        .key_commands = KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,
-    };
-    return d;
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::wexa

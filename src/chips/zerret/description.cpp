@@ -8,17 +8,11 @@
 #include "chips/zerret/key_purposes.h"
 #include "efuse/definitions/common_field_rules.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/registers/key_block_layouts.h"
-#include "efuse/registers/reed_solomon_registers.h"
+#include "efuse/key_purpose_chip.h"
 
 namespace orvex::zerret {
 
 namespace {
-
-EfuseDefineRegisters make_registers() {
-    EfuseDefineRegisters r = make_rs_registers(0x600B4000, STANDARD_RS_OFFSETS, 11);
-    return r;
-}
 
 // The fields the program looks up by name in the definition file.
 std::vector<RequiredField> required_fields(bool /*revised*/) {
@@ -34,30 +28,22 @@ std::vector<RequiredField> required_fields(bool /*revised*/) {
 }  // namespace
 
 const ChipDescription& description() {
-    static const EfuseDefineRegisters regs = make_registers();
-    static const EfuseDefineBlocks blocks = make_key_purpose_blocks(0x600B4000, 6, 6);
-    static const FieldSortingRules fields{
-        .keyblock_names = key_purpose_keyblock_names(6),
-        .dropped_names = {},
+    static const KeyPurposeChip chip({
+        .key = "zerret",
+        .name = "ZERRET",
+        .base = 0x600B4000,
         .calc =
             {
                 calc_mac_eui64(),
             },
-    };
-    static const ChipDescription d{
-        .key = "zerret",
-        .name = "ZERRET",
-        .regs = regs,
-        .blocks = blocks,
-        .field_rules = fields,
         .field_traits = FIELD_TRAITS,
-        .controller = &CONTROLLER_TRAITS,
-        .efuse_set = &EFUSE_SET_TRAITS,
+        .controller = CONTROLLER_TRAITS,
+        .efuse_set = EFUSE_SET_TRAITS,
         .virtual_chip = {.crystal_mhz = 32},
         .required_fields = required_fields,
-        .key_commands = &KEY_COMMANDS,
-    };
-    return d;
+        .key_commands = KEY_COMMANDS,
+    });
+    return chip.description();
 }
 
 }  // namespace orvex::zerret

@@ -12,7 +12,7 @@ namespace orvex {
 std::filesystem::path efuse_defs_dir();
 
 // The definition file "<name>.yaml" in that folder (a chip key or a revision name such as
-// "cadrel_v3.0"). Throws FatalError naming the path when the file does not exist.
+// "<key>_v3.0"). Throws FatalError naming the path when the file does not exist.
 std::filesystem::path efuse_defs_file(std::string_view name);
 
 }  // namespace orvex

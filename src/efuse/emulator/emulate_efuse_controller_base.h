@@ -79,6 +79,8 @@ class EmulateEfuseControllerBase : public KOVALoader {
     FieldValue read_field(std::string_view name);
     // The image bytes in file order.
     const std::vector<std::uint8_t>& mem() const { return mem_; }
+    // True when writing `value` to `addr` is the controller's read command.
+    virtual bool is_read_command(std::uint32_t addr, std::uint32_t value) const = 0;
 
     const EfuseDefineRegisters& REGS;
     const EfuseDefineBlocks& Blocks;

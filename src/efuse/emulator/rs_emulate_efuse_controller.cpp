@@ -26,6 +26,11 @@ std::uint32_t RsEmulateEfuseController::cmd_reg() const {
     return *REGS.EFUSE_CMD_REG;
 }
 
+bool RsEmulateEfuseController::is_read_command(std::uint32_t addr, std::uint32_t value) const {
+    return REGS.EFUSE_CMD_REG && REGS.EFUSE_READ_CMD && *REGS.EFUSE_CMD_REG == addr &&
+           *REGS.EFUSE_READ_CMD == value;
+}
+
 void RsEmulateEfuseController::handle_writing_event(std::uint32_t addr, std::uint32_t value) {
     if (addr != cmd_reg()) return;
     const std::uint32_t pgm_cmd = REGS.EFUSE_PGM_CMD.value_or(2);

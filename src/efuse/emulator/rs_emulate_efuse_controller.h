@@ -13,6 +13,8 @@ class RsEmulateEfuseController : public EmulateEfuseControllerBase {
     RsEmulateEfuseController(const ChipDescription& tables, const EmulatedChipIdentity& identity,
                              const std::optional<std::filesystem::path>& efuse_file, bool debug);
 
+    bool is_read_command(std::uint32_t addr, std::uint32_t value) const override;
+
   protected:
     // A program command (bit 1 set) copies the named block (bits 2-5) into the read registers,
     // clears the program buffer and applies read protection; a read command (exactly 1) saves

@@ -27,7 +27,7 @@ struct BlockErrorRow {
     std::optional<int> fail_bit{};
 };
 
-// SORVIN reports the fail bit and the error count of a block in separate places.
+// For a controller that reports the fail bit and the error count of a block in separate places.
 struct BlockFailBitRow {
     std::uint32_t reg = 0;
     std::optional<int> fail_bit{};
@@ -38,7 +38,7 @@ struct BlockNumErrorsRow {
     std::optional<int> err_num_shift{};
 };
 
-// PELLIX programming timing for one crystal frequency.
+// Programming timing for one crystal frequency, on a controller that sets it from tables.
 struct ProgrammingTiming {
     std::uint32_t TSUP_A, TPGM, THP_A, TPGM_INACTIVE;
 };
@@ -48,7 +48,7 @@ struct VddqTiming {
 struct ReadingTiming {
     std::uint32_t TSUR_A, TRD, THR_A;
 };
-// LUMET clock settings for one crystal frequency.
+// The classic controller's clock settings for one crystal frequency.
 struct ClkSettings {
     std::uint32_t sel0, sel1, dac_clk_div;
 };
@@ -59,9 +59,11 @@ struct NamedRegister {
     std::uint32_t addr;
 };
 
-// One chip's eFuse controller: absolute register addresses, command values, bit fields and
-// tables. One constant instance per chip; a register or field the chip lacks is std::nullopt, a
-// table it lacks is empty. All shifts are `_S`, all masks `_M` (mask = width at the shift).
+// One chip's eFuse controller as the shared layers see it: absolute register addresses, command
+// values, bit fields and tables of the Reed-Solomon controllers. One constant instance per chip; a
+// register or field the chip lacks is std::nullopt, a table it lacks is empty. The classic chip
+// keeps the registers of its own controller in its own type. All shifts are `_S`, all masks `_M`
+// (mask = width at the shift).
 struct EfuseDefineRegisters : EfuseRegistersBase {
     std::uint32_t DR_REG_EFUSE_BASE = 0;
     std::uint32_t EFUSE_MEM_SIZE = 0;  // bytes of controller register space
@@ -70,19 +72,19 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::uint32_t EFUSE_CLK_REG = 0;
     std::uint32_t EFUSE_DAC_CONF_REG = 0;
 
-    // ---- Reed-Solomon controllers (all chips but LUMET) ----
+    // ---- Reed-Solomon controllers (every chip but the classic one) ----
     std::optional<std::uint32_t> EFUSE_PGM_DATA0_REG;         // eight program data words from here
     std::optional<std::uint32_t> EFUSE_CHECK_VALUE0_REG;      // three check words from here
-    std::optional<std::uint32_t> EFUSE_PGM_CHECK_VALUE0_REG;  // ROSTIK's name for the same
+    std::optional<std::uint32_t> EFUSE_PGM_CHECK_VALUE0_REG;  // one chip's name for the same
     std::optional<std::uint32_t> EFUSE_CONF_REG;
     std::optional<std::uint32_t> EFUSE_STATUS_REG;
     std::optional<std::uint32_t> EFUSE_CMD_REG;
-    // Repeat-error words of BLOCK0: ROSTIK has one (EFUSE_RD_REPEAT_ERR_REG), the others
+    // Repeat-error words of BLOCK0: one chip has one (EFUSE_RD_REPEAT_ERR_REG), the others
     // EFUSE_RD_REPEAT_ERR_COUNT consecutive words from EFUSE_RD_REPEAT_ERR0_REG.
     std::optional<std::uint32_t> EFUSE_RD_REPEAT_ERR_REG;
     std::optional<std::uint32_t> EFUSE_RD_REPEAT_ERR0_REG;
     int EFUSE_RD_REPEAT_ERR_COUNT = 0;
-    std::optional<std::uint32_t> EFUSE_RD_RS_ERR_REG;  // ROSTIK
+    std::optional<std::uint32_t> EFUSE_RD_RS_ERR_REG;  // the chip with one repeat-error word
     std::optional<std::uint32_t> EFUSE_RD_RS_ERR0_REG;
     std::optional<std::uint32_t> EFUSE_RD_RS_ERR1_REG;
     std::optional<std::uint32_t> EFUSE_RD_TIM_CONF_REG;
@@ -111,41 +113,24 @@ struct EfuseDefineRegisters : EfuseRegistersBase {
     std::optional<std::uint32_t> EFUSE_TRD_S, EFUSE_TRD_M;        // EFUSE_RD_TIM_CONF_REG
     std::optional<std::uint32_t> EFUSE_THR_A_S, EFUSE_THR_A_M;    // EFUSE_RD_TIM_CONF_REG
 
-    // Timing tables by crystal frequency in MHz (PELLIX only).
+    // Timing tables by crystal frequency in MHz (only on a chip whose timing comes from tables).
     std::map<int, ProgrammingTiming> EFUSE_PROGRAMMING_TIMING_PARAMETERS;
     std::map<int, VddqTiming> VDDQ_TIMING_PARAMETERS;
     std::map<int, ReadingTiming> EFUSE_READING_PARAMETERS;
 
-    // Error report per block number: BLOCK_ERRORS on all Reed-Solomon chips but SORVIN, which
-    // has BLOCK_FAIL_BIT and BLOCK_NUM_ERRORS instead.
+    // Error report per block number: BLOCK_ERRORS on the Reed-Solomon chips; one chip has
+    // BLOCK_FAIL_BIT and BLOCK_NUM_ERRORS instead.
     std::vector<BlockErrorRow> BLOCK_ERRORS;
     std::vector<BlockFailBitRow> BLOCK_FAIL_BIT;
     std::vector<BlockNumErrorsRow> BLOCK_NUM_ERRORS;
 
-    // ---- The classic controller (LUMET) ----
-    std::optional<std::uint32_t> EFUSE_BLK0_RDATA3_REG;
-    std::optional<std::uint32_t> EFUSE_RD_CHIP_VER_REV1;
-    std::optional<std::uint32_t> EFUSE_BLK0_RDATA5_REG;
-    std::optional<std::uint32_t> EFUSE_RD_CHIP_VER_REV2;
-    std::optional<std::uint32_t> EFUSE_CLK_SEL0_MASK;
-    std::optional<std::uint32_t> EFUSE_CLK_SEL1_MASK;
-    std::optional<std::uint32_t> EFUSE_REG_CONF;
-    std::optional<std::uint32_t> EFUSE_CONF_WRITE;
-    std::optional<std::uint32_t> EFUSE_CONF_READ;
-    std::optional<std::uint32_t> EFUSE_REG_CMD;
-    std::optional<std::uint32_t> EFUSE_CMD_WRITE;
-    std::optional<std::uint32_t> EFUSE_CMD_READ;
-    std::optional<std::uint32_t> EFUSE_CMD_OP_MASK;
-    std::optional<std::uint32_t> EFUSE_DAC_CLK_DIV_MASK;
-    std::optional<std::uint32_t> EFUSE_REG_DEC_STATUS;
-    std::optional<std::uint32_t> EFUSE_REG_DEC_STATUS_MASK;
-    std::optional<int> EFUSE_CODING_SCHEME_WORD;  // word of BLOCK0
-    std::optional<std::uint32_t> EFUSE_CODING_SCHEME_MASK;
+    // ---- Outside the eFuse controller ----
+    // A chip-date register of the system registers whose bit completes the chip revision (one
+    // chip has it; a version field reads it).
     std::optional<std::uint32_t> DR_REG_SYSCON_BASE;
     std::optional<std::uint32_t> APB_CTL_DATE_ADDR;
     std::optional<int> APB_CTL_DATE_S;
     std::optional<std::uint32_t> APB_CTL_DATE_V;
-    std::map<int, ClkSettings> EFUSE_CLK_SETTINGS;  // by crystal frequency in MHz
 
     // True for the Reed-Solomon controllers.
     bool is_reed_solomon() const { return EFUSE_CMD_REG.has_value(); }

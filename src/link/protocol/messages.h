@@ -39,7 +39,7 @@ inline constexpr std::uint8_t SYNC_MAGIC[4] = {'O', 'R', 'V', 'X'};
 
 // What a chip says about itself in answer to IDENTIFY.
 struct ChipIdentity {
-    std::string chip_name;  // display name, "SORVIN"
+    std::string chip_name;  // display name, the key in capitals
     std::uint8_t major = 0;
     std::uint8_t minor = 0;
     std::uint16_t crystal_mhz = 0;
