@@ -182,10 +182,10 @@ std::string man_page() {
            "2 on any error (usage errors included).\n"
            ".SH EXAMPLES\n"
            ".nf\n"
-           "orvex \\-\\-chip sorvin \\-\\-virt summary\n"
-           "orvex \\-q \\-\\-chip sorvin \\-\\-port /dev/ttyUSB0 summary \\-\\-format json\n"
-           "orvex \\-\\-dry\\-run \\-\\-chip sorvin \\-\\-port /dev/ttyUSB0 burn\\-efuse DIS_TWAI "
-           "1\n"
+           "orvex \\-\\-chip \\fICHIP\\fR \\-\\-virt summary\n"
+           "orvex \\-q \\-\\-chip \\fICHIP\\fR \\-\\-port /dev/ttyUSB0 summary \\-\\-format json\n"
+           "orvex \\-\\-dry\\-run \\-\\-chip \\fICHIP\\fR \\-\\-port /dev/ttyUSB0 burn\\-efuse "
+           "\\fIFIELD VALUE\\fR\n"
            ".fi\n";
 }
 
