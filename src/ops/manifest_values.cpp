@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/fatal_error.h"
+#include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 
 namespace orvex {
@@ -11,16 +13,13 @@ bool is_bytes(const EfuseFieldBase& field) {
     return field.efuse_type.rfind("bytes", 0) == 0;
 }
 
-// The raw value whose name is `text`, when exactly one value has that name.
-std::optional<std::int64_t> value_named(const EfuseFieldBase& field, const std::string& text) {
-    if (!field.dict_value) return std::nullopt;
-    std::optional<std::int64_t> found;
-    for (const auto& [value, name] : *field.dict_value) {
-        if (name != text) continue;
-        if (found) return std::nullopt;
-        found = value;
+// Whether `name` stands for exactly one value of the field.
+bool names_one_value(const EfuseFieldBase& field, const std::string& name) {
+    try {
+        return number_for_value_name(field, name).has_value();
+    } catch (const FatalError&) {
+        return false;
     }
-    return found;
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ std::string manifest_value(EfuseFieldBase& field) {
     if (is_bytes(field) || protection) return field.get_bitstring().text();
     EfuseValue meaning = field.get_meaning();
     if (const auto* name = std::get_if<std::string>(&meaning)) {
-        if (value_named(field, *name)) return *name;
+        if (names_one_value(field, *name)) return *name;
     }
     EfuseValue shown = field.get();
     if (const auto* flag = std::get_if<bool>(&shown)) return *flag ? "1" : "0";
@@ -40,8 +39,7 @@ std::string manifest_value(EfuseFieldBase& field) {
 }
 
 std::string named_value(const EfuseFieldBase& field, const std::string& text) {
-    if (auto value = value_named(field, text)) return std::to_string(*value);
-    return text;
+    return number_for_value_name(field, text).value_or(text);
 }
 
 }  // namespace orvex

@@ -12,7 +12,8 @@ class EfuseFieldBase;
 std::string manifest_value(EfuseFieldBase& field);
 
 // A value text of a manifest as the field's value checker takes it: a name the field's
-// definition gives a value becomes that value; any other text stays as it is.
+// definition gives a value becomes that value, a number stays as it is; any other text is refused
+// as burn-efuse refuses it (with the field's value names and the closest one).
 std::string named_value(const EfuseFieldBase& field, const std::string& text);
 
 }  // namespace orvex

@@ -137,6 +137,12 @@ TEST(ApplyConfig, BadManifestIsRefusedWholeWithEveryProblem) {
           "0->1), given value=2",
           "line 5: WDT_BOOT_TIMEOUT_SEL: The value 9 of WDT_BOOT_TIMEOUT_SEL must be an unsigned "
           "2-bit value (uint:2)"}},
+        {"a value name the field does not have",
+         "sorvin",
+         {},
+         "chip: sorvin\nfields:\n  WDT_BOOT_TIMEOUT_SEL: 3 s\n",
+         {"line 3: WDT_BOOT_TIMEOUT_SEL: '3 s' is not a value of 'WDT_BOOT_TIMEOUT_SEL': give a "
+          "number or one of its named values"}},
         {"a bit to clear",
          "sorvin",
          {"WDT_BOOT_TIMEOUT_SEL", "2"},

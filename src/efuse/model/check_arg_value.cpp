@@ -23,10 +23,10 @@ BigInt next_bit_count(const BitString& raw) {
     return wide.to_biguint();
 }
 
-// The number a field's value name stands for ("Disabled" of a field whose dictionary names its
-// values), or nothing when the text is a number. A name that is no value, or stands for more than
-// one, is refused with the names the field knows.
-std::optional<std::string> named_value(const EfuseFieldBase& field, const std::string& text) {
+}  // namespace
+
+std::optional<std::string> number_for_value_name(const EfuseFieldBase& field,
+                                                 const std::string& text) {
     if (!field.dict_value || field.dict_value->empty()) return std::nullopt;
     std::vector<std::string> names;
     std::vector<std::int64_t> keys;
@@ -51,8 +51,6 @@ std::optional<std::string> named_value(const EfuseFieldBase& field, const std::s
     throw FatalError(message);
 }
 
-}  // namespace
-
 CheckArgValue::CheckArgValue(KovaEfusesBase& efuses, std::string name)
     : efuses_(&efuses), name_(std::move(name)) {}
 
@@ -60,7 +58,8 @@ EfuseValue CheckArgValue::operator()(const std::optional<std::string>& text) con
     EfuseFieldBase& field = (*efuses_)[name_];
     EfuseValue value = text ? EfuseValue(*text) : EfuseValue();
     if (text) {
-        if (std::optional<std::string> number = named_value(field, *text)) value = *number;
+        if (std::optional<std::string> number = number_for_value_name(field, *text))
+            value = *number;
     }
     value = field.check_format(value);
     const std::string& type = field.efuse_type;
