@@ -15,6 +15,12 @@ namespace orvex::cli {
 struct EfuseContext;
 struct ParsedCommand;
 
+// What shell completion offers for one word: names, or the names of files.
+struct WordCompletion {
+    std::vector<std::string> names{};
+    bool files = false;
+};
+
 struct Positional {
     std::string name{};     // parameter name, e.g. "bit_number"
     std::string metavar{};  // how usage shows it; empty: derived from the name
@@ -23,6 +29,9 @@ struct Positional {
     // Turns the parameter's words into its value while the line is parsed, before any command
     // runs; throws UsageError for a bad value.
     std::function<void(const std::vector<std::string>& words, ParsedCommand& parsed)> convert{};
+    // What completion offers for the parameter's words, in turn (a variadic parameter's words
+    // cycle through it: name, value, name, ...); empty: nothing.
+    std::vector<WordCompletion> completion{};
 };
 
 struct OptionSpec {
@@ -40,6 +49,8 @@ struct OptionSpec {
     std::function<std::string(const std::string& value)> check{};
     // Runs while the line is parsed, whether or not the option was given.
     std::function<void(ParsedCommand& parsed)> callback{};
+    // The value is a path (completion offers file names).
+    bool takes_path = false;
 };
 
 struct CommandSpec {

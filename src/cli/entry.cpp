@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "cli/argument_files.h"
+#include "cli/completion.h"
 #include "cli/group.h"
+#include "cli/man_page.h"
 #include "cli/usage_error.h"
 #include "core/log.h"
 #include "efuse/controller/burn_ended_connection.h"
@@ -47,6 +50,48 @@ void report_usage_error(const UsageError& error) {
         "Try 'orvex -h' for help.\n\n"
         "Error: " +
         std::string(error.what()));
+}
+
+// The modes the build and the completion scripts use, not meant for people:
+//   --_generate bash|zsh|man   prints a completion script or the manual page
+//   --_complete WORDS...       prints what fits the last word (see complete_line)
+// Returns the exit code, or nothing when the line is an ordinary one.
+std::optional<int> run_hidden_mode(const std::vector<std::string>& words) {
+    if (words.empty() || (words.front() != "--_complete" && words.front() != "--_generate")) {
+        return std::nullopt;
+    }
+    // What the program would log while it registers a chip's commands is not part of the answer.
+    static std::ostream discard(nullptr);
+    log::set_output(&discard);
+    log::set_error_output(&discard);
+    if (words.front() == "--_complete") {
+        try {
+            for (const std::string& line :
+                 cli::complete_line(std::vector<std::string>(words.begin() + 1, words.end()))) {
+                std::fwrite(line.data(), 1, line.size(), stdout);
+                std::fputc('\n', stdout);
+            }
+        } catch (const std::exception&) {
+            // Completion offers nothing rather than an error in the middle of a typed line.
+        }
+        return 0;
+    }
+    if (words.front() == "--_generate" && words.size() == 2) {
+        const std::string& what = words[1];
+        try {
+            const std::string text = what == "bash"  ? cli::bash_completion_script()
+                                     : what == "zsh" ? cli::zsh_completion_script()
+                                     : what == "man" ? cli::man_page()
+                                                     : std::string();
+            if (text.empty()) return 2;
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return 0;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "orvex --_generate %s: %s\n", what.c_str(), error.what());
+            return 2;
+        }
+    }
+    return std::nullopt;
 }
 
 extern "C" void on_interrupt(int) {
@@ -88,6 +133,7 @@ void main(const std::vector<std::string>& argv, KovaPtr kova) {
 int _main(int argc, char** argv) {
     check_deprecated_script_name(argc > 0 ? argv[0] : "");
     g_process_arguments = std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+    if (const auto code = run_hidden_mode(*g_process_arguments)) return *code;
     std::signal(SIGINT, on_interrupt);
     // Past a file-size limit a write fails with EFBIG and is reported like a full disk, instead
     // of the signal ending the run without a word.

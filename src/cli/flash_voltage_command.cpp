@@ -23,13 +23,17 @@ void add_flash_voltage_command(cli::Group& group, BaseCommands& commands) {
                           .help = std::string(traits.help),
                           .short_help = std::string(traits.short_help)};
     spec.positionals.push_back(cli::Positional{
-        "voltage", metavar, false, true,
+        "voltage",
+        metavar,
+        false,
+        true,
         [voltages, metavar](const std::vector<std::string>& words, cli::ParsedCommand& parsed) {
             if (std::find(voltages.begin(), voltages.end(), words.front()) == voltages.end()) {
                 bad_value(metavar, "'" + words.front() + "' is not one of '1.8V', '3.3V', 'OFF'.");
             }
             parsed.values["voltage"] = words.front();
-        }});
+        },
+        {{.names = voltages}}});
     spec.run = [&commands](cli::ParsedCommand& parsed) {
         commands.set_flash_voltage(std::any_cast<const std::string&>(parsed.values.at("voltage")));
     };

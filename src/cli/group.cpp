@@ -83,10 +83,12 @@ CommandSpec make_global_options() {
                  .help = "Serial port device.",
                  .metavar = "PORT",
                  .envvar = "TARVIC_PORT",
-                 .check = [](const std::string& value) {
-                     std::string text = value;
-                     return SerialPortType()(text);
-                 }});
+                 .check =
+                     [](const std::string& value) {
+                         std::string text = value;
+                         return SerialPortType()(text);
+                     },
+                 .takes_path = true});
     o.push_back({.names = {"--before"},
                  .dest = "before",
                  .help = "Which reset to perform before connecting to the chip.",
@@ -109,7 +111,8 @@ CommandSpec make_global_options() {
     o.push_back({.names = {"--path-efuse-file"},
                  .dest = "path_efuse_file",
                  .help = "For host tests, save eFuse memory to file.",
-                 .metavar = "PATH"});
+                 .metavar = "PATH",
+                 .takes_path = true});
     o.push_back({.names = {"--do-not-confirm"},
                  .dest = "do_not_confirm",
                  .is_flag = true,
@@ -132,7 +135,8 @@ CommandSpec make_global_options() {
                  .dest = "extend_efuse_table",
                  .help = "CSV file from NIMBRO (kova_efuse_custom_table.csv).",
                  .metavar = "FILENAME",
-                 .check = check_readable_file});
+                 .check = check_readable_file,
+                 .takes_path = true});
     return spec;
 }
 
@@ -193,6 +197,18 @@ const CommandSpec& Group::global_options() {
     return spec;
 }
 
+const std::vector<OptionSpec>& Group::info_options() {
+    static const std::vector<OptionSpec> options = {{.names = {"-h", "--help"},
+                                                     .dest = "help",
+                                                     .is_flag = true,
+                                                     .help = "Show this message and exit."},
+                                                    {.names = {"--version"},
+                                                     .dest = "version",
+                                                     .is_flag = true,
+                                                     .help = "Show the version and exit."}};
+    return options;
+}
+
 Group::Group() {
     add_command(removed_execute_scripts());
 }
@@ -238,7 +254,9 @@ std::string Group::get_help(EfuseContext& ctx) {
     for (const OptionSpec& option : global_options().options) {
         option_rows.push_back(option_row(option));
     }
-    option_rows.emplace_back("-h, --help", "Show this message and exit.");
+    for (const OptionSpec& option : info_options()) {
+        option_rows.push_back(option_row(option));
+    }
 
     std::string text =
         group_usage() + "\n" +
@@ -357,6 +375,13 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
 
+    // --version among the global options shows the version and ends the run, as help does.
+    const std::vector<std::string>& leading = split.groups.front();
+    if (!asks_for_help(leading) &&
+        std::find(leading.begin(), leading.end(), "--version") != leading.end()) {
+        log::print("orvex v" + version_text());
+        throw ExitRequest(0);
+    }
     // Only a line without words after the global options asks for help; a word that is no
     // command (a typo in a script) is a usage error, not a help page with exit code 0.
     if (split.command_words.empty() && !asks_for_help(split.groups.front())) {

@@ -33,6 +33,8 @@ class Group {
     std::string get_help(EfuseContext& ctx);
 
     static const CommandSpec& global_options();
+    // The options that only show something and end the run: help and version.
+    static const std::vector<OptionSpec>& info_options();
 
   private:
     struct GlobalOptions;

@@ -32,6 +32,14 @@ bool one_of(const std::vector<std::string>& choices, const std::string& word) {
     return std::find(choices.begin(), choices.end(), word) != choices.end();
 }
 
+std::vector<cli::WordCompletion> key_group_completion(
+    const std::vector<std::string>& blocks,
+    const std::optional<std::vector<std::string>>& purposes) {
+    std::vector<cli::WordCompletion> words = {{.names = blocks}, {.files = true}};
+    if (purposes) words.push_back({.names = *purposes});
+    return words;
+}
+
 // The positional argument of groups "<BLOCK> <KEYFILE> [<KEYPURPOSE>]", checked while the line is
 // parsed: a block and a purpose from their lists, a key file that can be read.
 Positional key_groups(const std::vector<std::string>& blocks,
@@ -40,7 +48,10 @@ Positional key_groups(const std::vector<std::string>& blocks,
     const std::string metavar = tuple_metavar(
         purposes ? "<BLOCK> <KEYFILE> <KEYPURPOSE>" : "<BLOCK> <KEYFILE>", max_groups);
     const std::string name = purposes ? "block_keyfile_keypurpose" : "block_keyfile";
-    return Positional{name, metavar, true, required,
+    return Positional{name,
+                      metavar,
+                      true,
+                      required,
                       [metavar, blocks, purposes, max_groups](const std::vector<std::string>& words,
                                                               ParsedCommand& parsed) {
                           std::vector<std::vector<std::string>> groups;
@@ -70,7 +81,8 @@ Positional key_groups(const std::vector<std::string>& blocks,
                               }
                           }
                           parsed.values["groups"] = out;
-                      }};
+                      },
+                      key_group_completion(blocks, purposes)};
 }
 
 const KeyGroups& groups_of(const ParsedCommand& parsed) {
@@ -109,14 +121,18 @@ std::size_t max_groups(const KeyCommandsTraits& traits, const std::vector<std::s
 
 // The key-file argument of the commands that take one public key.
 Positional one_key_file() {
-    return Positional{"keyfile", "KEYFILE", false, true,
+    return Positional{"keyfile",
+                      "KEYFILE",
+                      false,
+                      true,
                       [](const std::vector<std::string>& words, ParsedCommand& parsed) {
                           if (const std::string problem = cli::check_readable_file(words.front());
                               !problem.empty()) {
                               bad_value("KEYFILE", problem);
                           }
                           parsed.values["keyfile"] = words.front();
-                      }};
+                      },
+                      {{.files = true}}};
 }
 
 sign::KeyFile key_file_of(const ParsedCommand& parsed) {

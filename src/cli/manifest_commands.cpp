@@ -35,7 +35,8 @@ CommandSpec export_config(BaseCommands& commands) {
                    .help = "File to save the manifest to. Without it, or with '-', the manifest "
                            "goes to standard output alone and every other line to standard error.",
                    .metavar = "FILENAME",
-                   .check = cli::check_writable_file});
+                   .check = cli::check_writable_file,
+                   .takes_path = true});
     spec.run = [&commands](ParsedCommand& parsed) {
         std::optional<std::filesystem::path> file;
         if (const auto text = parsed.option("file"); text && *text != "-") file = *text;
@@ -54,14 +55,18 @@ CommandSpec apply_config(BaseCommands& commands) {
             "last), and the chip is read back and compared with the manifest.",
         .short_help = "Burn the eFuse state a manifest describes."};
     spec.positionals.push_back(
-        cli::Positional{"manifest", "MANIFEST", false, true,
+        cli::Positional{"manifest",
+                        "MANIFEST",
+                        false,
+                        true,
                         [](const std::vector<std::string>& words, ParsedCommand& parsed) {
                             if (const std::string problem = cli::check_readable_file(words.front());
                                 !problem.empty()) {
                                 bad_value("MANIFEST", problem);
                             }
                             parsed.values["manifest"] = words.front();
-                        }});
+                        },
+                        {{.files = true}}});
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.apply_config(std::any_cast<const std::string&>(parsed.values.at("manifest")));
     };

@@ -16,6 +16,7 @@
 #include "core/closest_names.h"
 #include "core/fatal_error.h"
 #include "efuse/model/check_arg_value.h"
+#include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
@@ -32,6 +33,18 @@ std::vector<std::string> field_names(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;
     for (const auto& field : efuses) {
         names.push_back(field->name);
+    }
+    return names;
+}
+
+// Block names and their aliases, in block order.
+std::vector<std::string> block_names(const KovaEfusesBase& efuses) {
+    std::vector<std::string> names;
+    for (const auto& block : efuses.blocks) {
+        names.push_back(block->name);
+        for (const std::string& alias : block->alias) {
+            names.push_back(alias);
+        }
     }
     return names;
 }
@@ -80,7 +93,10 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
     spec.help += std::string("\n\n") + kValueForms;
     const std::vector<std::string> accepted = accepted_names(efuses);
     spec.positionals.push_back(Positional{
-        "name_value_pairs", metavar, true, true,
+        "name_value_pairs",
+        metavar,
+        true,
+        true,
         [metavar, accepted, &efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
             std::vector<EfuseValuePair> pairs;
             try {
@@ -101,7 +117,8 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
                 }
             }
             parsed.values["name_value_pairs"] = values;
-        }});
+        },
+        {{.names = field_names(efuses)}, {}}});
     spec.options.push_back(OptionSpec{.names = {"--force"},
                                       .dest = "force",
                                       .is_flag = true,
@@ -115,11 +132,12 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
 
 using ProtectOperation = void (BaseCommands::*)(const std::vector<std::string>&);
 
-CommandSpec protect_efuse(BaseCommands& commands, ProtectOperation operation,
-                          const std::string& name, const std::string& help,
-                          const std::string& short_help) {
+CommandSpec protect_efuse(BaseCommands& commands, const KovaEfusesBase& efuses,
+                          ProtectOperation operation, const std::string& name,
+                          const std::string& help, const std::string& short_help) {
     CommandSpec spec{.name = name, .help = help, .short_help = short_help};
-    spec.positionals.push_back(Positional{"efuse_name", "EFUSE_NAME...", true, true, nullptr});
+    spec.positionals.push_back(Positional{
+        "efuse_name", "EFUSE_NAME...", true, true, nullptr, {{.names = field_names(efuses)}}});
     spec.run = [&commands, operation](ParsedCommand& parsed) {
         (commands.*operation)(parsed.words("efuse_name"));
     };
@@ -138,7 +156,10 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
     spec.help += "\n\nAllowed options for BLOCK: [" + joined(block_names) + "].";
     const std::string metavar = tuple_metavar("<BLOCK> <DATAFILE>", max_groups);
     spec.positionals.push_back(Positional{
-        "block_datafile", metavar, true, true,
+        "block_datafile",
+        metavar,
+        true,
+        true,
         [metavar, max_groups, block_names](const std::vector<std::string>& words,
                                            ParsedCommand& parsed) {
             std::vector<std::vector<std::string>> groups;
@@ -166,7 +187,8 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
             }
             parsed.values["block"] = blocks;
             parsed.values["datafile"] = datafiles;
-        }});
+        },
+        {{.names = block_names}, {.files = true}}});
     spec.options.push_back(OptionSpec{.names = {"-o", "--offset"},
                                       .dest = "offset",
                                       .help = "Byte offset in the eFuse block.",
@@ -185,9 +207,10 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
     return spec;
 }
 
-CommandSpec burn_bit(BaseCommands& commands) {
+CommandSpec burn_bit(BaseCommands& commands, const KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-bit", .help = "Burn bit in the eFuse block."};
-    spec.positionals.push_back(Positional{"block", "BLOCK", false, true, nullptr});
+    spec.positionals.push_back(
+        Positional{"block", "BLOCK", false, true, nullptr, {{.names = block_names(efuses)}}});
     spec.positionals.push_back(Positional{
         "bit_number", "BIT_NUMBER...", true, true,
         [](const std::vector<std::string>& words, ParsedCommand& parsed) {
@@ -224,7 +247,8 @@ CommandSpec dump(BaseCommands& commands) {
                                       .help = "The path to the file in which to save the dump, if "
                                               "not specified, output to the console.",
                                       .metavar = "PATH",
-                                      .check = cli::check_writable_file});
+                                      .check = cli::check_writable_file,
+                                      .takes_path = true});
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.dump(parsed.option("format").value_or("default"),
                       path_option(parsed, "file_name"));
@@ -232,9 +256,10 @@ CommandSpec dump(BaseCommands& commands) {
     return spec;
 }
 
-CommandSpec summary(BaseCommands& commands) {
+CommandSpec summary(BaseCommands& commands, const KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "summary", .help = "Print human-readable summary of eFuse values."};
-    spec.positionals.push_back(Positional{"efuses_to_show", "", true, false, nullptr});
+    spec.positionals.push_back(
+        Positional{"efuses_to_show", "", true, false, nullptr, {{.names = field_names(efuses)}}});
     spec.options.push_back(OptionSpec{.names = {"--format"},
                                       .dest = "format",
                                       .help = "Select the summary format.",
@@ -245,7 +270,8 @@ CommandSpec summary(BaseCommands& commands) {
                                       .dest = "file",
                                       .help = "File to save the eFuse summary to.",
                                       .metavar = "FILENAME",
-                                      .check = cli::check_writable_file});
+                                      .check = cli::check_writable_file,
+                                      .takes_path = true});
     spec.run = [&commands](ParsedCommand& parsed) {
         // "-" names standard output, as for any file argument of the command line.
         std::optional<std::filesystem::path> file = path_option(parsed, "file");
@@ -309,18 +335,18 @@ CommandSpec get_custom_mac(BaseCommands& commands) {
 void add_shared_commands(cli::Group& group, BaseCommands& commands) {
     KovaEfusesBase& efuses = commands.efuse_set("add_cli_commands");
     group.add_command(burn_efuse(commands, efuses));
-    group.add_command(protect_efuse(commands, &BaseCommands::read_protect_efuse,
+    group.add_command(protect_efuse(commands, efuses, &BaseCommands::read_protect_efuse,
                                     "read-protect-efuse",
                                     "Disable readback for the selected eFuse with the specified "
                                     "name.",
                                     "Disable readback for the eFuse."));
     group.add_command(protect_efuse(
-        commands, &BaseCommands::write_protect_efuse, "write-protect-efuse",
+        commands, efuses, &BaseCommands::write_protect_efuse, "write-protect-efuse",
         "Disable writing to the eFuse with the specified name.", "Disable writing to the eFuse."));
     group.add_command(burn_block_data(commands, efuses));
-    group.add_command(burn_bit(commands));
+    group.add_command(burn_bit(commands, efuses));
     group.add_command(dump(commands));
-    group.add_command(summary(commands));
+    group.add_command(summary(commands, efuses));
     group.add_command(check_error(commands));
     group.add_command(adc_info(commands));
     group.add_command(burn_custom_mac(commands, efuses));

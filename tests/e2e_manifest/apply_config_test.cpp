@@ -6,27 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "support/virtual_chip_runs.h"
+#include "e2e_manifest/manifest_runs.h"
 
 namespace orvex {
 namespace {
 
+using testing::bytes_from;
 using testing::Chip;
 using testing::count_of;
+using testing::exported;
 using testing::has_line;
 using testing::ProgramRun;
-
-std::string bytes_from(int first, int n) {
-    std::string key;
-    for (int i = 0; i < n; ++i) key += static_cast<char>(first + i);
-    return key;
-}
-
-std::string exported(const Chip& chip) {
-    const ProgramRun r = chip.run({"export-config", "--file", "m.yaml"});
-    EXPECT_EQ(r.code, 0) << r.out << r.err;
-    return testing::read_file(chip.dir() / "m.yaml");
-}
 
 // The export with the key file named where it leaves a comment for it.
 std::string with_key_file(std::string manifest, const std::string& file) {

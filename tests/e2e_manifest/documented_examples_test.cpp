@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/openssl_keys.h"
-#include "support/virtual_chip_runs.h"
+#include "e2e_manifest/manifest_runs.h"
 
 namespace orvex {
 namespace {
@@ -66,11 +65,7 @@ TEST(DocumentedManifests, EveryCompleteExampleAppliesToABlankChip) {
     EXPECT_TRUE(chips.count("lumet") == 1 && chips.size() >= 2) << examples.size();
 
     KeyDir keys;
-    keys.run(
-        "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out rsa.pem 2>/dev/null "
-        "&& openssl pkey -in rsa.pem -pubout -out rsa_pub.pem && openssl ecparam -name "
-        "prime256v1 -genkey -noout -out ec.pem 2>/dev/null && openssl ec -in ec.pem -pubout -out "
-        "ec_pub.pem 2>/dev/null");
+    testing::make_public_keys(keys);
     for (const Example& example : examples) {
         SCOPED_TRACE(example.text);
         Chip chip(example.chip);

@@ -5,27 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "support/openssl_keys.h"
-#include "support/virtual_chip_runs.h"
+#include "e2e_manifest/manifest_runs.h"
 
 namespace orvex {
 namespace {
 
+using testing::bytes_from;
 using testing::Chip;
+using testing::exported;
 using testing::has_line;
 using testing::ProgramRun;
-
-std::string bytes_from(int first, int n) {
-    std::string key;
-    for (int i = 0; i < n; ++i) key += static_cast<char>(first + i);
-    return key;
-}
-
-std::string exported(const Chip& chip) {
-    const ProgramRun r = chip.run({"export-config", "--file", "m.yaml"});
-    EXPECT_EQ(r.code, 0) << r.out << r.err;
-    return testing::read_file(chip.dir() / "m.yaml");
-}
 
 TEST(ApplyConfigKeys, A512BitKeyTakesASecondBlockNoOtherEntryNames) {
     Chip chip("pellix");
@@ -72,11 +61,7 @@ TEST(ApplyConfigKeys, A512BitKeyTakesASecondBlockNoOtherEntryNames) {
 // public key it gives a blank chip the same eFuses.
 TEST(ApplyConfigKeys, PublicKeyFileRoundTripsOnEachShape) {
     KeyDir keys;
-    keys.run(
-        "openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out rsa.pem 2>/dev/null "
-        "&& openssl pkey -in rsa.pem -pubout -out rsa_pub.pem && openssl ecparam -name "
-        "prime256v1 -genkey -noout -out ec.pem 2>/dev/null && openssl ec -in ec.pem -pubout -out "
-        "ec_pub.pem 2>/dev/null");
+    testing::make_public_keys(keys);
     struct Case {
         const char* chip;
         std::vector<std::string> burn;

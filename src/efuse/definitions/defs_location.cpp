@@ -30,10 +30,14 @@ std::filesystem::path efuse_defs_dir() {
     const bool from_env = env && *env;
     const std::filesystem::path dir = from_env ? std::filesystem::path(env) : installed_defs_dir();
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        throw FatalError("eFuse definition folder not found: " + dir.string() +
-                         (from_env ? std::string(" (from ") + DEFS_ENV + ")" : ""));
-    return dir;
+    if (std::filesystem::is_directory(dir, ec)) return dir;
+#ifdef ORVEX_INSTALLED_DEFS_DIR
+    // A program linked with the installed library lives elsewhere: the folder it was installed to.
+    const std::filesystem::path installed = ORVEX_INSTALLED_DEFS_DIR;
+    if (!from_env && std::filesystem::is_directory(installed, ec)) return installed;
+#endif
+    throw FatalError("eFuse definition folder not found: " + dir.string() +
+                     (from_env ? std::string(" (from ") + DEFS_ENV + ")" : ""));
 }
 
 std::filesystem::path efuse_defs_file(std::string_view name) {

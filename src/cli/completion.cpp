@@ -1,0 +1,205 @@
+#include "cli/completion.h"
+
+#include <memory>
+
+#include "cli/chain.h"
+#include "cli/group.h"
+#include "cli/shared_commands.h"
+#include "ops/efuse_interface.h"
+#include "ops/registry.h"
+
+namespace orvex::cli {
+namespace {
+
+const char* const FILES_LINE = "@files";
+
+std::string first_sentence(const std::string& help) {
+    const std::size_t end = help.find_first_of(".\n");
+    return end == std::string::npos ? help : help.substr(0, end);
+}
+
+const OptionSpec* find_option(const std::vector<OptionSpec>& options, const std::string& word) {
+    for (const OptionSpec& option : options) {
+        for (const std::string& name : option.names) {
+            if (word == name) return &option;
+        }
+        if (!option.negation.empty() && word == option.negation) return &option;
+    }
+    return nullptr;
+}
+
+// The chip's commands as the command line registers them, made from its definitions alone.
+struct ChipCommands {
+    Group group;
+    std::unique_ptr<BaseCommands> commands;
+
+    explicit ChipCommands(std::string chip) {
+        if (chip == "auto") chip = DEFAULT_CHIP;
+        if (find_chip(chip) == nullptr) return;
+        KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
+        commands = init_commands(InitOptions{.kova = link, .skip_connect = true});
+        add_cli_commands(group, *commands);
+    }
+};
+
+class Offer {
+  public:
+    explicit Offer(std::string prefix) : prefix_(std::move(prefix)) {}
+
+    void name(const std::string& name, const std::string& description = "") {
+        if (name.rfind(prefix_, 0) != 0) return;
+        lines_.push_back(description.empty() ? name : name + "\t" + description);
+    }
+    void words(const WordCompletion& completion) {
+        for (const std::string& name : completion.names) this->name(name);
+        if (completion.files) lines_.push_back(FILES_LINE);
+    }
+    void options(const std::vector<OptionSpec>& options) {
+        for (const OptionSpec& option : options) {
+            const std::string description = first_sentence(option.help);
+            for (const std::string& name : option.names) this->name(name, description);
+            if (!option.negation.empty()) this->name(option.negation, description);
+        }
+    }
+    void commands(const Group& group) {
+        for (const auto* list : {&SUPPORTED_BURN_COMMANDS, &SUPPORTED_READ_COMMANDS}) {
+            for (const std::string& command : *list) {
+                const CommandSpec* spec = group.find_command(command);
+                if (spec != nullptr && !spec->hidden) name(command, spec->shown_short_help());
+            }
+        }
+    }
+    std::vector<std::string> lines() && { return std::move(lines_); }
+
+  private:
+    std::string prefix_;
+    std::vector<std::string> lines_;
+};
+
+// What fits the positional word number `index` of a command: its parameter's names (a variadic
+// parameter cycles through its list), and the commands where the next one may begin.
+void offer_positional(Offer& offer, const CommandSpec& spec, std::size_t index,
+                      const Group& group) {
+    for (const Positional& param : spec.positionals) {
+        if (!param.variadic) {
+            if (index == 0) {
+                if (!param.completion.empty()) offer.words(param.completion.front());
+                return;
+            }
+            --index;
+            continue;
+        }
+        const std::size_t cycle = std::max<std::size_t>(param.completion.size(), 1);
+        if (!param.completion.empty()) offer.words(param.completion[index % cycle]);
+        if (index % cycle == 0 && (index > 0 || !param.required)) offer.commands(group);
+        return;
+    }
+    offer.commands(group);
+}
+
+}  // namespace
+
+std::vector<std::string> complete_line(const std::vector<std::string>& line) {
+    std::vector<std::string> words = line;
+    const std::string current = words.empty() ? "" : words.back();
+    if (!words.empty()) words.pop_back();
+
+    ChipCommands chip(prescan_chip(words));
+    const SplitLine split = _split_to_groups(words);
+    const CommandSpec* spec = nullptr;
+    std::vector<OptionSpec> options;
+    if (split.command_words.empty()) {
+        options = Group::global_options().options;
+        for (const OptionSpec& option : Group::info_options()) options.push_back(option);
+    } else {
+        spec = chip.group.find_command(split.command_words.back());
+        if (spec == nullptr) return {};
+        options = spec->options;
+        options.push_back(Group::info_options().front());
+    }
+
+    // Walk the words of the current group: options with their values, and positional words.
+    const std::vector<std::string>& group_words = split.groups.back();
+    std::size_t positional = 0;
+    const OptionSpec* wants_value = nullptr;
+    bool options_ended = false;
+    for (std::size_t i = spec == nullptr ? 0 : 1; i < group_words.size(); ++i) {
+        const std::string& word = group_words[i];
+        if (wants_value != nullptr) {
+            wants_value = nullptr;
+        } else if (!options_ended && word == "--") {
+            options_ended = true;
+        } else if (!options_ended && word.size() > 1 && word.front() == '-') {
+            const OptionSpec* option = find_option(options, word);
+            if (option != nullptr && !option->is_flag && word.find('=') == std::string::npos) {
+                wants_value = option;
+            }
+        } else {
+            ++positional;
+        }
+    }
+
+    Offer offer(current);
+    if (wants_value != nullptr) {
+        offer.words(
+            WordCompletion{.names = wants_value->choices, .files = wants_value->takes_path});
+    } else if (!options_ended && !current.empty() && current.front() == '-') {
+        offer.options(options);
+    } else if (spec == nullptr) {
+        offer.commands(chip.group);
+    } else {
+        offer_positional(offer, *spec, positional, chip.group);
+    }
+    return std::move(offer).lines();
+}
+
+std::string bash_completion_script() {
+    return R"(# bash completion for orvex. Generated by `orvex --_generate bash`: the program itself says
+# what fits each word (commands, options, the chosen chip's field and block names, key purposes).
+_orvex() {
+    local cur=${COMP_WORDS[COMP_CWORD]} line
+    local IFS=$'\n'
+    local -a found
+    found=($("${COMP_WORDS[0]}" --_complete "${COMP_WORDS[@]:1:COMP_CWORD}" 2>/dev/null))
+    COMPREPLY=()
+    for line in "${found[@]}"; do
+        if [[ $line == @files ]]; then
+            compopt -o filenames 2>/dev/null
+            COMPREPLY+=($(compgen -f -- "$cur"))
+        else
+            COMPREPLY+=("${line%%$'\t'*}")
+        fi
+    done
+}
+complete -F _orvex orvex
+)";
+}
+
+std::string zsh_completion_script() {
+    return R"(#compdef orvex
+# zsh completion for orvex. Generated by `orvex --_generate zsh`: the program itself says what
+# fits each word (commands, options, the chosen chip's field and block names, key purposes).
+_orvex() {
+    local line
+    local -a found described plain
+    found=("${(@f)$(${words[1]} --_complete "${(@)words[2,CURRENT]}" 2>/dev/null)}")
+    for line in "${found[@]}"; do
+        if [[ -z $line ]]; then
+            continue
+        elif [[ $line == @files ]]; then
+            _files
+        elif [[ $line == *$'\t'* ]]; then
+            described+=("${line%%$'\t'*}:${line#*$'\t'}")
+        else
+            plain+=("$line")
+        fi
+    done
+    (( ${#described} )) && _describe -t orvex 'orvex' described
+    (( ${#plain} )) && compadd -a plain
+    return 0
+}
+_orvex "$@"
+)";
+}
+
+}  // namespace orvex::cli

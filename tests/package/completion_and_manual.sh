@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs the generated bash completion function as bash runs it on TAB, for a table of lines, and
+# checks the generated manual page with groff.
+# Usage: completion_and_manual.sh ORVEX BASH_COMPLETION MAN_PAGE
+set -uo pipefail
+orvex=$1 completion=$2 manual=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+: >data.bin
+unset ORVEX_EFUSE_DEFS TARVIC_CHIP TARVIC_PORT TARVIC_BAUD
+failed=0
+
+# offered LINE: what the completion offers for the last word of LINE (words split on blanks; a
+# line ending in a blank completes a new, empty word), one per line.
+offered() {
+    local -a words
+    read -ra words <<<"$1"
+    [[ $1 == *" " ]] && words+=("")
+    bash -c '
+        source "$1"; shift
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _orvex
+        printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$orvex" "${words[@]}"
+}
+
+# check LINE WANTED [UNWANTED]: the offer for LINE holds WANTED (and not UNWANTED).
+check() {
+    local line=$1 wanted=$2 unwanted=${3:-} got
+    got=$(offered "$line" | sort -u)
+    if ! grep -qx -- "$wanted" <<<"$got"; then
+        echo "FAIL: '$line' does not offer '$wanted'; it offers: $(tr '\n' ' ' <<<"$got")"
+        failed=1
+    fi
+    if [[ -n $unwanted ]] && grep -qx -- "$unwanted" <<<"$got"; then
+        echo "FAIL: '$line' offers '$unwanted'"
+        failed=1
+    fi
+}
+
+#     line                                              offered               not offered
+check "--ch"                                            --chip
+check "--chip "                                         sorvin
+check "--chip sorvin --before "                         no-reset
+check "--chip sorvin sum"                               summary               dump
+check "--chip sorvin "                                  burn-efuse
+check "--chip sorvin burn-efuse DIS_T"                  DIS_TWAI
+check "--chip sorvin burn-efuse "                       WR_DIS                summary
+check "--chip sorvin burn-efuse DIS_TWAI 1 "            summary
+check "--chip sorvin burn-efuse DIS_TWAI 1 "            FLASH_POWER_UP_DELAY
+check "--chip sorvin burn-efuse "                       DIS_TWAI              ABS_DONE_0
+check "--chip lumet burn-efuse "                        ABS_DONE_0            DIS_TWAI
+check "--chip sorvin burn-efuse DIS_TWAI 1 --"          --force
+check "--chip sorvin summary --format "                 json
+check "--chip sorvin summary "                          DIS_TWAI
+check "--chip sorvin read-protect-efuse BLOCK_K"        BLOCK_KEY0
+check "--chip sorvin burn-bit "                         BLOCK_USR_DATA
+check "--chip sorvin burn-block-data BLOCK_USR_DATA "   data.bin
+check "--chip sorvin burn-key BLOCK_KEY0 data.bin XTS"  XTS_AES_128_KEY
+check "--chip sorvin burn-key "                         BLOCK_KEY0            XTS_AES_128_KEY
+check "--chip sorvin dump --format "                    split
+
+# The manual page: groff reads it without a warning, and it names what the help names.
+if ! warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1) || [[ -n $warnings ]]; then
+    echo "FAIL: groff on the manual page: $warnings"
+    failed=1
+fi
+page=$(groff -man -Tutf8 "$manual" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+for name in --chip --dry-run --quiet --version burn-efuse burn-key set-flash-voltage summary \
+    export-config; do
+    grep -q -- "$name" <<<"$page" || { echo "FAIL: the manual page lacks $name"; failed=1; }
+done
+
+[[ $($orvex --version) == "orvex v"* ]] || { echo "FAIL: --version: $($orvex --version)"; failed=1; }
+exit $failed
