@@ -8,6 +8,7 @@
 
 #include "core/bounded_file.h"
 #include "efuse/definitions/definition_error.h"
+#include "efuse/definitions/plain_yaml_reader.h"
 
 namespace orvex {
 
@@ -77,24 +78,18 @@ class EventReader {
     // Reads the node whose first event is the current one.
     YamlNode read_node(int depth) {
         if (depth > 16) fail("the YAML nesting is too deep");
-        YamlNode node;
-        node.line = line();
         switch (event_.type) {
             case YAML_SCALAR_EVENT: {
                 const auto& s = event_.data.scalar;
                 refuse_anchor_and_tag(s.anchor, s.tag);
-                node.text.assign(reinterpret_cast<const char*>(s.value), s.length);
-                node.quoted = s.style != YAML_PLAIN_SCALAR_STYLE;
-                const bool null_word = node.text.empty() || node.text == "~" ||
-                                       node.text == "null" || node.text == "Null" ||
-                                       node.text == "NULL";
-                node.kind =
-                    !node.quoted && null_word ? YamlNode::Kind::null : YamlNode::Kind::scalar;
-                return node;
+                return yaml_scalar(std::string(reinterpret_cast<const char*>(s.value), s.length),
+                                   s.style != YAML_PLAIN_SCALAR_STYLE, line());
             }
             case YAML_MAPPING_START_EVENT: {
                 const auto& m = event_.data.mapping_start;
                 refuse_anchor_and_tag(m.anchor, m.tag);
+                YamlNode node;
+                node.line = line();
                 node.kind = YamlNode::Kind::mapping;
                 std::unordered_set<std::string> keys;  // a definition file has thousands of keys
                 for (next(); event_.type != YAML_MAPPING_END_EVENT; next()) {
@@ -176,7 +171,23 @@ const YamlNode* YamlNode::find(const std::string& key) const {
     return nullptr;
 }
 
+YamlNode yaml_scalar(std::string text, bool quoted, int line) {
+    YamlNode node;
+    node.line = line;
+    node.quoted = quoted;
+    const bool null_word =
+        text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+    node.kind = !quoted && null_word ? YamlNode::Kind::null : YamlNode::Kind::scalar;
+    node.text = std::move(text);
+    return node;
+}
+
 YamlNode parse_yaml(const std::string& text, const std::string& source) {
+    if (std::optional<YamlNode> plain = read_plain_yaml(text)) return std::move(*plain);
+    return parse_yaml_with_libyaml(text, source);
+}
+
+YamlNode parse_yaml_with_libyaml(const std::string& text, const std::string& source) {
     EventReader reader(text, source);
     return reader.read_document();
 }

@@ -1,0 +1,214 @@
+#include "efuse/definitions/plain_yaml_reader.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace orvex {
+
+namespace {
+
+// Deeper block nesting is left to the full reader (which refuses nesting beyond 16 levels).
+constexpr int MAX_DEPTH = 8;
+// libyaml gives up on a key longer than 1024 characters: such keys are left to it.
+constexpr std::size_t MAX_KEY_LENGTH = 1000;
+
+bool is_alnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The characters of the plain scalars read here: none of them means anything to YAML.
+bool is_plain(char c) {
+    return is_alnum(c) || c == '_' || c == '.' || c == '+' || c == '-' || c == '/';
+}
+
+// Printable ASCII and line feeds only: tabs, carriage returns, other control characters and
+// anything beyond ASCII have rules of their own, which the full reader applies.
+bool plain_ascii(std::string_view text) {
+    for (char c : text)
+        if (c != '\n' && (c < 0x20 || c > 0x7e)) return false;
+    return true;
+}
+
+// Thrown inside the reader when the text leaves the layout it reads.
+struct Decline {};
+
+class PlainReader {
+  public:
+    explicit PlainReader(std::string_view text) : text_(text) {}
+
+    std::optional<YamlNode> read() {
+        try {
+            if (!plain_ascii(text_) || !to_content_line() || indent_ != 0) return std::nullopt;
+            YamlNode root = block_mapping(0, 0);
+            return root;  // the root mapping ends only at the end of the text
+        } catch (const Decline&) {
+            return std::nullopt;
+        }
+    }
+
+  private:
+    bool at_eol() const { return pos_ >= text_.size() || text_[pos_] == '\n'; }
+    char peek() const { return pos_ < text_.size() ? text_[pos_] : '\n'; }
+
+    void skip_spaces() {
+        while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+    }
+
+    void next_line() {
+        const std::size_t end = text_.find('\n', pos_);
+        pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+        ++line_;
+    }
+
+    // Moves to the first character of the next line with content (not blank, not a comment),
+    // setting its indentation; false at the end of the text. Starts at the start of a line.
+    bool to_content_line() {
+        while (pos_ < text_.size()) {
+            const std::size_t start = pos_;
+            skip_spaces();
+            if (at_eol() || text_[pos_] == '#') {
+                next_line();
+                continue;
+            }
+            indent_ = pos_ - start;
+            return true;
+        }
+        at_end_ = true;
+        return false;
+    }
+
+    // After a value: blanks, then the end of the line or a comment after a blank.
+    void end_line() {
+        const std::size_t before = pos_;
+        skip_spaces();
+        if (!at_eol() && !(text_[pos_] == '#' && pos_ > before)) throw Decline{};
+        next_line();
+    }
+
+    std::string_view plain_key() {
+        const std::size_t start = pos_;
+        if (!(is_alnum(peek()) || peek() == '_')) throw Decline{};
+        while (pos_ < text_.size() && is_plain(text_[pos_])) ++pos_;
+        const std::string_view key = text_.substr(start, pos_ - start);
+        // A null key is refused by the full reader, with its message.
+        if (key.size() > MAX_KEY_LENGTH || key == "null" || key == "Null" || key == "NULL")
+            throw Decline{};
+        if (peek() != ':') throw Decline{};
+        ++pos_;
+        return key;
+    }
+
+    // A key given twice is refused by the full reader, with its message.
+    static void check_unique(std::vector<std::string_view> keys) {
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) throw Decline{};
+    }
+
+    YamlNode scalar() {
+        const int line = line_;
+        const char first = peek();
+        std::string value;
+        if (first == '\'' || first == '"') {
+            for (++pos_;; ++pos_) {
+                if (at_eol()) throw Decline{};  // a scalar over several lines is folded
+                const char c = text_[pos_];
+                if (c == '\\' && first == '"') throw Decline{};  // escapes
+                if (c == first) {
+                    if (first == '"' || peek_next() != '\'') break;
+                    ++pos_;  // '' stands for ' in a single-quoted scalar
+                }
+                value += c;
+            }
+            ++pos_;
+            return yaml_scalar(std::move(value), true, line);
+        }
+        const bool signed_number =
+            (first == '-' || first == '+') && peek_next() >= '0' && peek_next() <= '9';
+        if (!is_alnum(first) && first != '_' && !signed_number) throw Decline{};
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && is_plain(text_[pos_])) ++pos_;
+        return yaml_scalar(std::string(text_.substr(start, pos_ - start)), false, line);
+    }
+
+    char peek_next() const { return pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\n'; }
+
+    // A flow mapping of scalars on one line: {key: value, key: value}.
+    YamlNode flow_mapping(int depth) {
+        if (depth > MAX_DEPTH) throw Decline{};
+        YamlNode node;
+        node.kind = YamlNode::Kind::mapping;
+        node.line = line_;
+        ++pos_;  // '{'
+        const std::size_t line_end = std::min(text_.find('\n', pos_), text_.size());
+        node.entries.reserve(1 + std::count(text_.begin() + pos_, text_.begin() + line_end, ','));
+        std::vector<std::string_view> keys;
+        keys.reserve(node.entries.capacity());
+        for (;;) {
+            skip_spaces();
+            const std::string_view key = plain_key();
+            if (peek() != ' ') throw Decline{};
+            skip_spaces();
+            if (peek() == '{') throw Decline{};  // nested flow mappings
+            YamlNode value = scalar();
+            node.entries.push_back(YamlEntry{std::string(key), std::move(value), line_});
+            keys.push_back(key);
+            skip_spaces();
+            if (peek() == '}') break;
+            if (peek() != ',') throw Decline{};
+            ++pos_;
+        }
+        ++pos_;  // '}'
+        check_unique(std::move(keys));
+        return node;
+    }
+
+    // A block mapping whose first key is the current content line, indented by `indent`. Ends
+    // on the first content line indented less, or at the end of the text.
+    YamlNode block_mapping(std::size_t indent, int depth) {
+        if (depth > MAX_DEPTH) throw Decline{};
+        YamlNode node;
+        node.kind = YamlNode::Kind::mapping;
+        node.line = line_;
+        std::vector<std::string_view> keys;
+        for (;;) {
+            const int key_line = line_;
+            const std::string_view key = plain_key();
+            if (!at_eol() && text_[pos_] != ' ') throw Decline{};
+            skip_spaces();
+            YamlNode value;
+            if (at_eol() || text_[pos_] == '#') {
+                // Nothing after the colon: a mapping on the lines below, or null.
+                next_line();
+                if (to_content_line() && indent_ > indent)
+                    value = block_mapping(indent_, depth + 1);
+                else
+                    value = yaml_scalar("", false, key_line);
+            } else {
+                value = peek() == '{' ? flow_mapping(depth + 1) : scalar();
+                end_line();
+                to_content_line();
+            }
+            node.entries.push_back(YamlEntry{std::string(key), std::move(value), key_line});
+            keys.push_back(key);
+            if (at_end_ || indent_ < indent) break;
+            if (indent_ > indent) throw Decline{};
+        }
+        check_unique(std::move(keys));
+        return node;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    std::size_t indent_ = 0;
+    bool at_end_ = false;
+};
+
+}  // namespace
+
+std::optional<YamlNode> read_plain_yaml(std::string_view text) {
+    return PlainReader(text).read();
+}
+
+}  // namespace orvex
