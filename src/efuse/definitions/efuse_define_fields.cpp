@@ -12,16 +12,20 @@ namespace orvex {
 
 namespace {
 
-// The virtual controller and the eFuse set both load the chip's definitions in one run; the file
-// is parsed once and the parsed document reused while the file stays as it was.
-const YamlNode& definition_document(const std::filesystem::path& file) {
+// The virtual controller and the eFuse set both load the chip's definitions in one run; the
+// file's records are built once and kept while the file stays as it was. The cache lives as long
+// as the process and is never destroyed: tearing it down at exit would only cost time.
+const std::vector<Field>& file_records(const std::filesystem::path& file) {
     using Stamp = std::tuple<std::string, std::filesystem::file_time_type, std::uintmax_t>;
-    static std::map<Stamp, YamlNode> parsed;
+    static auto& records = *new std::map<Stamp, std::vector<Field>>;
     std::error_code ignored;
     Stamp stamp{file.string(), std::filesystem::last_write_time(file, ignored),
                 std::filesystem::file_size(file, ignored)};
-    auto it = parsed.find(stamp);
-    if (it == parsed.end()) it = parsed.emplace(stamp, parse_yaml_file(file.string())).first;
+    auto it = records.find(stamp);
+    if (it == records.end()) {
+        const std::string source = file.string();
+        it = records.emplace(stamp, definition_records(parse_yaml_file(source), source)).first;
+    }
     return it->second;
 }
 
@@ -79,12 +83,17 @@ std::vector<const Field*> EfuseDefineFields::all_records() const {
 EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules,
                                      const std::filesystem::path& file,
                                      const std::optional<CustomTable>& custom_table)
-    : EfuseDefineFields(rules, definition_document(file), file.string(), custom_table) {}
+    : EfuseDefineFields(rules, file_records(file), file.string(), custom_table) {}
 
 EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
                                      const std::string& source,
                                      const std::optional<CustomTable>& custom_table)
-    : EfuseFieldsBase(document, source, custom_table) {
+    : EfuseDefineFields(rules, definition_records(document, source), source, custom_table) {}
+
+EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules, std::vector<Field> loaded,
+                                     const std::string& source,
+                                     const std::optional<CustomTable>& custom_table)
+    : EfuseFieldsBase(std::move(loaded), source, custom_table) {
     std::vector<Field> records = std::move(ALL_EFUSES);
     ALL_EFUSES.clear();
     try {

@@ -48,6 +48,9 @@ class EfuseDefineFields : public EfuseFieldsBase {
     // Sorts an already parsed definition document; `source` names it in messages.
     EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
                       const std::string& source, const std::optional<CustomTable>& custom_table);
+    // Sorts the records of such a document (definition_records).
+    EfuseDefineFields(const FieldSortingRules& rules, std::vector<Field> records,
+                      const std::string& source, const std::optional<CustomTable>& custom_table);
 
     std::vector<Field> EFUSES;
     std::vector<Field> KEYBLOCKS;

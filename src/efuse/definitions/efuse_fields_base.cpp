@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 
 #include "core/log.h"
 #include "efuse/custom_table/custom_fields.h"
@@ -27,9 +28,9 @@ class EntryReader {
         throw DefinitionError(source_ + ": entry '" + name_ + "': " + what);
     }
 
-    const YamlNode& get(const char* key) const {
+    const YamlNode& get(std::string_view key) const {
         const YamlNode* value = entry_.find(key);
-        if (!value) fail(std::string("missing key '") + key + "'");
+        if (!value) fail("missing key '" + std::string(key) + "'");
         return *value;
     }
 
@@ -148,18 +149,28 @@ Field field_from_definition(const std::string& name, const YamlNode& entry,
     return f;
 }
 
-EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
-                                 const std::optional<CustomTable>& custom_table)
-    : source(source) {
+std::vector<Field> definition_records(const YamlNode& definitions, const std::string& source) {
     const YamlNode* efuses = definitions.is_mapping() ? definitions.find("EFUSES") : nullptr;
     if (!efuses || !efuses->is_mapping())
         throw DefinitionError(source + ": the file has no EFUSES mapping");
+    std::vector<Field> records;
+    records.reserve(efuses->entries.size());
     for (const auto& [name, entry, line] : efuses->entries) {
         const YamlNode* show = entry.is_mapping() ? entry.find("show") : nullptr;
         if (!show) EntryReader(name, entry, source).fail("missing key 'show'");
         if (show->is_scalar() && show->text == "y")
-            ALL_EFUSES.push_back(field_from_definition(name, entry, source));
+            records.push_back(field_from_definition(name, entry, source));
     }
+    return records;
+}
+
+EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
+                                 const std::optional<CustomTable>& custom_table)
+    : EfuseFieldsBase(definition_records(definitions, source), source, custom_table) {}
+
+EfuseFieldsBase::EfuseFieldsBase(std::vector<Field> records, const std::string& source,
+                                 const std::optional<CustomTable>& custom_table)
+    : ALL_EFUSES(std::move(records)), source(source) {
     if (extend_efuses(custom_table)) check_name_duplicates();
 }
 

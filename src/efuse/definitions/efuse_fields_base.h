@@ -23,6 +23,9 @@ class EfuseFieldsBase {
     // file in definition errors.
     EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
                     const std::optional<CustomTable>& custom_table = std::nullopt);
+    // The same from the records definition_records made of such a document.
+    EfuseFieldsBase(std::vector<Field> records, const std::string& source,
+                    const std::optional<CustomTable>& custom_table);
     std::vector<Field> ALL_EFUSES;
     // The definition file the records come from, for messages.
     std::string source;
@@ -35,6 +38,10 @@ class EfuseFieldsBase {
     // Appends the custom table's fields to ALL_EFUSES; true when a table was given.
     bool extend_efuses(const std::optional<CustomTable>& custom_table);
 };
+
+// The records of a definition document's EFUSES mapping (the entries it shows), in file order.
+// Throws DefinitionError naming `source`.
+std::vector<Field> definition_records(const YamlNode& definitions, const std::string& source);
 
 // Builds one record from a definition entry (name and its mapping). Throws DefinitionError
 // naming `source` and the entry.

@@ -110,17 +110,22 @@ class PlainReader {
         const char first = peek();
         std::string value;
         if (first == '\'' || first == '"') {
-            for (++pos_;; ++pos_) {
-                if (at_eol()) throw Decline{};  // a scalar over several lines is folded
-                const char c = text_[pos_];
-                if (c == '\\' && first == '"') throw Decline{};  // escapes
-                if (c == first) {
-                    if (first == '"' || peek_next() != '\'') break;
-                    ++pos_;  // '' stands for ' in a single-quoted scalar
-                }
-                value += c;
+            // The quoted text runs to the next quote on the line; in a single-quoted scalar two
+            // quotes stand for one and the text goes on.
+            for (++pos_;;) {
+                const std::size_t quote = text_.find(first, pos_);
+                if (quote == std::string_view::npos) throw Decline{};
+                const std::string_view part = text_.substr(pos_, quote - pos_);
+                if (part.find('\n') != std::string_view::npos)
+                    throw Decline{};  // a scalar over several lines is folded
+                if (first == '"' && part.find('\\') != std::string_view::npos)
+                    throw Decline{};  // escapes
+                value.append(part);
+                pos_ = quote + 1;
+                if (first == '"' || peek() != '\'') break;
+                value += '\'';
+                ++pos_;
             }
-            ++pos_;
             return yaml_scalar(std::move(value), true, line);
         }
         const bool signed_number =

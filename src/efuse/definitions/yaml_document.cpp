@@ -165,7 +165,7 @@ std::optional<std::int64_t> YamlNode::as_integer() const {
     return parse_integer_literal(text);
 }
 
-const YamlNode* YamlNode::find(const std::string& key) const {
+const YamlNode* YamlNode::find(std::string_view key) const {
     for (const auto& [k, v, line] : entries)
         if (k == key) return &v;
     return nullptr;

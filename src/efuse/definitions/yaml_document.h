@@ -26,7 +26,7 @@ struct YamlNode {
     // The integer value of a plain scalar written as an integer (decimal, 0x, 0o or 0b).
     std::optional<std::int64_t> as_integer() const;
     // The mapping entry for `key`, or nullptr.
-    const YamlNode* find(const std::string& key) const;
+    const YamlNode* find(std::string_view key) const;
 };
 
 // One entry of a mapping. A type of its own rather than a pair: a vector may hold a type that is
