@@ -375,17 +375,26 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
 
-    // --version among the global options shows the version and ends the run, as help does.
+    // --version among the global options shows the version and ends the run, as help does. The
+    // commands of the line would then not run: rather than skip them with exit code 0, such a
+    // line is refused.
     const std::vector<std::string>& leading = split.groups.front();
-    if (!asks_for_help(leading) &&
-        std::find(leading.begin(), leading.end(), "--version") != leading.end()) {
+    const bool asks_for_version = !asks_for_help(leading) && contains(leading, "--version");
+    if (asks_for_version && !split.command_words.empty()) {
+        throw UsageError("Option '--version' runs no command, so '" + split.command_words.front() +
+                         "' would not run: give --version alone, or leave it out.");
+    }
+    // Only a line without words after the global options asks for help (or the version); a word
+    // that is no command (a typo in a script) is a usage error, not a page with exit code 0.
+    if (split.command_words.empty() && !asks_for_help(leading)) {
+        std::vector<std::string> options;
+        std::copy_if(leading.begin(), leading.end(), std::back_inserter(options),
+                     [](const std::string& word) { return word != "--version"; });
+        parse_options(global_options(), options);
+    }
+    if (asks_for_version) {
         log::print("orvex v" + version_text());
         throw ExitRequest(0);
-    }
-    // Only a line without words after the global options asks for help; a word that is no
-    // command (a typo in a script) is a usage error, not a help page with exit code 0.
-    if (split.command_words.empty() && !asks_for_help(split.groups.front())) {
-        parse_options(global_options(), split.groups.front());
     }
     if (split.command_words.empty() || asks_for_help(split.groups.front())) {
         log::set_quiet(asks_for_quiet(split.groups.front()));

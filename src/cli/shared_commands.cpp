@@ -83,8 +83,8 @@ const char* const kValueForms =
     "(bytes:N) N bytes as 2N hexadecimal digits, with 0x one number, most significant byte first "
     "(its last two digits go to the lowest address), without 0x bytes in address order (the first "
     "two digits go to the lowest address); a MAC address field bytes separated by colons "
-    "(AA:CD:EF:01:02:03); a field with named values also one of its names as summary shows them. "
-    "A bad value's error says what its field takes.";
+    "(AA:CD:EF:01:02:03); a field with named values also one of its names as summary shows them, "
+    "but not a name for 0, which no burn gives. A bad value's error says what its field takes.";
 
 CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};

@@ -75,7 +75,8 @@ void SerialLink::connect(const std::string& mode) {
     if (!connection_) {
         connection_ = std::make_unique<Connection>(*port_, baud_);
     }
-    log::print_text("Connecting to " + *port_ + " at " + std::to_string(baud_) + " baud...");
+    // Progress of connecting, like the run banners: a script under --quiet does not want it.
+    log::status("Connecting to " + *port_ + " at " + std::to_string(baud_) + " baud...");
     try {
         bool synced = !mode_syncs(mode);
         for (int round = 0; round < CONNECT_ROUNDS && !synced; ++round) {
@@ -106,7 +107,7 @@ void SerialLink::connect(const std::string& mode) {
         "Connected to " + identity_->chip_name + " (revision " + revision_text(*identity_) + ")";
     if (secure_download_mode()) line += " in secure download mode";
     if (identity_->stub_running) line += ", loader stub running";
-    log::print_text(line);
+    log::status(line);
 }
 
 std::uint32_t SerialLink::read_reg(std::uint32_t addr) {

@@ -28,6 +28,16 @@ TEST(FailureExit, MistakesEndWithExitCode2AndAHintWhereOneIsClose) {
          {fatal("Invalid eFuse name 'NOT_A_FIELD'.")}},
         // Help only when nothing follows the global options.
         {{}, 0, {}},
+        // --version runs no command: with one it is refused, not shown while the command is
+        // skipped.
+        {{"--version"}, 0, {}},
+        {{"--version", "burn-efuse", "DIS_TWAI", "1"},
+         2,
+         {"Error: Option '--version' runs no command, so 'burn-efuse' would not run: give "
+          "--version alone, or leave it out."}},
+        {{"--version", "summry"},
+         2,
+         {"Error: No such command 'summry'.", "Did you mean 'summary'?"}},
     };
     for (const Case& c : cases) {
         const std::string line = ::testing::PrintToString(c.command);

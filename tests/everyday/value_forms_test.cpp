@@ -59,10 +59,22 @@ TEST(ValueForms, ABadValueIsRefusedWithWhatItsFieldTakes) {
          "CUSTOM_MAC takes a MAC address: 6 bytes in hexadecimal separated by colons "
          "(AA:CD:EF:01:02:03), the first at the lowest address, a unicast one (the first byte "
          "even)."},
+        // Only the names a burn can give: not the name for 0.
         {{"WDT_BOOT_TIMEOUT_SEL", "8 s"},
          "",
          "WDT_BOOT_TIMEOUT_SEL takes an integer from 1 to 3 (uint:2), decimal or with 0x, 0o or "
-         "0b, or one of its named values ['0.5 s', '1 s', '2 s', '4 s']."},
+         "0b, or one of its named values ['1 s', '2 s', '4 s']."},
+        {{"UART_BOOT_LOG_CTRL", "Enabled"},
+         fatal("New value should not be 0 for 'UART_BOOT_LOG_CTRL' (given value= 0)"),
+         "UART_BOOT_LOG_CTRL takes an integer from 1 to 3 (uint:2), decimal or with 0x, 0o or 0b, "
+         "or one of its named values ['Enabled while the boot-log pin is low', 'Enabled while the "
+         "boot-log pin is high', 'Disabled']."},
+        // Each name stands for two values: none is offered.
+        {{"SPI_BOOT_CRYPT_CNT", "Enabled"},
+         fatal("The name 'Enabled' stands for more than one value of 'SPI_BOOT_CRYPT_CNT'; give "
+               "the number."),
+         "SPI_BOOT_CRYPT_CNT takes an integer from 0 to 7 (uint:3), or no value to set one more "
+         "bit, decimal or with 0x, 0o or 0b."},
         {{"KEY_PURPOSE_0", "NO_SUCH_PURPOSE"},
          "",
          "KEY_PURPOSE_0 takes a key purpose, by name or number: ['"},
@@ -99,7 +111,8 @@ TEST(ValueForms, HelpKeepsTheNameListAndSaysWhatAValueLooksLike) {
         "significant byte first (its last two digits go to the lowest address), without 0x bytes "
         "in address order (the first two digits go to the lowest address); a MAC address field "
         "bytes separated by colons (AA:CD:EF:01:02:03); a field with named values also one of its "
-        "names as summary shows them. A bad value's error says what its field takes.");
+        "names as summary shows them, but not a name for 0, which no burn gives. A bad value's "
+        "error says what its field takes.");
     ASSERT_NE(names, std::string::npos) << r.out;
     ASSERT_NE(values, std::string::npos) << r.out;
     EXPECT_LT(names, values);

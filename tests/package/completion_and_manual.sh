@@ -11,12 +11,26 @@ cd "$work" || exit 1
 unset ORVEX_EFUSE_DEFS TARVIC_CHIP TARVIC_PORT TARVIC_BAUD
 failed=0
 
-# offered LINE: what the completion offers for the last word of LINE (words split on blanks; a
-# line ending in a blank completes a new, empty word), one per line.
+# offered LINE [split]: what the completion offers for the last word of LINE (words split on
+# blanks; a line ending in a blank completes a new, empty word), one per line. With "split" an
+# option word with "=" is split as bash splits it by default ("=" is a word break): "--chip=so"
+# becomes "--chip" "=" "so", and "--chip=" becomes "--chip" "=".
 offered() {
-    local -a words
+    local -a words split
+    local word
     read -ra words <<<"$1"
     [[ $1 == *" " ]] && words+=("")
+    if [[ ${2:-} == split ]]; then
+        for word in "${words[@]}"; do
+            if [[ $word == -*=* ]]; then
+                split+=("${word%%=*}" "=")
+                [[ -n ${word#*=} ]] && split+=("${word#*=}")
+            else
+                split+=("$word")
+            fi
+        done
+        words=("${split[@]}")
+    fi
     bash -c '
         source "$1"; shift
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
@@ -24,21 +38,29 @@ offered() {
         printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$orvex" "${words[@]}"
 }
 
-# check LINE WANTED [UNWANTED]: the offer for LINE holds WANTED (and not UNWANTED).
+# check LINE WANTED [UNWANTED [SPLIT_WANTED]]: the offer for LINE holds WANTED (and not
+# UNWANTED). A line with an "--option=value" word is also completed as bash splits it; when that
+# word is the last, the offer is then for the part after "=" (readline completes only that part):
+# SPLIT_WANTED.
 check() {
-    local line=$1 wanted=$2 unwanted=${3:-} got
-    got=$(offered "$line" | sort -u)
-    if ! grep -qx -- "$wanted" <<<"$got"; then
-        echo "FAIL: '$line' does not offer '$wanted'; it offers: $(tr '\n' ' ' <<<"$got")"
-        failed=1
-    fi
-    if [[ -n $unwanted ]] && grep -qx -- "$unwanted" <<<"$got"; then
-        echo "FAIL: '$line' offers '$unwanted'"
-        failed=1
-    fi
+    local line=$1 unwanted=${3:-} got mode wanted
+    for mode in whole split; do
+        [[ $mode == split && $line != *-*=* ]] && continue
+        wanted=$2
+        [[ $mode == split && -n ${4:-} ]] && wanted=$4
+        got=$(offered "$line" "$mode" | sort -u)
+        if ! grep -qx -- "$wanted" <<<"$got"; then
+            echo "FAIL: '$line' ($mode) does not offer '$wanted'; it offers: $(tr '\n' ' ' <<<"$got")"
+            failed=1
+        fi
+        if [[ -n $unwanted ]] && grep -qx -- "$unwanted" <<<"$got"; then
+            echo "FAIL: '$line' ($mode) offers '$unwanted'"
+            failed=1
+        fi
+    done
 }
 
-#     line                                              offered               not offered
+#     line                                              offered               not offered   split at "="
 check "--ch"                                            --chip
 check "--chip "                                         sorvin
 check "--chip sorvin --before "                         no-reset
@@ -59,6 +81,15 @@ check "--chip sorvin burn-block-data BLOCK_USR_DATA "   data.bin
 check "--chip sorvin burn-key BLOCK_KEY0 data.bin XTS"  XTS_AES_128_KEY
 check "--chip sorvin burn-key "                         BLOCK_KEY0            XTS_AES_128_KEY
 check "--chip sorvin dump --format "                    split
+# The "--option=value" form: the value part, after a global option and a command's option, and
+# the chip named so.
+check "--chip=so"                                       --chip=sorvin         --chip=lumet  sorvin
+check "--chip="                                         --chip=lumet          ""            lumet
+check "--port=/dev/nul"                                 --port=/dev/null      ""            /dev/null
+check "--chip sorvin --before=no"                       --before=no-reset     ""            no-reset
+check "--chip sorvin summary --format=j"                --format=json         ""            json
+check "--chip=sorvin burn-efuse DIS_T"                  DIS_TWAI
+check "--chip=lumet burn-efuse "                        ABS_DONE_0            DIS_TWAI
 
 # The manual page: groff reads it without a warning, and it names what the help names.
 if ! warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1) || [[ -n $warnings ]]; then

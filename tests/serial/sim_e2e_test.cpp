@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,38 @@ TEST(SerialLink, AutoDetectionFindsTheChipAndAWrongChipIsRefused) {
         wrong.err.find("This chip is ROSTIK, not SORVIN. Wrong --chip argument?\n" + kPortHint),
         std::string::npos)
         << wrong.err;
+}
+
+// Under --quiet the lines of connecting and re-connecting are progress, like the run banners:
+// standard output holds the value or the document alone, as a script reads it.
+TEST(SerialLink, QuietLeavesTheConnectingLinesOut) {
+    ScratchDir dir;
+    SimProcess sim("sorvin", {}, dir / "stats");
+    const ProgramRun value = run_orvex(dir, {"-q", "--chip", "sorvin", "--port", sim.device(),
+                                             "summary", "--format", "value_only", "DIS_TWAI"});
+    EXPECT_EQ(value.code, 0) << value.err;
+    EXPECT_EQ(value.out, "False\n");
+    EXPECT_EQ(value.err, "");
+
+    // Detected chip, JSON document.
+    const ProgramRun json =
+        run_orvex(dir, {"--quiet", "--port", sim.device(), "summary", "--format", "json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("DIS_TWAI").at("value"), false) << json.out;
+    EXPECT_EQ(json.err, "");
+
+    // A burn after which the chip is connected again.
+    SimProcess usb("sorvin", {"--secure-after-enable", "--usb-jtag-serial"}, dir / "stats2");
+    const ProgramRun burn =
+        run_orvex(dir, {"-q", "--chip", "sorvin", "--port", usb.device(), "--do-not-confirm",
+                        "burn-efuse", "ENABLE_SECURITY_DOWNLOAD", "1"});
+    EXPECT_EQ(burn.code, 0) << burn.out << burn.err;
+    EXPECT_NE(burn.out.find("Successful.\n"), std::string::npos) << burn.out;
+    for (const char* progress :
+         {"Connecting to ", "Connected to ", "Re-connecting...", "Connect mode:"}) {
+        EXPECT_EQ(burn.out.find(progress), std::string::npos) << progress << "\n" << burn.out;
+        EXPECT_EQ(burn.err.find(progress), std::string::npos) << progress << "\n" << burn.err;
+    }
 }
 
 TEST(SerialLink, BatchedReadKeepsTheSummaryToAFewRoundTrips) {

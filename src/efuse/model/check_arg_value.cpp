@@ -1,5 +1,7 @@
 #include "efuse/model/check_arg_value.h"
 
+#include <map>
+
 #include "core/closest_names.h"
 #include "core/fatal_error.h"
 #include "efuse/model/efuse_field_base.h"
@@ -23,30 +25,64 @@ BigInt next_bit_count(const BitString& raw) {
     return wide.to_biguint();
 }
 
+// "uint" of "uint:4".
+std::string type_name(const EfuseFieldBase& field) {
+    return field.efuse_type.substr(0, field.efuse_type.find(':'));
+}
+
 }  // namespace
 
-std::optional<std::string> number_for_value_name(const EfuseFieldBase& field,
-                                                 const std::string& text) {
-    if (!field.dict_value || field.dict_value->empty()) return std::nullopt;
+std::size_t value_width(const EfuseFieldBase& field) {
+    if (type_name(field) == "bool") return 1;
+    const std::size_t colon = field.efuse_type.find(':');
+    return colon == std::string::npos ? static_cast<std::size_t>(field.bit_len)
+                                      : std::stoul(field.efuse_type.substr(colon + 1));
+}
+
+std::vector<std::string> value_names(const EfuseFieldBase& field, ValueNames which) {
     std::vector<std::string> names;
+    if (!field.dict_value) return names;
+    std::map<std::string, int> uses;
+    for (const auto& [key, name] : *field.dict_value) ++uses[name];
+    const std::string prefix = type_name(field);
+    for (const auto& [key, name] : *field.dict_value) {
+        if (uses[name] != 1) continue;
+        if (which == ValueNames::burnable) {
+            if (key == 0 || (prefix == "bool" && key != 1)) continue;
+            try {
+                BitString::from_bigint(BigInt(key), value_width(field), prefix == "int");
+            } catch (const FatalError&) {
+                continue;
+            }
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::optional<std::string> number_for_value_name(const EfuseFieldBase& field,
+                                                 const std::string& text, ValueNames offered) {
+    if (!field.dict_value || field.dict_value->empty()) return std::nullopt;
     std::vector<std::int64_t> keys;
     for (const auto& [key, name] : *field.dict_value) {
-        names.push_back(name);
         if (name == text) keys.push_back(key);
     }
     if (keys.size() == 1) return std::to_string(keys.front());
+    const std::vector<std::string> names = value_names(field, offered);
+    const std::string name_list = names.empty() ? "" : text::name_list(names);
     if (keys.size() > 1) {
-        throw FatalError("The name '" + text + "' stands for more than one value of '" +
-                         field.name +
-                         "'; give the number. Its named values: " + text::name_list(names));
+        std::string message = "The name '" + text + "' stands for more than one value of '" +
+                              field.name + "'; give the number.";
+        if (!names.empty()) message += " Its named values: " + name_list;
+        throw FatalError(message);
     }
     try {
         parse_integer_value(text);
         return std::nullopt;
     } catch (const FatalError&) {
     }
-    std::string message = "'" + text + "' is not a value of '" + field.name +
-                          "': give a number or one of its named values " + text::name_list(names);
+    std::string message = "'" + text + "' is not a value of '" + field.name + "': give a number";
+    if (!names.empty()) message += " or one of its named values " + name_list;
     if (const std::string hint = did_you_mean(text, names); !hint.empty()) message += "\n" + hint;
     throw FatalError(message);
 }
@@ -58,7 +94,8 @@ EfuseValue CheckArgValue::operator()(const std::optional<std::string>& text) con
     EfuseFieldBase& field = (*efuses_)[name_];
     EfuseValue value = text ? EfuseValue(*text) : EfuseValue();
     if (text) {
-        if (std::optional<std::string> number = number_for_value_name(field, *text))
+        if (std::optional<std::string> number =
+                number_for_value_name(field, *text, ValueNames::burnable))
             value = *number;
     }
     value = field.check_format(value);

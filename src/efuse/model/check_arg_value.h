@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "efuse/model/efuse_value.h"
 
@@ -10,12 +12,25 @@ namespace orvex {
 class EfuseFieldBase;
 class KovaEfusesBase;
 
+// Which of a field's value names a message offers: every name that states one value (a manifest
+// states a field's value, 0 included), or only those whose value a burn can give.
+enum class ValueNames { stated, burnable };
+
+// The N of the field's type (uint:N, int:N, bytes:N), 1 for bool, else its bit length.
+std::size_t value_width(const EfuseFieldBase& field);
+
+// The field's value names that stand for exactly one value, in the order of their values. A burn
+// never gives 0 (a blank field holds it already) nor a value wider than the field, so with
+// `burnable` the names of such values are left out.
+std::vector<std::string> value_names(const EfuseFieldBase& field, ValueNames which);
+
 // The number a field's value name stands for, as decimal text ("2" for "2 s" of a field whose
 // definition names its values), or nothing when the text is a number or the field names no
 // values. A name the field does not have, or that stands for more than one value, is a FatalError
-// naming the field's value names.
+// offering the field's value names of the kind `offered`.
 std::optional<std::string> number_for_value_name(const EfuseFieldBase& field,
-                                                 const std::string& text);
+                                                 const std::string& text,
+                                                 ValueNames offered = ValueNames::stated);
 
 // Turns the value text given for a field on the command line into the value the field accepts:
 // an integer (BigInt) for bool, int and uint fields, bytes in address order for bytes fields.

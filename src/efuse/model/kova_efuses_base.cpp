@@ -72,12 +72,12 @@ void KovaEfusesBase::set_chip_detector(ChipDetector detector) {
 }
 
 KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link) {
-    log::print_text("Re-connecting...");
+    log::status("Re-connecting...");
     std::string port = link->port_name();
     int baud = link->baudrate();
     std::string mode = link->_get_pid() == USB_JTAG_SERIAL_PID ? "usb-reset" : "default-reset";
-    log::print_text("Port: " + port + ", Baudrate: " + std::to_string(baud) +
-                    ", Connect mode: " + mode);
+    log::status("Port: " + port + ", Baudrate: " + std::to_string(baud) +
+                ", Connect mode: " + mode);
     link->close_port();
     if (!chip_detector()) throw FatalError("Cannot re-connect: no chip detection is available");
     return chip_detector()(port, baud, mode);

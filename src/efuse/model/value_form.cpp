@@ -1,3 +1,4 @@
+#include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/text_format.h"
 
@@ -21,9 +22,7 @@ std::string signed_range(std::size_t width) {
 
 std::string EfuseFieldBase::value_form() const {
     const std::string prefix = type_prefix();
-    const std::size_t colon = efuse_type.find(':');
-    const std::size_t width = colon == std::string::npos ? static_cast<std::size_t>(bit_len)
-                                                         : std::stoul(efuse_type.substr(colon + 1));
+    const std::size_t width = value_width(*this);
     std::string form;
     if (prefix == "bool") {
         form = "1, or no value (a flag, bool: it is only ever burned from 0 to 1)";
@@ -46,9 +45,9 @@ std::string EfuseFieldBase::value_form() const {
     } else {
         return "no value from the command line (" + efuse_type + ")";
     }
-    if (dict_value && !dict_value->empty()) {
-        std::vector<std::string> names;
-        for (const auto& [key, name] : *dict_value) names.push_back(name);
+    // Only the names a burn can give: a name for 0 is not offered as a new value.
+    if (const std::vector<std::string> names = value_names(*this, ValueNames::burnable);
+        !names.empty()) {
         form += ", or one of its named values " + text::name_list(names);
     }
     return form;
