@@ -110,7 +110,7 @@ void stage_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
     const bool read_protect = purpose_field.need_rd_protect(purpose) && !options.no_read_protect;
     const bool write_protect = !options.no_write_protect;
 
-    target.key_field->save(data);
+    save_key_data(*target.key_field, data, options.show_sensitive_info);
 
     bool protect_purpose = false;
     const std::string current = key_purpose_of(purpose_field);

@@ -61,7 +61,7 @@ void burn_key_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
         log::print_text(" - " + field.name + " ", "");
         log::print_text(shown_key_bytes(data, show_sensitive_info));
         if (reverse) log::print_text("\tReversing the byte order...");
-        field.save(data);
+        save_key_data(field, data, show_sensitive_info);
         if (reverse && !no_protect_key) {
             log::print_text("\tDisabling read to key block...");
             field.disable_read();
@@ -109,7 +109,7 @@ void burn_key_digest_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& tr
     StagedDataGuard guard(efuses);
     log::print_text(" - " + field.name + " ", "");
     log::print_text(shown_key_bytes(digest, show_sensitive_info));
-    field.save(digest);
+    save_key_data(field, digest, show_sensitive_info);
     if (!no_protect_key) {
         log::print_text("Disabling write to eFuse " + field.name + "...");
         field.disable_write();

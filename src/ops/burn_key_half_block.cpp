@@ -69,7 +69,7 @@ void stage_half_block_key(KovaEfusesBase& efuses, const HalfBlockKeys& keys, Byt
     if (aes) log::print_text("\tReversing byte order for AES-XTS hardware peripheral...");
     const std::size_t expected = static_cast<std::size_t>(field.bit_len / 8);
     if (data.size() != expected) wrong_key_size(data.size(), expected);
-    field.save(data);
+    save_key_data(field, data, options.show_sensitive_info);
     if (purpose == keys.whole_key_purpose) {
         EfuseFieldBase& flag = efuses[std::string(keys.key_length_flag)];
         if (!value_integer(flag.get()).is_zero()) {

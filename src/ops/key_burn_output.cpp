@@ -2,6 +2,8 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/model/efuse_block_base.h"
+#include "efuse/model/efuse_field_base.h"
 #include "efuse/model/text_format.h"
 #include "ops/burn_staging.h"
 
@@ -14,6 +16,11 @@ std::string shown_key_bytes(const Bytes& data, bool show_sensitive_info) {
         out += show_sensitive_info ? text::hex(data[i], 2) : "??";
     }
     return out + "]";
+}
+
+void save_key_data(EfuseFieldBase& field, const Bytes& data, bool show_sensitive_info) {
+    if (!show_sensitive_info) field.parent_block().hides_data = true;
+    field.save(data);
 }
 
 void wrong_key_size(std::size_t length, std::size_t expected) {

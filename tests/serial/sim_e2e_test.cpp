@@ -34,7 +34,8 @@ std::string key_bytes() {
     return key;
 }
 
-// One chip of each shape, with a one-bit BLOCK0 field and the arguments that burn a 32-byte key.
+// One chip of each shape, with a one-bit BLOCK0 field (set by a manifest, then by burn-efuse) and
+// the arguments that burn a 32-byte key.
 struct Shape {
     const char* chip;
     const char* block0_flag;
@@ -53,10 +54,13 @@ TEST_P(SerialVersusVirtual, SameOutputAndSameEfuseFile) {
     const Shape shape = GetParam();
     ScratchDir dir;
     write_file(dir / "key.bin", key_bytes());
+    write_file(dir / "manifest.yaml",
+               std::string("chip: ") + shape.chip + "\nfields:\n  " + shape.block0_flag + ": 1\n");
     SimProcess sim(shape.chip, {"--efuse-file", (dir / "sim.bin").string()}, dir / "stats");
     const std::vector<std::vector<std::string>> steps = {
         {"summary"},
         {"dump"},
+        {"apply-config", "manifest.yaml"},  // burns, reads back and compares
         {"burn-efuse", shape.block0_flag, "1"},
         shape.burn_key,
         {"summary", "--format", "json"},

@@ -1,5 +1,7 @@
 #include "efuse/model/efuse_block_base.h"
 
+#include <algorithm>
+
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/efuse_controller.h"
@@ -106,6 +108,12 @@ void EfuseBlockBase::save(const Bytes& data) {
     write_bits |= new_bits;
 }
 
+std::string EfuseBlockBase::data_text(const BitString& bits) const {
+    std::string text = bits.text();
+    if (hides_data) std::fill(text.begin() + 2, text.end(), '?');  // after "0x" or "0b"
+    return text;
+}
+
 void EfuseBlockBase::log_conclusion(const std::string& text) const {
     log::print_text("[" + two_digits(id) + "] " + text::left(name, 20) + " " + text);
 }
@@ -128,8 +136,8 @@ bool EfuseBlockBase::check_wr_data() {
         write_bits.clear_all();
     } else {
         log_conclusion("is not empty");
-        log::print("\t(written ):", read_bits.text());
-        log::print("\t(to write):", write_bits.text());
+        log::print("\t(written ):", data_text(read_bits));
+        log::print("\t(to write):", data_text(write_bits));
         if (read_bits.contains(write_bits)) {
             log::print_text(
                 "\tAll wr_data bits are set in the written block, continue with EMPTY_BLOCK.");
@@ -174,8 +182,8 @@ void EfuseBlockBase::check_wr_data_34() {
             write_bits.overwrite(low, BitString(kChunkBits));
         } else {
             log::print_text("wr_chunk != rd_chunk. Can not burn.");
-            log::print("\twritten ", rd_chunk.text());
-            log::print("\tto write", wr_chunk.text());
+            log::print("\twritten ", data_text(rd_chunk));
+            log::print("\tto write", data_text(wr_chunk));
             refused = true;
         }
     }

@@ -30,6 +30,9 @@ class EfuseBlockBase : public EfuseProtectBase {
     std::optional<BitString> error_bits;  // BLOCK0 only
     bool fail = false;
     int num_errors = 0;
+    // Set when a secret key is staged here while sensitive data is hidden: from then on the
+    // block's messages show its data with every digit as '?'.
+    bool hides_data = false;
 
     int get_coding_scheme() const;
     // Length in bytes under the block's coding scheme.
@@ -52,6 +55,10 @@ class EfuseBlockBase : public EfuseProtectBase {
 
     // The words for the program registers, in register order.
     virtual std::vector<std::uint32_t> apply_coding_scheme() = 0;
+
+    // `bits` of this block in bit-string text form, or with every digit as '?' when the block
+    // hides its data.
+    std::string data_text(const BitString& bits) const;
 
     // The aliases in list form: ['BLOCK4'].
     std::string alias_list_text() const;

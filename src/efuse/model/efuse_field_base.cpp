@@ -167,7 +167,7 @@ void EfuseFieldBase::check_new_value(BitString& new_bits) {
         if (name != "WR_DIS" && name != "RD_DIS" && (new_bits | old) != new_bits) {
             parent->print_error_msg(
                 "\tNew value contains some bits that cannot be cleared (value will be " +
-                (old | new_bits).text() + ")");
+                parent_block().data_text(old | new_bits) + ")");
         }
         check_wr_rd_protect();
     }
