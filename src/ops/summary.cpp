@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/burn_staging.h"
+#include "ops/summary_json.h"
 
 namespace orvex::commands {
 namespace {
@@ -93,10 +95,10 @@ nlohmann::json optional_int(const std::optional<int>& v) {
     return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
 }
 
-nlohmann::json json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
-                          const std::string& shown_value) {
-    bool readable = field.is_readable();
-    return nlohmann::json{
+SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
+                            const std::string& shown_value) {
+    const bool readable = field.is_readable();
+    return {
         {"name", field.name},
         {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
         {"readable", readable},
@@ -189,7 +191,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     }
 
     std::vector<std::string> lines;
-    nlohmann::json document = nlohmann::json::object();
+    std::map<std::string, SummaryJsonEntry> document;
     if (as_table) {
         lines.push_back(row(kHeadingColumn, "EFUSE_NAME (Block)", "Description", "",
                             "[Meaningful Value]", "[Readable/Writeable]", "(Hex Value)"));
@@ -237,7 +239,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (as_json) {
         std::string text;
         try {
-            text = document.dump(4, ' ', true);
+            text = summary_json_text(document);
         } catch (const nlohmann::json::exception& e) {
             throw FatalError(e.what());
         }

@@ -1,0 +1,79 @@
+#include "ops/summary_json.h"
+
+#include <algorithm>
+
+namespace orvex::commands {
+namespace {
+
+// Text that needs no escaping is written as it is; any other text is written by the library,
+// so that escapes and the refusal of text that is not UTF-8 stay exactly its own.
+void append_string(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += nlohmann::json(text).dump(-1, ' ', true);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void append_scalar(std::string& out, const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            append_string(out, value.get_ref<const std::string&>());
+            return;
+        case nlohmann::json::value_t::number_integer:
+            out += std::to_string(value.get<std::int64_t>());
+            return;
+        case nlohmann::json::value_t::number_unsigned:
+            out += std::to_string(value.get<std::uint64_t>());
+            return;
+        case nlohmann::json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case nlohmann::json::value_t::null:
+            out += "null";
+            return;
+        default:
+            out += value.dump(-1, ' ', true);  // floating point, in the library's own form
+    }
+}
+
+}  // namespace
+
+std::string summary_json_text(const std::map<std::string, SummaryJsonEntry>& entries) {
+    if (entries.empty()) return "{}";
+    std::string out = "{\n";
+    bool first_entry = true;
+    for (const auto& [name, members] : entries) {
+        if (!first_entry) out += ",\n";
+        first_entry = false;
+        out += "    ";
+        append_string(out, name);
+        // An object's members are sorted by name.
+        std::vector<const std::pair<std::string, nlohmann::json>*> sorted;
+        for (const auto& member : members) sorted.push_back(&member);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        if (sorted.empty()) {
+            out += ": {}";
+            continue;
+        }
+        out += ": {\n";
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            out += "        ";
+            append_string(out, sorted[i]->first);
+            out += ": ";
+            append_scalar(out, sorted[i]->second);
+            out += i + 1 < sorted.size() ? ",\n" : "\n";
+        }
+        out += "    }";
+    }
+    out += "\n}";
+    return out;
+}
+
+}  // namespace orvex::commands

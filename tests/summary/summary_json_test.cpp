@@ -1,0 +1,75 @@
+// The summary's JSON text is nlohmann::json's own dump of the same document, byte for byte, for
+// every kind of member value and text, including the texts it must escape or refuse.
+#include "ops/summary_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orvex::commands {
+namespace {
+
+using nlohmann::json;
+
+std::string library_dump(const std::map<std::string, SummaryJsonEntry>& entries) {
+    json document = json::object();
+    for (const auto& [name, members] : entries) {
+        json entry = json::object();
+        for (const auto& [key, value] : members) entry[key] = value;
+        document[name] = entry;
+    }
+    return document.dump(4, ' ', true);
+}
+
+TEST(SummaryJson, WritesWhatTheLibraryDumps) {
+    const std::vector<std::map<std::string, SummaryJsonEntry>> documents = {
+        {},
+        {{"EMPTY", {}}},
+        {{"WR_DIS",
+          {{"name", "WR_DIS"},
+           {"value", 0},
+           {"readable", true},
+           {"writeable", false},
+           {"word", nullptr},
+           {"bit_len", 32},
+           {"description", "Write protection: each set bit"}}},
+         {"ADC", {{"value", 1.5}, {"b", 100.0}, {"c", 1e300}, {"d", -0.0}, {"e", NAN}}},
+         {"BIG",
+          {{"min", std::numeric_limits<std::int64_t>::min()},
+           {"max", std::numeric_limits<std::uint64_t>::max()},
+           {"neg", -7}}},
+         {"TEXTS",
+          {{"quote", "say \"hi\""},
+           {"slash", "a\\b/c"},
+           {"controls", std::string("tab\there\nnew\x01\x1f\x7f", 17)},
+           {"utf8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5"},
+           {"empty", ""}}},
+         {"caf\xc3\xa9 \"key\"", {{"z", 1}, {"a", 2}, {"M", 3}}},
+         {"AAA", {{"value", "0x00"}}}},
+    };
+    for (const auto& document : documents) {
+        EXPECT_EQ(summary_json_text(document), library_dump(document));
+    }
+}
+
+TEST(SummaryJson, RefusesTextThatIsNotUtf8AsTheLibraryDoes) {
+    const std::map<std::string, SummaryJsonEntry> document = {
+        {"F", {{"description", "ok"}, {"name", std::string("bad \xff byte")}}}};
+    std::string ours, library;
+    try {
+        summary_json_text(document);
+    } catch (const json::exception& e) {
+        ours = e.what();
+    }
+    try {
+        library_dump(document);
+    } catch (const json::exception& e) {
+        library = e.what();
+    }
+    EXPECT_FALSE(ours.empty());
+    EXPECT_EQ(ours, library);
+}
+
+}  // namespace
+}  // namespace orvex::commands
