@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    libyaml-dev libcli11-dev nlohmann-json3-dev libfec-dev libssl-dev zlib1g-dev
+    libyaml-dev libcli11-dev nlohmann-json3-dev libfec-dev libssl-dev
     libgtest-dev openssl ccache
     # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "link/protocol/client.h"
 #include "link/protocol/cobs.h"
@@ -55,6 +56,18 @@ TEST(Frame, RoundTripsThroughTheLineForm) {
     ASSERT_EQ(line.back(), 0);
     EXPECT_EQ(std::count(line.begin(), line.end(), 0), 1);
     EXPECT_EQ(protocol::decode_frame(std::span(line).first(line.size() - 1)), frame);
+}
+
+// Both ends of the line compute the checksum with the same code, so a round trip cannot show a
+// wrong one: the published check values of the CRC-32 can.
+TEST(Frame, ChecksumIsTheStandardCrc32) {
+    const auto crc = [](std::string_view text) {
+        return protocol::crc32_of(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    EXPECT_EQ(crc(""), 0u);
+    EXPECT_EQ(crc("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
 }
 
 TEST(Frame, EveryFlippedBitIsDetected) {

@@ -1,15 +1,33 @@
 #include "link/protocol/frame.h"
 
-#include <zlib.h>
+#include <array>
 
 #include "link/protocol/cobs.h"
 
 namespace orvex::protocol {
 namespace {
 
+// The CRC-32 of zlib and Ethernet, computed here: zlib, linked for this alone, cost every run
+// of the program the loading of one more library.
+constexpr std::array<std::uint32_t, 256> CRC32_TABLE = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}();
+
+}  // namespace
+
 std::uint32_t crc32_of(std::span<const std::uint8_t> data) {
-    return static_cast<std::uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(data.size())));
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t byte : data) crc = CRC32_TABLE[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 // A stuffed block never grows by more than one byte in 254, plus its first code byte.
 constexpr std::size_t MAX_STUFFED_BYTES = MAX_FRAME_BYTES + MAX_FRAME_BYTES / 254 + 2;

@@ -34,6 +34,9 @@ struct Frame {
     bool operator==(const Frame&) const = default;
 };
 
+// The checksum that ends a frame: the CRC-32 of zlib and Ethernet.
+std::uint32_t crc32_of(std::span<const std::uint8_t> data);
+
 // The bytes that go on the line for `frame`, terminating zero included.
 Bytes encode_frame(const Frame& frame);
 
