@@ -1,5 +1,6 @@
 #include "efuse/definitions/yaml_document.h"
 
+#include <dlfcn.h>
 #include <yaml.h>
 
 #include <memory>
@@ -14,19 +15,61 @@ namespace orvex {
 
 namespace {
 
+// libyaml is not linked but loaded when a text first needs it: the definition files are read by
+// the quick reader (plain_yaml_reader.h), so most runs never do, and each library loaded at
+// start-up costs every run its share.
+struct Libyaml {
+    decltype(&::yaml_parser_initialize) yaml_parser_initialize;
+    decltype(&::yaml_parser_set_input_string) yaml_parser_set_input_string;
+    decltype(&::yaml_parser_parse) yaml_parser_parse;
+    decltype(&::yaml_event_delete) yaml_event_delete;
+    decltype(&::yaml_parser_delete) yaml_parser_delete;
+};
+
+template <typename Function>
+void resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr)
+        throw FatalError(std::string("The YAML library ") + ORVEX_LIBYAML_SONAME + " has no " +
+                         name);
+}
+
+const Libyaml& libyaml() {
+    static const Libyaml loaded = [] {
+        // Never closed: loaded once for the rest of the run.
+        void* library = dlopen(ORVEX_LIBYAML_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* reason = dlerror();
+            throw FatalError(std::string("Reading YAML needs ") + ORVEX_LIBYAML_SONAME +
+                             ", which cannot be loaded: " + (reason ? reason : "unknown reason") +
+                             ". Install libyaml (Debian package libyaml-0-2).");
+        }
+        Libyaml lib{};
+        resolve(library, "yaml_parser_initialize", lib.yaml_parser_initialize);
+        resolve(library, "yaml_parser_set_input_string", lib.yaml_parser_set_input_string);
+        resolve(library, "yaml_parser_parse", lib.yaml_parser_parse);
+        resolve(library, "yaml_event_delete", lib.yaml_event_delete);
+        resolve(library, "yaml_parser_delete", lib.yaml_parser_delete);
+        return lib;
+    }();
+    return loaded;
+}
+
 // Walks libyaml's event stream and builds the restricted tree. Anything beyond plain mappings,
 // scalars and nulls is refused: definition files and manifests have no use for it, and refusing
 // keeps their meaning obvious.
 class EventReader {
   public:
-    EventReader(const std::string& text, const std::string& source) : source_(source) {
-        if (!yaml_parser_initialize(&parser_)) throw DefinitionError(source + ": out of memory");
-        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
-                                     text.size());
+    EventReader(const std::string& text, const std::string& source)
+        : source_(source), lib_(libyaml()) {
+        if (!lib_.yaml_parser_initialize(&parser_))
+            throw DefinitionError(source + ": out of memory");
+        lib_.yaml_parser_set_input_string(
+            &parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     ~EventReader() {
-        if (has_event_) yaml_event_delete(&event_);
-        yaml_parser_delete(&parser_);
+        if (has_event_) lib_.yaml_event_delete(&event_);
+        lib_.yaml_parser_delete(&parser_);
     }
     EventReader(const EventReader&) = delete;
     EventReader& operator=(const EventReader&) = delete;
@@ -47,9 +90,9 @@ class EventReader {
 
   private:
     void next() {
-        if (has_event_) yaml_event_delete(&event_);
+        if (has_event_) lib_.yaml_event_delete(&event_);
         has_event_ = false;
-        if (!yaml_parser_parse(&parser_, &event_)) {
+        if (!lib_.yaml_parser_parse(&parser_, &event_)) {
             std::ostringstream msg;
             msg << source_ << ": line " << parser_.problem_mark.line + 1 << ": "
                 << (parser_.problem ? parser_.problem : "invalid YAML");
@@ -112,6 +155,7 @@ class EventReader {
     }
 
     std::string source_;
+    const Libyaml& lib_;
     yaml_parser_t parser_{};
     yaml_event_t event_{};
     bool has_event_ = false;
