@@ -65,16 +65,18 @@ TEST(StartupOutput, MessagesStandAfterTheLinesPrintedBeforeThemInOneStream) {
     }
 }
 
-TEST(StartupOutput, ARunWithoutKeyFilesDoesNotLoadLibcrypto) {
+// The libraries loaded when first needed: a summary or the help needs none of them.
+TEST(StartupOutput, AShortRunLoadsNoLibraryItDoesNotNeed) {
     ScratchDir dir;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--chip", "sorvin", "--virt", "summary"},
           std::vector<std::string>{"--chip", "lumet", "--help"}}) {
         const ProgramRun r = run_program_with(dir, args, RunSetup{.env = {{"LD_DEBUG", "libs"}}});
         ASSERT_EQ(r.code, 0) << r.err;
-        // The loader reports the libraries it loads; the definition files' parser is one.
-        EXPECT_NE(r.err.find("libyaml"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("libcrypto"), std::string::npos) << r.err;
+        // The loader reports the libraries it loads; the C library is always one.
+        EXPECT_NE(r.err.find("libc.so"), std::string::npos) << r.err;
+        for (const char* library : {"libcrypto", "libyaml", "libfec"})
+            EXPECT_EQ(r.err.find(library), std::string::npos) << library << "\n" << r.err;
     }
 }
 
