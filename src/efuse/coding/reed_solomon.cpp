@@ -1,5 +1,7 @@
 #include "efuse/coding/reed_solomon.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -22,19 +24,51 @@ constexpr int PRIMITIVE = 1;
 // A shortened code: the 255-symbol code with 255 - 44 leading zero symbols left out.
 constexpr int PAD = 255 - static_cast<int>(RS_CODEWORD_BYTES);
 
-struct CodecDeleter {
-    void operator()(void* codec) const { free_rs_char(codec); }
+// libfec is not linked but loaded when a block is first coded: most runs (a summary, a dump, the
+// help) code no block, and each library loaded at start-up costs every run its share.
+struct Libfec {
+    decltype(&::init_rs_char) init_rs_char;
+    decltype(&::encode_rs_char) encode_rs_char;
+    decltype(&::decode_rs_char) decode_rs_char;
 };
 
-// The codec's tables are only read after creation, so one instance serves every thread.
-void* codec() {
-    static const std::unique_ptr<void, CodecDeleter> instance = [] {
-        void* created = init_rs_char(SYMBOL_BITS, FIELD_POLYNOMIAL, FIRST_ROOT, PRIMITIVE,
-                                     static_cast<int>(RS_CHECK_BYTES), PAD);
-        if (created == nullptr) throw FatalError("Cannot set up the Reed-Solomon codec");
-        return std::unique_ptr<void, CodecDeleter>(created);
+template <typename Function>
+void resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr)
+        throw FatalError(std::string("The Reed-Solomon library ") + ORVEX_LIBFEC_SONAME +
+                         " has no " + name);
+}
+
+const Libfec& libfec() {
+    static const Libfec loaded = [] {
+        // Never closed: the codec below lives until the process ends.
+        void* library = dlopen(ORVEX_LIBFEC_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* reason = dlerror();
+            throw FatalError(std::string("Reed-Solomon coding needs ") + ORVEX_LIBFEC_SONAME +
+                             ", which cannot be loaded: " + (reason ? reason : "unknown reason") +
+                             ". Install libfec (Debian package libfec0).");
+        }
+        Libfec lib{};
+        resolve(library, "init_rs_char", lib.init_rs_char);
+        resolve(library, "encode_rs_char", lib.encode_rs_char);
+        resolve(library, "decode_rs_char", lib.decode_rs_char);
+        return lib;
     }();
-    return instance.get();
+    return loaded;
+}
+
+// The codec's tables are only read after creation, so one instance serves every thread. It is
+// never freed: it lives as long as the process.
+void* codec() {
+    static void* const instance = [] {
+        void* created = libfec().init_rs_char(SYMBOL_BITS, FIELD_POLYNOMIAL, FIRST_ROOT, PRIMITIVE,
+                                              static_cast<int>(RS_CHECK_BYTES), PAD);
+        if (created == nullptr) throw FatalError("Cannot set up the Reed-Solomon codec");
+        return created;
+    }();
+    return instance;
 }
 
 }  // namespace
@@ -43,7 +77,8 @@ RsCheckBytes rs_check_bytes(std::span<const std::uint8_t, RS_DATA_BYTES> data) {
     std::array<std::uint8_t, RS_DATA_BYTES> message;
     std::copy(data.begin(), data.end(), message.begin());
     RsCheckBytes check{};
-    encode_rs_char(codec(), message.data(), check.data());
+    void* const rs = codec();
+    libfec().encode_rs_char(rs, message.data(), check.data());
     return check;
 }
 
@@ -73,7 +108,8 @@ std::vector<std::uint8_t> rs_verify_and_strip(std::span<const std::uint8_t> code
 RsCorrection rs_correct(std::span<std::uint8_t, RS_CODEWORD_BYTES> codeword) {
     std::array<std::uint8_t, RS_CODEWORD_BYTES> work;
     std::copy(codeword.begin(), codeword.end(), work.begin());
-    const int corrected = decode_rs_char(codec(), work.data(), nullptr, 0);
+    void* const rs = codec();
+    const int corrected = libfec().decode_rs_char(rs, work.data(), nullptr, 0);
     // The decoder can "succeed" on a word far from any codeword; only accept a consistent result.
     if (corrected < 0 || !rs_codeword_matches(work)) return {};
     std::copy(work.begin(), work.end(), codeword.begin());
