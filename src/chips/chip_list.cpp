@@ -1,5 +1,6 @@
 #include "chips/chip_list.h"
 
+#include <array>
 #include <string>
 
 #include "chips/bramik/description.h"
@@ -20,33 +21,56 @@
 
 namespace orvex {
 
+namespace {
+
+// A chip's key and the function that builds its description, which builds the chip's tables
+// the first time it is called: a run builds only the chip it works on (and asks for the keys of
+// the others, for the help and the checks of --chip).
+struct ChipListEntry {
+    std::string_view key;
+    const ChipDescription& (*description)();
+};
+
+// One chip per line, in help order.
+// clang-format off
+constexpr ChipListEntry CHIPS[] = {
+    {"lumet", &lumet::description},
+    {"rostik", &rostik::description},
+    {"sorvin", &sorvin::description},
+    {"ulvar", &ulvar::description},
+    {"vesko", &vesko::description},
+    {"tamsk", &tamsk::description},
+    {"wexa", &wexa::description},
+    {"ysolt", &ysolt::description},
+    {"zerret", &zerret::description},
+    {"bramik", &bramik::description},
+    {"cadrel", &cadrel::description},
+    {"pellix", &pellix::description},
+    {"quarn", &quarn::description},
+    {"dovrin", &dovrin::description},
+};
+// clang-format on
+
+}  // namespace
+
 std::span<const ChipDescription* const> chip_descriptions() {
-    // One chip per line, in help order.
-    // clang-format off
-    static const ChipDescription* const chips[] = {
-        &lumet::description(),
-        &rostik::description(),
-        &sorvin::description(),
-        &ulvar::description(),
-        &vesko::description(),
-        &tamsk::description(),
-        &wexa::description(),
-        &ysolt::description(),
-        &zerret::description(),
-        &bramik::description(),
-        &cadrel::description(),
-        &pellix::description(),
-        &quarn::description(),
-        &dovrin::description(),
-    };
-    // clang-format on
+    static const auto chips = [] {
+        std::array<const ChipDescription*, std::size(CHIPS)> all{};
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = &CHIPS[i].description();
+        return all;
+    }();
     return chips;
 }
 
+std::vector<std::string_view> chip_list_keys() {
+    std::vector<std::string_view> keys;
+    for (const ChipListEntry& entry : CHIPS) keys.push_back(entry.key);
+    return keys;
+}
+
 const ChipDescription* find_chip_description(std::string_view key) {
-    for (const ChipDescription* chip : chip_descriptions()) {
-        if (chip->key == key) return chip;
-    }
+    for (const ChipListEntry& entry : CHIPS)
+        if (entry.key == key) return &entry.description();
     return nullptr;
 }
 

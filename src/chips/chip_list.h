@@ -9,8 +9,12 @@
 namespace orvex {
 
 // The chip families the program supports, in the order the help lists them. This list is the
-// only place that names them all; adding a family adds one line to it.
+// only place that names them all; adding a family adds one line to it. Builds every chip's
+// description: what needs only the keys or one chip asks for those.
 std::span<const ChipDescription* const> chip_descriptions();
+
+// The keys of the chip families, in the same order, without building their descriptions.
+std::vector<std::string_view> chip_list_keys();
 
 // The description of the chip with this key, or nullptr.
 const ChipDescription* find_chip_description(std::string_view key);

@@ -1,5 +1,8 @@
 #include "ops/registry.h"
 
+#include <map>
+#include <mutex>
+
 #include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
@@ -79,19 +82,20 @@ const std::vector<DefChip>& SUPPORTED_CHIPS() {
 }
 
 const DefChip* find_chip(const std::string& key) {
-    for (const DefChip& chip : SUPPORTED_CHIPS()) {
-        if (chip.key == key) {
-            return &chip;
-        }
-    }
-    return nullptr;
+    // Only the row asked for is made (with its chip's description): a run needs one chip, and
+    // making the rows of all of them costs a start-up more than reading the chip's fields.
+    static std::mutex lock;
+    static std::map<std::string, DefChip, std::less<>> rows;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (const auto it = rows.find(key); it != rows.end()) return &it->second;
+    const ChipDescription* chip = find_chip_description(key);
+    if (chip == nullptr) return nullptr;
+    return &rows.emplace(key, registry_row(*chip)).first->second;
 }
 
 std::vector<std::string> chip_keys() {
     std::vector<std::string> keys;
-    for (const DefChip& chip : SUPPORTED_CHIPS()) {
-        keys.push_back(chip.key);
-    }
+    for (std::string_view key : chip_list_keys()) keys.emplace_back(key);
     return keys;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/chip_list.h"
 #include "cli/chain.h"
 #include "cli/group.h"
 #include "cli/help.h"
@@ -33,6 +34,23 @@ std::string fatal_text(const std::function<void()>& action) {
         return error.what();
     }
     return "(no FatalError)";
+}
+
+// The chip list names each chip's key beside the function that builds its description, so that
+// a run builds only its own chip: the two must agree, and find_chip must give each chip its row.
+TEST(Registry, ChipListKeysAreTheKeysOfTheirDescriptions) {
+    const std::vector<std::string_view> keys = chip_list_keys();
+    const auto chips = chip_descriptions();
+    ASSERT_EQ(keys.size(), chips.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i], chips[i]->key);
+        const DefChip* row = find_chip(std::string(keys[i]));
+        ASSERT_NE(row, nullptr) << keys[i];
+        EXPECT_EQ(row->key, keys[i]);
+        EXPECT_EQ(row->display_name, chips[i]->name);
+        EXPECT_EQ(find_chip(std::string(keys[i])), row);  // made once
+    }
+    EXPECT_EQ(find_chip("nochip"), nullptr);
 }
 
 TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
