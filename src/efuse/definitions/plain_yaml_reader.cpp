@@ -101,6 +101,12 @@ class PlainReader {
 
     // A key given twice is refused by the full reader, with its message.
     static void check_unique(std::vector<std::string_view> keys) {
+        if (keys.size() <= 16) {  // an entry's dozen keys: comparing pairs is cheaper than sorting
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                for (std::size_t j = i + 1; j < keys.size(); ++j)
+                    if (keys[i] == keys[j]) throw Decline{};
+            return;
+        }
         std::sort(keys.begin(), keys.end());
         if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) throw Decline{};
     }

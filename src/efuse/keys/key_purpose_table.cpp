@@ -24,10 +24,13 @@ KeyPurpose from_row(const KeyPurposeRow& row) {
 // names of the highest value.
 void add_custom_purposes(std::vector<KeyPurpose>& table, int width) {
     const int max = (1 << width) - 1;
-    const std::vector<KeyPurpose> named = table;
+    // Every chip builds its table at start-up: the sizes are known, so nothing is copied twice.
+    const std::size_t named = table.size();
+    table.reserve(named + 2 * static_cast<std::size_t>(max + 1) + 2);
     for (int value = 0; value <= max; ++value) {
-        const bool used = std::any_of(named.begin(), named.end(),
-                                      [value](const KeyPurpose& p) { return p.value == value; });
+        const bool used =
+            std::any_of(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(named),
+                        [value](const KeyPurpose& p) { return p.value == value; });
         if (used) continue;
         table.push_back({"CUSTOM_" + std::to_string(value), value, PurposeKind::key});
         table.push_back({"CUSTOM_DIGEST_" + std::to_string(value), value, PurposeKind::digest});
@@ -41,11 +44,15 @@ void add_custom_purposes(std::vector<KeyPurpose>& table, int width) {
 KeyPurposeTable::KeyPurposeTable(std::initializer_list<std::span<const KeyPurposeRow>> named,
                                  const KeyPurposeRules& chip_rules)
     : rules(chip_rules) {
+    std::size_t rows = 0;
+    for (std::span<const KeyPurposeRow> run : named) rows += run.size();
+    KEY_PURPOSES.reserve(rows);
     for (std::span<const KeyPurposeRow> run : named) {
         for (const KeyPurposeRow& row : run) KEY_PURPOSES.push_back(from_row(row));
     }
     if (rules.custom_purpose_width > 0)
         add_custom_purposes(KEY_PURPOSES, rules.custom_purpose_width);
+    KEY_PURPOSES_NAME.reserve(KEY_PURPOSES.size());
     for (const KeyPurpose& purpose : KEY_PURPOSES) {
         KEY_PURPOSES_NAME.push_back(purpose.name);
         if (purpose.kind == PurposeKind::digest) DIGEST_KEY_PURPOSES.push_back(purpose.name);
