@@ -144,7 +144,7 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
                               const std::vector<std::string>& blocks, bool digest) {
     // burn-key-digest accepts only digest purposes, so its help lists only them.
     const std::vector<std::string>& purposes =
-        digest ? traits.purposes->DIGEST_KEY_PURPOSES : traits.purposes->KEY_PURPOSES_NAME;
+        digest ? traits.purposes->DIGEST_KEY_PURPOSES() : traits.purposes->KEY_PURPOSES_NAME();
     CommandSpec spec{
         .name = digest ? "burn-key-digest" : "burn-key",
         .help = help_text(digest ? traits.digest_help : traits.burn_key_help, blocks, purposes),

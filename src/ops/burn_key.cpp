@@ -185,8 +185,8 @@ void burn_key_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
     }
     for (const std::string& purpose : entries.keypurposes) {
         const KeyPurposeTable& table = *traits.purposes;
-        if (std::find(table.DIGEST_KEY_PURPOSES.begin(), table.DIGEST_KEY_PURPOSES.end(),
-                      purpose) == table.DIGEST_KEY_PURPOSES.end()) {
+        if (std::find(table.DIGEST_KEY_PURPOSES().begin(), table.DIGEST_KEY_PURPOSES().end(),
+                      purpose) == table.DIGEST_KEY_PURPOSES().end()) {
             throw FatalError("'" + purpose + "' is not a digest purpose");
         }
     }

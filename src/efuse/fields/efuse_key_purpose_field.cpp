@@ -34,7 +34,7 @@ std::string EfuseKeyPurposeField::message(const std::string& text) const {
 
 std::string EfuseKeyPurposeField::value_form() const {
     std::vector<std::string> names;
-    for (const KeyPurpose& purpose : table.KEY_PURPOSES) {
+    for (const KeyPurpose& purpose : table.KEY_PURPOSES()) {
         if (purpose.value > 0) names.push_back(purpose.name);
     }
     return "a key purpose, by name or number: " + text::name_list(names);
@@ -45,11 +45,11 @@ EfuseValue EfuseKeyPurposeField::check_format(const EfuseValue& new_value) {
     std::string text = as_text(new_value);
     if (const KeyPurpose* row = table.find(text)) text = std::to_string(row->value);
     if (all_digits(text)) {
-        const bool known =
-            text.size() <= 9 && std::any_of(table.KEY_PURPOSES.begin(), table.KEY_PURPOSES.end(),
-                                            [&text](const KeyPurpose& p) {
-                                                return p.value > 0 && p.value == std::stoi(text);
-                                            });
+        const bool known = text.size() <= 9 &&
+                           std::any_of(table.KEY_PURPOSES().begin(), table.KEY_PURPOSES().end(),
+                                       [&text](const KeyPurpose& p) {
+                                           return p.value > 0 && p.value == std::stoi(text);
+                                       });
         if (!known) throw FatalError(message("'" + text + "' can not be set (value out of range)"));
         return text;
     }

@@ -43,31 +43,36 @@ void add_custom_purposes(std::vector<KeyPurpose>& table, int width) {
 
 KeyPurposeTable::KeyPurposeTable(std::initializer_list<std::span<const KeyPurposeRow>> named,
                                  const KeyPurposeRules& chip_rules)
-    : rules(chip_rules) {
-    std::size_t rows = 0;
-    for (std::span<const KeyPurposeRow> run : named) rows += run.size();
-    KEY_PURPOSES.reserve(rows);
-    for (std::span<const KeyPurposeRow> run : named) {
-        for (const KeyPurposeRow& row : run) KEY_PURPOSES.push_back(from_row(row));
-    }
-    if (rules.custom_purpose_width > 0)
-        add_custom_purposes(KEY_PURPOSES, rules.custom_purpose_width);
-    KEY_PURPOSES_NAME.reserve(KEY_PURPOSES.size());
-    for (const KeyPurpose& purpose : KEY_PURPOSES) {
-        KEY_PURPOSES_NAME.push_back(purpose.name);
-        if (purpose.kind == PurposeKind::digest) DIGEST_KEY_PURPOSES.push_back(purpose.name);
-    }
+    : rules(chip_rules), named_(named) {}
+
+const KeyPurposeTable::Rows& KeyPurposeTable::rows() const {
+    std::call_once(made_, [this] {
+        std::size_t count = 0;
+        for (std::span<const KeyPurposeRow> run : named_) count += run.size();
+        rows_.purposes.reserve(count);
+        for (std::span<const KeyPurposeRow> run : named_) {
+            for (const KeyPurposeRow& row : run) rows_.purposes.push_back(from_row(row));
+        }
+        if (rules.custom_purpose_width > 0)
+            add_custom_purposes(rows_.purposes, rules.custom_purpose_width);
+        rows_.names.reserve(rows_.purposes.size());
+        for (const KeyPurpose& purpose : rows_.purposes) {
+            rows_.names.push_back(purpose.name);
+            if (purpose.kind == PurposeKind::digest) rows_.digest_names.push_back(purpose.name);
+        }
+    });
+    return rows_;
 }
 
 const KeyPurpose* KeyPurposeTable::find(std::string_view name) const {
-    for (const KeyPurpose& purpose : KEY_PURPOSES) {
+    for (const KeyPurpose& purpose : KEY_PURPOSES()) {
         if (purpose.name == name) return &purpose;
     }
     return nullptr;
 }
 
 const KeyPurpose* KeyPurposeTable::first_with_value(long long value) const {
-    for (const KeyPurpose& purpose : KEY_PURPOSES) {
+    for (const KeyPurpose& purpose : KEY_PURPOSES()) {
         if (purpose.value == value) return &purpose;
     }
     return nullptr;

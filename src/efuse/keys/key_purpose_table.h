@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,20 +60,35 @@ struct KeyPurpose {
 };
 
 // One chip's KEY_PURPOSES: its named rows in order (given in runs), then its custom purposes.
+// Every chip's table is defined at start-up, but only the table of the chip a run works on is
+// ever read: the rows are made when first asked for.
 class KeyPurposeTable {
   public:
     KeyPurposeTable(std::initializer_list<std::span<const KeyPurposeRow>> named,
                     const KeyPurposeRules& rules);
 
-    std::vector<KeyPurpose> KEY_PURPOSES;
-    std::vector<std::string> KEY_PURPOSES_NAME;
-    std::vector<std::string> DIGEST_KEY_PURPOSES;
+    // Every purpose, their names, and the names of the digest purposes, in table order.
+    const std::vector<KeyPurpose>& KEY_PURPOSES() const { return rows().purposes; }
+    const std::vector<std::string>& KEY_PURPOSES_NAME() const { return rows().names; }
+    const std::vector<std::string>& DIGEST_KEY_PURPOSES() const { return rows().digest_names; }
     KeyPurposeRules rules;
 
     // The first row with this name or value; nullptr when there is none.
     const KeyPurpose* find(std::string_view name) const;
     const KeyPurpose* first_with_value(long long value) const;
     bool refused_on_key_purpose_5(std::string_view name) const;
+
+  private:
+    struct Rows {
+        std::vector<KeyPurpose> purposes;
+        std::vector<std::string> names;
+        std::vector<std::string> digest_names;
+    };
+    const Rows& rows() const;
+
+    std::vector<std::span<const KeyPurposeRow>> named_;  // spans of constant tables
+    mutable std::once_flag made_;
+    mutable Rows rows_;
 };
 
 namespace key_purpose_detail {
