@@ -24,6 +24,10 @@ EfuseFieldBase& report_field(KovaEfusesBase& efuses, const std::string& name) {
     }
 }
 
+std::vector<AdcReportLine> report_lines(const AdcReport& report) {
+    return report.lines ? report.lines() : std::vector<AdcReportLine>{};
+}
+
 // The report's lines as text, every field looked up first.
 std::vector<std::string> line_texts(KovaEfusesBase& efuses,
                                     const std::vector<AdcReportLine>& lines) {
@@ -68,7 +72,7 @@ void print_reference_voltage(KovaEfusesBase& efuses, const AdcReport& report) {
     const bool readings = !value_integer(flag.get_raw()).is_zero();
     // The readings are looked up before the first line is printed.
     const std::vector<std::string> reading_lines =
-        readings ? line_texts(efuses, report.lines) : std::vector<std::string>{};
+        readings ? line_texts(efuses, report_lines(report)) : std::vector<std::string>{};
     if (value_integer(vref.get_raw()).is_zero()) {
         log::print_text("ADC VRef calibration: None (1100mV nominal)");
     } else {
@@ -94,7 +98,7 @@ void adc_info(KovaEfusesBase& efuses, const AdcReport& report) {
     const int block_version = efuses.get_block_version();
     const bool above = block_version >= report.min_block_version;
     const std::vector<std::string> texts = above && report.form == AdcReportForm::fixed_lines
-                                               ? line_texts(efuses, report.lines)
+                                               ? line_texts(efuses, report_lines(report))
                                                : std::vector<std::string>{};
     if (report.empty_line_first) log::print_text("");
     log::print("Block version:", block_version);

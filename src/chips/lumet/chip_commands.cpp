@@ -35,7 +35,7 @@ std::vector<AdcReportLine> readings() {
 const ChipCommandsTraits CHIP_COMMANDS{
     .flash_voltage = &FLASH_VOLTAGE,
     .adc_report = {.form = AdcReportForm::reference_voltage,
-                   .lines = readings(),
+                   .lines = readings,
                    .vref_field = "ADC_VREF",
                    .readings_flag = "BLK3_PART_RESERVE"},
     .custom_mac = {.version_field = "MAC_VERSION"},

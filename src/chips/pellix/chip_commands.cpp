@@ -24,9 +24,7 @@ std::vector<AdcReportLine> adc_lines() {
 
 const ChipCommandsTraits CHIP_COMMANDS{
     .flash_voltage = &VDD_SPI_FLASH_VOLTAGE,
-    .adc_report = {.form = AdcReportForm::fixed_lines,
-                   .min_block_version = 1,
-                   .lines = adc_lines()},
+    .adc_report = {.form = AdcReportForm::fixed_lines, .min_block_version = 1, .lines = adc_lines},
 };
 
 }  // namespace orvex::pellix

@@ -24,7 +24,7 @@ const ChipCommandsTraits CHIP_COMMANDS{
     .adc_report = {.form = AdcReportForm::fixed_lines,
                    .min_block_version = 100,
                    .empty_line_first = true,
-                   .lines = adc_lines()},
+                   .lines = adc_lines},
 };
 
 }  // namespace orvex::quarn

@@ -19,7 +19,7 @@ std::vector<AdcReportLine> adc_lines() {
 const ChipCommandsTraits CHIP_COMMANDS{
     .adc_report = {.form = AdcReportForm::fixed_lines,
                    .min_block_version = 100,
-                   .lines = adc_lines()},
+                   .lines = adc_lines},
 };
 
 }  // namespace orvex::sorvin

@@ -18,9 +18,7 @@ std::vector<AdcReportLine> adc_lines() {
 }  // namespace
 
 const ChipCommandsTraits CHIP_COMMANDS{
-    .adc_report = {.form = AdcReportForm::fixed_lines,
-                   .min_block_version = 1,
-                   .lines = adc_lines()},
+    .adc_report = {.form = AdcReportForm::fixed_lines, .min_block_version = 1, .lines = adc_lines},
 };
 
 }  // namespace orvex::ulvar

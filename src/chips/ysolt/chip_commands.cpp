@@ -19,9 +19,7 @@ std::vector<AdcReportLine> adc_lines() {
 }  // namespace
 
 const ChipCommandsTraits CHIP_COMMANDS{
-    .adc_report = {.form = AdcReportForm::fixed_lines,
-                   .min_block_version = 2,
-                   .lines = adc_lines()},
+    .adc_report = {.form = AdcReportForm::fixed_lines, .min_block_version = 2, .lines = adc_lines},
 };
 
 }  // namespace orvex::ysolt

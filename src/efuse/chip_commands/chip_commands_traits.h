@@ -42,7 +42,8 @@ struct AdcReport {
     AdcReportForm form = AdcReportForm::not_supported;
     int min_block_version = 0;      // fixed_lines and calibration_listing
     bool empty_line_first = false;  // before the block version line
-    std::vector<AdcReportLine> lines{};
+    // The report's lines, made when a report is printed rather than for every chip at start-up.
+    std::vector<AdcReportLine> (*lines)() = nullptr;
     std::string_view vref_field{};     // reference_voltage: raw 0 means not calibrated
     std::string_view readings_flag{};  // reference_voltage: the readings are stored
 };
