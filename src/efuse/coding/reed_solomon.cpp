@@ -1,7 +1,5 @@
 #include "efuse/coding/reed_solomon.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@ extern "C" {
 }
 
 #include "core/fatal_error.h"
+#include "core/library_on_demand.h"
 #include "efuse/coding/words.h"
 
 namespace orvex::coding {
@@ -25,35 +24,22 @@ constexpr int PRIMITIVE = 1;
 constexpr int PAD = 255 - static_cast<int>(RS_CODEWORD_BYTES);
 
 // libfec is not linked but loaded when a block is first coded: most runs (a summary, a dump, the
-// help) code no block, and each library loaded at start-up costs every run its share.
+// help) code no block.
 struct Libfec {
     decltype(&::init_rs_char) init_rs_char;
     decltype(&::encode_rs_char) encode_rs_char;
     decltype(&::decode_rs_char) decode_rs_char;
 };
 
-template <typename Function>
-void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr)
-        throw FatalError(std::string("The Reed-Solomon library ") + ORVEX_LIBFEC_SONAME +
-                         " has no " + name);
-}
-
 const Libfec& libfec() {
     static const Libfec loaded = [] {
-        // Never closed: the codec below lives until the process ends.
-        void* library = dlopen(ORVEX_LIBFEC_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* reason = dlerror();
-            throw FatalError(std::string("Reed-Solomon coding needs ") + ORVEX_LIBFEC_SONAME +
-                             ", which cannot be loaded: " + (reason ? reason : "unknown reason") +
-                             ". Install libfec (Debian package libfec0).");
-        }
+        const char* soname = ORVEX_LIBFEC_SONAME;
+        void* library = load_library_on_demand(soname, "Reed-Solomon coding",
+                                               "libfec (Debian package libfec0)");
         Libfec lib{};
-        resolve(library, "init_rs_char", lib.init_rs_char);
-        resolve(library, "encode_rs_char", lib.encode_rs_char);
-        resolve(library, "decode_rs_char", lib.decode_rs_char);
+        resolve_library_function(library, soname, "init_rs_char", lib.init_rs_char);
+        resolve_library_function(library, soname, "encode_rs_char", lib.encode_rs_char);
+        resolve_library_function(library, soname, "decode_rs_char", lib.decode_rs_char);
         return lib;
     }();
     return loaded;

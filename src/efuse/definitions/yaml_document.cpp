@@ -1,6 +1,5 @@
 #include "efuse/definitions/yaml_document.h"
 
-#include <dlfcn.h>
 #include <yaml.h>
 
 #include <memory>
@@ -8,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/bounded_file.h"
+#include "core/library_on_demand.h"
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/plain_yaml_reader.h"
 
@@ -16,8 +16,7 @@ namespace orvex {
 namespace {
 
 // libyaml is not linked but loaded when a text first needs it: the definition files are read by
-// the quick reader (plain_yaml_reader.h), so most runs never do, and each library loaded at
-// start-up costs every run its share.
+// the quick reader (plain_yaml_reader.h), so most runs never do.
 struct Libyaml {
     decltype(&::yaml_parser_initialize) yaml_parser_initialize;
     decltype(&::yaml_parser_set_input_string) yaml_parser_set_input_string;
@@ -26,30 +25,19 @@ struct Libyaml {
     decltype(&::yaml_parser_delete) yaml_parser_delete;
 };
 
-template <typename Function>
-void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr)
-        throw FatalError(std::string("The YAML library ") + ORVEX_LIBYAML_SONAME + " has no " +
-                         name);
-}
-
 const Libyaml& libyaml() {
     static const Libyaml loaded = [] {
-        // Never closed: loaded once for the rest of the run.
-        void* library = dlopen(ORVEX_LIBYAML_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* reason = dlerror();
-            throw FatalError(std::string("Reading YAML needs ") + ORVEX_LIBYAML_SONAME +
-                             ", which cannot be loaded: " + (reason ? reason : "unknown reason") +
-                             ". Install libyaml (Debian package libyaml-0-2).");
-        }
+        const char* soname = ORVEX_LIBYAML_SONAME;
+        void* library =
+            load_library_on_demand(soname, "Reading YAML", "libyaml (Debian package libyaml-0-2)");
         Libyaml lib{};
-        resolve(library, "yaml_parser_initialize", lib.yaml_parser_initialize);
-        resolve(library, "yaml_parser_set_input_string", lib.yaml_parser_set_input_string);
-        resolve(library, "yaml_parser_parse", lib.yaml_parser_parse);
-        resolve(library, "yaml_event_delete", lib.yaml_event_delete);
-        resolve(library, "yaml_parser_delete", lib.yaml_parser_delete);
+        resolve_library_function(library, soname, "yaml_parser_initialize",
+                                 lib.yaml_parser_initialize);
+        resolve_library_function(library, soname, "yaml_parser_set_input_string",
+                                 lib.yaml_parser_set_input_string);
+        resolve_library_function(library, soname, "yaml_parser_parse", lib.yaml_parser_parse);
+        resolve_library_function(library, soname, "yaml_event_delete", lib.yaml_event_delete);
+        resolve_library_function(library, soname, "yaml_parser_delete", lib.yaml_parser_delete);
         return lib;
     }();
     return loaded;
