@@ -99,17 +99,18 @@ SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
                             const std::string& shown_value) {
     const bool readable = field.is_readable();
     return {
-        {"name", field.name},
-        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
-        {"readable", readable},
-        {"writeable", field.is_writeable()},
-        {"description", field.description},
-        {"category", field.category},
-        {"block", field.block},
-        {"word", optional_int(field.word)},
-        {"pos", optional_int(field.pos)},
-        {"efuse_type", field.efuse_type},
+        // In name order, as the text lists them.
         {"bit_len", field.bit_len},
+        {"block", field.block},
+        {"category", field.category},
+        {"description", field.description},
+        {"efuse_type", field.efuse_type},
+        {"name", field.name},
+        {"pos", optional_int(field.pos)},
+        {"readable", readable},
+        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
+        {"word", optional_int(field.word)},
+        {"writeable", field.is_writeable()},
     };
 }
 

@@ -47,21 +47,24 @@ void append_scalar(std::string& out, const nlohmann::json& value) {
 std::string summary_json_text(const std::map<std::string, SummaryJsonEntry>& entries) {
     if (entries.empty()) return "{}";
     std::string out = "{\n";
+    out.reserve(entries.size() * 512);  // an entry's text is a few hundred bytes
     bool first_entry = true;
+    std::vector<const SummaryJsonEntry::value_type*> sorted;
     for (const auto& [name, members] : entries) {
         if (!first_entry) out += ",\n";
         first_entry = false;
         out += "    ";
         append_string(out, name);
-        // An object's members are sorted by name.
-        std::vector<const std::pair<std::string, nlohmann::json>*> sorted;
-        for (const auto& member : members) sorted.push_back(&member);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto* a, const auto* b) { return a->first < b->first; });
-        if (sorted.empty()) {
+        if (members.empty()) {
             out += ": {}";
             continue;
         }
+        // An object's members are sorted by name (the summary gives them in that order).
+        sorted.clear();
+        for (const auto& member : members) sorted.push_back(&member);
+        const auto by_name = [](const auto* a, const auto* b) { return a->first < b->first; };
+        if (!std::is_sorted(sorted.begin(), sorted.end(), by_name))
+            std::sort(sorted.begin(), sorted.end(), by_name);
         out += ": {\n";
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             out += "        ";
