@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/every_chip.h"
 #include "support/virtual_chip_runs.h"
 
 namespace orvex::testing {
@@ -26,6 +27,17 @@ TEST(Quiet, StandardOutputHoldsOnlyTheDocument) {
     EXPECT_EQ(missing.code, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("Invalid eFuse name 'NO_SUCH'."), std::string::npos) << missing.err;
+}
+
+// Every chip: what a chip prints while it loads (the revision its definitions are for) is
+// progress, not part of the document.
+TEST(Quiet, EveryChipsJsonSummaryParsesAlone) {
+    for (const std::string_view key : every_chip_key()) {
+        SCOPED_TRACE(key);
+        const ProgramRun json = Chip(std::string(key)).run({"-q", "summary", "--format", "json"});
+        ASSERT_EQ(json.code, 0) << json.err;
+        EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+    }
 }
 
 // The help for no chip notes that it shows LUMET's commands: on standard output, and with --quiet

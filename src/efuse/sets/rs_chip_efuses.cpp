@@ -35,8 +35,7 @@ std::optional<std::string> definitions_revision(const EfuseSetTraits& traits, KO
     if (!traits.revision_definitions) return std::nullopt;
     const RevisionDefinitions& rule = *traits.revision_definitions;
     const int revision = skip_connect ? rule.min_chip_revision : kova.get_chip_revision();
-    log::print_text("Loading eFuses for " + kova.CHIP_NAME() + " v" + revision_text(revision) +
-                    "...");
+    log::status("Loading eFuses for " + kova.CHIP_NAME() + " v" + revision_text(revision) + "...");
     if (revision >= rule.min_chip_revision) return std::string(rule.file);
     return std::nullopt;
 }
