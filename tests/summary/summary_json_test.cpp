@@ -42,7 +42,7 @@ TEST(SummaryJson, WritesWhatTheLibraryDumps) {
          {"TEXTS",
           {{"quote", "say \"hi\""},
            {"slash", "a\\b/c"},
-           {"controls", std::string("tab\there\nnew\x01\x1f\x7f", 17)},
+           {"controls", "tab\there\nnew\x01\x1f\x7f"},
            {"utf8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5"},
            {"empty", ""}}},
          {"caf\xc3\xa9 \"key\"", {{"z", 1}, {"a", 2}, {"M", 3}}},
