@@ -78,9 +78,11 @@ struct ChipDescription {
     const ChipCommandsTraits* chip_commands = nullptr;
 
     // Reads the chip's definition file ("<key>.yaml", or "<revision>.yaml" when a revision file
-    // name is given) from the definition folder and sorts it into lists.
-    EfuseDefineFields load_fields(const std::optional<CustomTable>& custom_table = std::nullopt,
-                                  const std::optional<std::string>& revision = std::nullopt) const;
+    // name is given) from the definition folder and sorts it into lists. Without a custom table
+    // the lists are read once per run and shared, while the file stays as it was.
+    std::shared_ptr<const EfuseDefineFields> load_fields(
+        const std::optional<CustomTable>& custom_table = std::nullopt,
+        const std::optional<std::string>& revision = std::nullopt) const;
 };
 
 }  // namespace orvex

@@ -57,7 +57,7 @@ TEST_F(SetTest, LumetCustomMacOnlyWithMacVersionOne) {
 }
 
 TEST_F(SetTest, LumetAdcCalibrationOnlyWhenBlock3HoldsIt) {
-    const auto& adc = chip_description("lumet").load_fields().ADC_CALIBRATION;
+    const auto& adc = chip_description("lumet").load_fields()->ADC_CALIBRATION;
     ASSERT_FALSE(adc.empty());
     auto blank = build("lumet", blank_chip("lumet"));
     EXPECT_FALSE(has(*blank, adc.front().name));

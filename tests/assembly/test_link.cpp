@@ -17,7 +17,8 @@ std::shared_ptr<TestLink> blank_chip(std::string_view key) {
 void burn_field(KOVALoader& link, std::string_view key, const std::string& name,
                 std::uint64_t value) {
     const ChipDescription& tables = chip_description(key);
-    const EfuseDefineFields fields = tables.load_fields();
+    const auto loaded = tables.load_fields();
+    const EfuseDefineFields& fields = *loaded;
     for (const auto* list : {&fields.EFUSES, &fields.KEYBLOCKS, &fields.BLOCK2_CALIBRATION_EFUSES,
                              &fields.KEYBLOCKS_256, &fields.CUSTOM_MAC, &fields.ADC_CALIBRATION}) {
         for (const Field& f : *list) {

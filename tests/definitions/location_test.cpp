@@ -39,12 +39,12 @@ TEST(DefsLocation, EnvironmentOverridesAndErrorsNameThePath) {
 
     EXPECT_EQ(efuse_defs_dir(), dir.path());
     const auto sorvin = chip_description("sorvin").load_fields();
-    ASSERT_EQ(sorvin.EFUSES.size(), 1u);
-    EXPECT_EQ(sorvin.EFUSES[0].type, "uint:32");
+    ASSERT_EQ(sorvin->EFUSES.size(), 1u);
+    EXPECT_EQ(sorvin->EFUSES[0].type, "uint:32");
 
     const auto cadrel = chip_description("cadrel").load_fields(std::nullopt, "cadrel_v3.0");
-    ASSERT_EQ(cadrel.EFUSES.size(), 1u);
-    EXPECT_EQ(cadrel.EFUSES[0].name, "KEY_PURPOSE_0_H");
+    ASSERT_EQ(cadrel->EFUSES.size(), 1u);
+    EXPECT_EQ(cadrel->EFUSES[0].name, "KEY_PURPOSE_0_H");
 
     const auto missing = (dir.path() / "lumet.yaml").string();
     EXPECT_EQ(error_of([] { chip_description("lumet").load_fields(); }),

@@ -51,9 +51,9 @@ void check_blank_chip(std::string_view key, const std::optional<std::string>& re
                       const std::optional<std::string>& extra = std::nullopt) {
     SCOPED_TRACE(std::string(key) + " " + revision.value_or(extra.value_or("")));
     const ChipDescription& tables = chip_description(key);
-    std::vector<Field> records = all_records(tables.load_fields(std::nullopt, revision));
+    std::vector<Field> records = all_records(*tables.load_fields(std::nullopt, revision));
     if (extra) {
-        const auto added = tables.load_fields(std::nullopt, extra).EFUSES;
+        const auto added = tables.load_fields(std::nullopt, extra)->EFUSES;
         records.insert(records.end(), added.begin(), added.end());
     }
     FieldSet efuses(std::make_shared<CountingMemoryLink>(), chip_description(key).field_traits, {},

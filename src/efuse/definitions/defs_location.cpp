@@ -50,4 +50,10 @@ std::filesystem::path efuse_defs_file(std::string_view name) {
     return file;
 }
 
+DefinitionFileStamp definition_file_stamp(const std::filesystem::path& file) {
+    std::error_code ignored;
+    return {file.string(), std::filesystem::last_write_time(file, ignored),
+            std::filesystem::file_size(file, ignored)};
+}
+
 }  // namespace orvex

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 namespace orvex {
 
@@ -14,5 +17,11 @@ std::filesystem::path efuse_defs_dir();
 // The definition file "<name>.yaml" in that folder (a chip key or a revision name such as
 // "<key>_v3.0"). Throws FatalError naming the path when the file does not exist.
 std::filesystem::path efuse_defs_file(std::string_view name);
+
+// What tells one version of a definition file from another within a run: its path, time of last
+// change and size. Caches of what was read from a file keep it while the stamp stays the same.
+using DefinitionFileStamp =
+    std::tuple<std::string, std::filesystem::file_time_type, std::uintmax_t>;
+DefinitionFileStamp definition_file_stamp(const std::filesystem::path& file);
 
 }  // namespace orvex

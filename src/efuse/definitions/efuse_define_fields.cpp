@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <system_error>
-#include <tuple>
+#include <mutex>
 
 #include "efuse/definitions/definition_error.h"
+#include "efuse/definitions/defs_location.h"
 #include "efuse/definitions/yaml_document.h"
 
 namespace orvex {
@@ -15,12 +15,11 @@ namespace {
 // The virtual controller and the eFuse set both load the chip's definitions in one run; the
 // file's records are built once and kept while the file stays as it was. The cache lives as long
 // as the process and is never destroyed: tearing it down at exit would only cost time.
-const std::vector<Field>& file_records(const std::filesystem::path& file) {
-    using Stamp = std::tuple<std::string, std::filesystem::file_time_type, std::uintmax_t>;
-    static auto& records = *new std::map<Stamp, std::vector<Field>>;
-    std::error_code ignored;
-    Stamp stamp{file.string(), std::filesystem::last_write_time(file, ignored),
-                std::filesystem::file_size(file, ignored)};
+std::vector<Field> file_records(const std::filesystem::path& file) {
+    static auto& records = *new std::map<DefinitionFileStamp, std::vector<Field>>;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    const DefinitionFileStamp stamp = definition_file_stamp(file);
     auto it = records.find(stamp);
     if (it == records.end()) {
         const std::string source = file.string();

@@ -234,10 +234,10 @@ void EmulateEfuseControllerBase::update_block(const BlockDefinition& row, const 
 }
 
 const Field& EmulateEfuseControllerBase::find_field(std::string_view name) const {
-    for (const Field& field : Fields.EFUSES) {
+    for (const Field& field : Fields->EFUSES) {
         if (field.name == name) return field;
     }
-    throw FatalError("Field " + std::string(name) + " not found in " + Fields.source);
+    throw FatalError("Field " + std::string(name) + " not found in " + Fields->source);
 }
 
 FieldValue EmulateEfuseControllerBase::read_field(std::string_view name) {
@@ -274,7 +274,7 @@ BlockWords EmulateEfuseControllerBase::check_wr_protection_area(int idx, BlockWo
     if (row.write_disable_bit && bit_set(wr_dis, *row.write_disable_bit)) {
         std::fill(mask.begin(), mask.end(), 0xFFFFFFFFU);
     } else {
-        for (const Field& field : Fields.EFUSES) {
+        for (const Field& field : Fields->EFUSES) {
             if (field.block != idx || field.is_calculated() || !field.write_disable_bit) continue;
             if (bit_set(wr_dis, *field.write_disable_bit)) {
                 set_bit_range(mask, field_first_bit(field), field_width(field));
@@ -297,7 +297,7 @@ void EmulateEfuseControllerBase::check_rd_protection_area() {
             (rd_dis & get_read_disable_mask(row.read_disable_bit))) {
             set_read_disable_bits(bits, rd_dis, row);
         } else {
-            for (const Field& field : Fields.EFUSES) {
+            for (const Field& field : Fields->EFUSES) {
                 if (field.block != row.id || field.is_calculated()) continue;
                 if (rd_dis & get_read_disable_mask(field.read_disable_bit)) {
                     set_bit_range(bits, field_first_bit(field), field_width(field), false);

@@ -84,7 +84,7 @@ class EmulateEfuseControllerBase : public KOVALoader {
 
     const EfuseDefineRegisters& REGS;
     const EfuseDefineBlocks& Blocks;
-    const EfuseDefineFields Fields;
+    const std::shared_ptr<const EfuseDefineFields> Fields;
     const bool debug;
     static constexpr int USB_JTAG_SERIAL_PID = orvex::USB_JTAG_SERIAL_PID;
 

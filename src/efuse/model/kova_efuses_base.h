@@ -87,7 +87,7 @@ class KovaEfusesBase {
     std::vector<std::string> BLOCKS_FOR_KEYS;
     const EfuseDefineRegisters* REGS = nullptr;
     const EfuseBlocksBase* Blocks = nullptr;
-    std::shared_ptr<EfuseDefineFields> Fields;
+    std::shared_ptr<const EfuseDefineFields> Fields;
 
     // ---- Lookup and iteration ----------------------------------------------------------------
     // The field with this name or alternative name (exact, first match); EfuseNotFound otherwise.

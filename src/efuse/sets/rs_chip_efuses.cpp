@@ -71,9 +71,9 @@ RsChipEfuses::RsChipEfuses(const ChipDescription& chip, KovaPtr kova_, bool skip
 
     if (traits.early_revision_fields &&
         get_chip_version() <= traits.early_revision_fields->max_chip_version) {
-        const EfuseDefineFields early = assembler_.chip().load_fields(
+        const auto early = assembler_.chip().load_fields(
             std::nullopt, std::string(traits.early_revision_fields->file));
-        assembler_.append_fields(early.EFUSES);
+        assembler_.append_fields(early->EFUSES);
     }
 }
 

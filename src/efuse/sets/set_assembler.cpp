@@ -21,7 +21,7 @@ bool record_has_name(const Field& record, const std::string& name) {
 void SetAssembler::load(const std::optional<CustomTable>& custom_table,
                         const std::optional<std::string>& revision) {
     efuses_.Blocks = &chip_.blocks;
-    efuses_.Fields = std::make_shared<EfuseDefineFields>(chip_.load_fields(custom_table, revision));
+    efuses_.Fields = chip_.load_fields(custom_table, revision);
     efuses_.REGS = &chip_.regs;
     efuses_.BURN_BLOCK_DATA_NAMES = chip_.blocks.get_burn_block_data_names();
     efuses_.BLOCKS_FOR_KEYS = chip_.blocks.get_blocks_for_keys();
