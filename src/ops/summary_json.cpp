@@ -1,15 +1,23 @@
 #include "ops/summary_json.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orvex::commands {
 namespace {
+
+// The characters JSON text takes as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> NEEDS_NO_ESCAPE = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c <= 0x7e; ++c) table[c] = c != '"' && c != '\\';
+    return table;
+}();
 
 // Text that needs no escaping is written as it is; any other text is written by the library,
 // so that escapes and the refusal of text that is not UTF-8 stay exactly its own.
 void append_string(std::string& out, const std::string& text) {
     const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+        return NEEDS_NO_ESCAPE[static_cast<unsigned char>(c)];
     });
     if (!plain) {
         out += nlohmann::json(text).dump(-1, ' ', true);

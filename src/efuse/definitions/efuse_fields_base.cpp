@@ -12,54 +12,68 @@ namespace orvex {
 
 namespace {
 
-// Every key an entry of the EFUSES mapping must have.
-constexpr const char* ENTRY_KEYS[] = {"show",   "blk",    "word", "pos", "len", "type",
-                                      "wr_dis", "rd_dis", "desc", "alt", "dict"};
+// Every key an entry of the EFUSES mapping must have, in the order the files write them.
+enum EntryKey { SHOW, BLK, WORD, POS, LEN, TYPE, WR_DIS, RD_DIS, DESC, ALT, DICT, ENTRY_KEY_COUNT };
+constexpr std::string_view ENTRY_KEYS[ENTRY_KEY_COUNT] = {
+    "show", "blk", "word", "pos", "len", "type", "wr_dis", "rd_dis", "desc", "alt", "dict"};
 
 // Protection bits index 64-bit masks.
 constexpr int MAX_PROTECTION_BIT = 63;
 
 class EntryReader {
   public:
+    // Finds the entry's values by key once: the files write the keys in the order of
+    // ENTRY_KEYS, so each is first looked for at its own place.
     EntryReader(const std::string& name, const YamlNode& entry, const std::string& source)
-        : name_(name), entry_(entry), source_(source) {}
+        : name_(name), source_(source) {
+        const std::vector<YamlEntry>& entries = entry.entries;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i < ENTRY_KEY_COUNT && entries[i].key == ENTRY_KEYS[i]) {
+                values_[i] = &entries[i].value;
+                continue;
+            }
+            for (int k = 0; k < ENTRY_KEY_COUNT; ++k)
+                if (!values_[k] && entries[i].key == ENTRY_KEYS[k]) values_[k] = &entries[i].value;
+        }
+    }
 
     [[noreturn]] void fail(const std::string& what) const {
         throw DefinitionError(source_ + ": entry '" + name_ + "': " + what);
     }
 
-    const YamlNode& get(std::string_view key) const {
-        const YamlNode* value = entry_.find(key);
-        if (!value) fail("missing key '" + std::string(key) + "'");
-        return *value;
+    bool has(EntryKey key) const { return values_[key] != nullptr; }
+
+    const YamlNode& get(EntryKey key) const {
+        if (!values_[key]) fail("missing key '" + std::string(ENTRY_KEYS[key]) + "'");
+        return *values_[key];
     }
 
-    int integer(const char* key, int max = 1 << 24) const { return checked(get(key), key, max); }
+    int integer(EntryKey key, int max = 1 << 24) const { return checked(get(key), key, max); }
 
-    std::optional<int> optional_integer(const char* key, int max) const {
+    std::optional<int> optional_integer(EntryKey key, int max) const {
         const YamlNode& value = get(key);
         if (value.is_null()) return std::nullopt;
         return checked(value, key, max);
     }
 
-    std::string text(const char* key) const {
+    std::string text(EntryKey key) const {
         const YamlNode& value = get(key);
-        if (!value.is_scalar()) fail(std::string("'") + key + "' must be a text");
+        if (!value.is_scalar()) fail(quoted(key) + " must be a text");
         return value.text;
     }
 
     // A text, or null read as the empty text.
-    std::string text_or_empty(const char* key) const {
+    std::string text_or_empty(EntryKey key) const {
         const YamlNode& value = get(key);
         if (value.is_null()) return "";
-        if (!value.is_scalar()) fail(std::string("'") + key + "' must be a text");
+        if (!value.is_scalar()) fail(quoted(key) + " must be a text");
         return value.text;
     }
 
     ReadDisableBits read_disable_bits() const {
-        const YamlNode& value = get("rd_dis");
+        const YamlNode& value = get(RD_DIS);
         if (value.is_null()) return {};
-        if (value.as_integer()) return checked(value, "rd_dis", MAX_PROTECTION_BIT);
+        if (value.as_integer()) return checked(value, RD_DIS, MAX_PROTECTION_BIT);
         if (!value.is_scalar()) fail("'rd_dis' must be an integer, null, or bit numbers");
         std::vector<int> bits;
         for (const auto& part : split_at_blanks(value.text)) {
@@ -85,17 +99,18 @@ class EntryReader {
     }
 
   private:
-    int checked(const YamlNode& value, const char* key, int max) const {
+    static std::string quoted(EntryKey key) { return "'" + std::string(ENTRY_KEYS[key]) + "'"; }
+
+    int checked(const YamlNode& value, EntryKey key, int max) const {
         auto number = value.as_integer();
-        if (!number) fail(std::string("'") + key + "' must be an integer");
-        if (*number < 0 || *number > max)
-            fail(std::string("'") + key + "' is out of range: " + value.text);
+        if (!number) fail(quoted(key) + " must be an integer");
+        if (*number < 0 || *number > max) fail(quoted(key) + " is out of range: " + value.text);
         return static_cast<int>(*number);
     }
 
     const std::string& name_;
-    const YamlNode& entry_;
     const std::string& source_;
+    const YamlNode* values_[ENTRY_KEY_COUNT] = {};
 };
 
 // The number of bits a complete type string stands for ("bool", "uint:N", "int:N", "bytes:N"),
@@ -114,26 +129,21 @@ std::optional<std::int64_t> type_width(const std::string& type) {
     return prefix == "bytes" ? *n * 8 : *n;
 }
 
-}  // namespace
-
-Field field_from_definition(const std::string& name, const YamlNode& entry,
-                            const std::string& source) {
-    EntryReader r(name, entry, source);
-    if (!entry.is_mapping()) r.fail("the entry must be a mapping");
-    for (const char* key : ENTRY_KEYS) r.get(key);
+Field record_from_entry(const std::string& name, const EntryReader& r) {
+    for (int key = 0; key < ENTRY_KEY_COUNT; ++key) r.get(static_cast<EntryKey>(key));
 
     Field f;
     f.name = name;
-    f.block = r.integer("blk", 63);
-    f.word = r.integer("word");
-    f.pos = r.integer("pos", 31);
-    f.bit_len = r.integer("len");
-    f.alt_names = EntryReader::split_at_blanks(r.text_or_empty("alt"));
-    f.type = r.text("type");
-    f.write_disable_bit = r.optional_integer("wr_dis", MAX_PROTECTION_BIT);
+    f.block = r.integer(BLK, 63);
+    f.word = r.integer(WORD);
+    f.pos = r.integer(POS, 31);
+    f.bit_len = r.integer(LEN);
+    f.alt_names = EntryReader::split_at_blanks(r.text_or_empty(ALT));
+    f.type = r.text(TYPE);
+    f.write_disable_bit = r.optional_integer(WR_DIS, MAX_PROTECTION_BIT);
     f.read_disable_bit = r.read_disable_bits();
-    f.description = r.text("desc");
-    const std::string dict = r.text_or_empty("dict");
+    f.description = r.text(DESC);
+    const std::string dict = r.text_or_empty(DICT);
     try {
         f.dictionary = parse_dict_literal(dict);
         f.complete_type();
@@ -149,6 +159,15 @@ Field field_from_definition(const std::string& name, const YamlNode& entry,
     return f;
 }
 
+}  // namespace
+
+Field field_from_definition(const std::string& name, const YamlNode& entry,
+                            const std::string& source) {
+    const EntryReader r(name, entry, source);
+    if (!entry.is_mapping()) r.fail("the entry must be a mapping");
+    return record_from_entry(name, r);
+}
+
 std::vector<Field> definition_records(const YamlNode& definitions, const std::string& source) {
     const YamlNode* efuses = definitions.is_mapping() ? definitions.find("EFUSES") : nullptr;
     if (!efuses || !efuses->is_mapping())
@@ -156,10 +175,10 @@ std::vector<Field> definition_records(const YamlNode& definitions, const std::st
     std::vector<Field> records;
     records.reserve(efuses->entries.size());
     for (const auto& [name, entry, line] : efuses->entries) {
-        const YamlNode* show = entry.is_mapping() ? entry.find("show") : nullptr;
-        if (!show) EntryReader(name, entry, source).fail("missing key 'show'");
-        if (show->is_scalar() && show->text == "y")
-            records.push_back(field_from_definition(name, entry, source));
+        const EntryReader r(name, entry, source);
+        if (!entry.is_mapping() || !r.has(SHOW)) r.fail("missing key 'show'");
+        const YamlNode& show = r.get(SHOW);
+        if (show.is_scalar() && show.text == "y") records.push_back(record_from_entry(name, r));
     }
     return records;
 }

@@ -1,6 +1,8 @@
 #include "efuse/definitions/plain_yaml_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,25 @@ bool is_plain(char c) {
 
 // Printable ASCII and line feeds only: tabs, carriage returns, other control characters and
 // anything beyond ASCII have rules of their own, which the full reader applies.
+constexpr std::array<bool, 256> PLAIN_ASCII = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c <= 0x7e; ++c) table[c] = true;
+    table['\n'] = true;
+    return table;
+}();
+
 bool plain_ascii(std::string_view text) {
-    for (char c : text)
-        if (c != '\n' && (c < 0x20 || c > 0x7e)) return false;
-    return true;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return PLAIN_ASCII[static_cast<unsigned char>(c)]; });
+}
+
+// The number of times `c` occurs in `text`.
+std::size_t occurrences(std::string_view text, char c) {
+    std::size_t count = 0;
+    for (const char *at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, c, end - at))); ++at)
+        ++count;
+    return count;
 }
 
 // Thrown inside the reader when the text leaves the layout it reads.
@@ -104,7 +121,9 @@ class PlainReader {
         if (keys.size() <= 16) {  // an entry's dozen keys: comparing pairs is cheaper than sorting
             for (std::size_t i = 0; i < keys.size(); ++i)
                 for (std::size_t j = i + 1; j < keys.size(); ++j)
-                    if (keys[i] == keys[j]) throw Decline{};
+                    if (keys[i].size() == keys[j].size() && keys[i][0] == keys[j][0] &&
+                        keys[i] == keys[j])
+                        throw Decline{};
             return;
         }
         std::sort(keys.begin(), keys.end());
@@ -152,7 +171,7 @@ class PlainReader {
         node.line = line_;
         ++pos_;  // '{'
         const std::size_t line_end = std::min(text_.find('\n', pos_), text_.size());
-        node.entries.reserve(1 + std::count(text_.begin() + pos_, text_.begin() + line_end, ','));
+        node.entries.reserve(1 + occurrences(text_.substr(pos_, line_end - pos_), ','));
         std::vector<std::string_view> keys;
         keys.reserve(node.entries.capacity());
         for (;;) {
@@ -161,8 +180,10 @@ class PlainReader {
             if (peek() != ' ') throw Decline{};
             skip_spaces();
             if (peek() == '{') throw Decline{};  // nested flow mappings
-            YamlNode value = scalar();
-            node.entries.push_back(YamlEntry{std::string(key), std::move(value), line_});
+            YamlEntry& entry = node.entries.emplace_back();
+            entry.key.assign(key);
+            entry.line = line_;
+            entry.value = scalar();
             keys.push_back(key);
             skip_spaces();
             if (peek() == '}') break;
