@@ -74,25 +74,25 @@ void mask_zeros(std::string& text, std::size_t from, std::size_t to) {
                  text.begin() + static_cast<std::ptrdiff_t>(to), '0', '?');
 }
 
-nlohmann::json json_value(const EfuseValue& value) {
+SummaryJsonValue json_value(const EfuseValue& value) {
     struct Visitor {
-        nlohmann::json operator()(std::monostate) const { return nullptr; }
-        nlohmann::json operator()(bool b) const { return b; }
-        nlohmann::json operator()(const BigInt& i) const {
+        SummaryJsonValue operator()(std::monostate) const { return nullptr; }
+        SummaryJsonValue operator()(bool b) const { return b; }
+        SummaryJsonValue operator()(const BigInt& i) const {
             if (i.fits_int64()) return i.to_int64();
             if (i.fits_uint64()) return i.to_uint64();
             return i.to_string();  // wider than any JSON number a reader keeps exactly
         }
-        nlohmann::json operator()(const Bytes& bytes) const { return value_text(bytes); }
-        nlohmann::json operator()(const std::string& s) const { return s; }
-        nlohmann::json operator()(double d) const { return d; }
-        nlohmann::json operator()(const BitString& bits) const { return bits.text(); }
+        SummaryJsonValue operator()(const Bytes& bytes) const { return value_text(bytes); }
+        SummaryJsonValue operator()(const std::string& s) const { return s; }
+        SummaryJsonValue operator()(double d) const { return d; }
+        SummaryJsonValue operator()(const BitString& bits) const { return bits.text(); }
     };
     return std::visit(Visitor{}, value);
 }
 
-nlohmann::json optional_int(const std::optional<int>& v) {
-    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+SummaryJsonValue optional_int(const std::optional<int>& v) {
+    return v ? SummaryJsonValue(std::int64_t{*v}) : SummaryJsonValue(nullptr);
 }
 
 SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
@@ -100,15 +100,15 @@ SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
     const bool readable = field.is_readable();
     return {
         // In name order, as the text lists them.
-        {"bit_len", field.bit_len},
-        {"block", field.block},
+        {"bit_len", std::int64_t{field.bit_len}},
+        {"block", std::int64_t{field.block}},
         {"category", field.category},
         {"description", field.description},
         {"efuse_type", field.efuse_type},
         {"name", field.name},
         {"pos", optional_int(field.pos)},
         {"readable", readable},
-        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
+        {"value", readable ? json_value(meaning) : SummaryJsonValue(shown_value)},
         {"word", optional_int(field.word)},
         {"writeable", field.is_writeable()},
     };

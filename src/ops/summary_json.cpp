@@ -28,26 +28,18 @@ void append_string(std::string& out, const std::string& text) {
     out += '"';
 }
 
-void append_scalar(std::string& out, const nlohmann::json& value) {
-    switch (value.type()) {
-        case nlohmann::json::value_t::string:
-            append_string(out, value.get_ref<const std::string&>());
-            return;
-        case nlohmann::json::value_t::number_integer:
-            out += std::to_string(value.get<std::int64_t>());
-            return;
-        case nlohmann::json::value_t::number_unsigned:
-            out += std::to_string(value.get<std::uint64_t>());
-            return;
-        case nlohmann::json::value_t::boolean:
-            out += value.get<bool>() ? "true" : "false";
-            return;
-        case nlohmann::json::value_t::null:
-            out += "null";
-            return;
-        default:
-            out += value.dump(-1, ' ', true);  // floating point, in the library's own form
-    }
+void append_scalar(std::string& out, const SummaryJsonValue& value) {
+    struct Writer {
+        std::string& out;
+        void operator()(std::nullptr_t) const { out += "null"; }
+        void operator()(bool b) const { out += b ? "true" : "false"; }
+        void operator()(std::int64_t i) const { out += std::to_string(i); }
+        void operator()(std::uint64_t u) const { out += std::to_string(u); }
+        // Floating point in the library's own form.
+        void operator()(double d) const { out += nlohmann::json(d).dump(-1, ' ', true); }
+        void operator()(const std::string& text) const { append_string(out, text); }
+    };
+    std::visit(Writer{out}, value);
 }
 
 }  // namespace

@@ -16,37 +16,40 @@ std::string library_dump(const std::map<std::string, SummaryJsonEntry>& entries)
     json document = json::object();
     for (const auto& [name, members] : entries) {
         json entry = json::object();
-        for (const auto& [key, value] : members) entry[key] = value;
+        for (const auto& [key, value] : members)
+            entry[key] = std::visit([](const auto& v) { return json(v); }, value);
         document[name] = entry;
     }
     return document.dump(4, ' ', true);
 }
 
 TEST(SummaryJson, WritesWhatTheLibraryDumps) {
+    using I = std::int64_t;
+    using S = std::string;
     const std::vector<std::map<std::string, SummaryJsonEntry>> documents = {
         {},
         {{"EMPTY", {}}},
         {{"WR_DIS",
-          {{"name", "WR_DIS"},
-           {"value", 0},
+          {{"name", S("WR_DIS")},
+           {"value", I{0}},
            {"readable", true},
            {"writeable", false},
            {"word", nullptr},
-           {"bit_len", 32},
-           {"description", "Write protection: each set bit"}}},
+           {"bit_len", I{32}},
+           {"description", S("Write protection: each set bit")}}},
          {"ADC", {{"value", 1.5}, {"b", 100.0}, {"c", 1e300}, {"d", -0.0}, {"e", NAN}}},
          {"BIG",
           {{"min", std::numeric_limits<std::int64_t>::min()},
            {"max", std::numeric_limits<std::uint64_t>::max()},
-           {"neg", -7}}},
+           {"neg", I{-7}}}},
          {"TEXTS",
-          {{"quote", "say \"hi\""},
-           {"slash", "a\\b/c"},
-           {"controls", "tab\there\nnew\x01\x1f\x7f"},
-           {"utf8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5"},
-           {"empty", ""}}},
-         {"caf\xc3\xa9 \"key\"", {{"z", 1}, {"a", 2}, {"M", 3}}},
-         {"AAA", {{"value", "0x00"}}}},
+          {{"quote", S("say \"hi\"")},
+           {"slash", S("a\\b/c")},
+           {"controls", S("tab\there\nnew\x01\x1f\x7f")},
+           {"utf8", S("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5")},
+           {"empty", S("")}}},
+         {"caf\xc3\xa9 \"key\"", {{"z", I{1}}, {"a", I{2}}, {"M", I{3}}}},
+         {"AAA", {{"value", S("0x00")}}}},
     };
     for (const auto& document : documents) {
         EXPECT_EQ(summary_json_text(document), library_dump(document));
@@ -55,7 +58,7 @@ TEST(SummaryJson, WritesWhatTheLibraryDumps) {
 
 TEST(SummaryJson, RefusesTextThatIsNotUtf8AsTheLibraryDoes) {
     const std::map<std::string, SummaryJsonEntry> document = {
-        {"F", {{"description", "ok"}, {"name", std::string("bad \xff byte")}}}};
+        {"F", {{"description", std::string("ok")}, {"name", std::string("bad \xff byte")}}}};
     std::string ours, library;
     try {
         summary_json_text(document);
