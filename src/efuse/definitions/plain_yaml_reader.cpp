@@ -130,13 +130,14 @@ class PlainReader {
         if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) throw Decline{};
     }
 
-    YamlNode scalar() {
+    // Reads the scalar at the current position into `node`.
+    void scalar(YamlNode& node) {
         const int line = line_;
         const char first = peek();
-        std::string value;
         if (first == '\'' || first == '"') {
             // The quoted text runs to the next quote on the line; in a single-quoted scalar two
             // quotes stand for one and the text goes on.
+            std::string joined;  // the parts of a text with such quotes
             for (++pos_;;) {
                 const std::size_t quote = text_.find(first, pos_);
                 if (quote == std::string_view::npos) throw Decline{};
@@ -145,20 +146,26 @@ class PlainReader {
                     throw Decline{};  // a scalar over several lines is folded
                 if (first == '"' && part.find('\\') != std::string_view::npos)
                     throw Decline{};  // escapes
-                value.append(part);
                 pos_ = quote + 1;
-                if (first == '"' || peek() != '\'') break;
-                value += '\'';
+                const bool doubled_quote = first == '\'' && peek() == '\'';
+                if (!doubled_quote && joined.empty()) {
+                    make_yaml_scalar(node, part, true, line);
+                    return;
+                }
+                joined.append(part);
+                if (!doubled_quote) break;
+                joined += '\'';
                 ++pos_;
             }
-            return yaml_scalar(std::move(value), true, line);
+            make_yaml_scalar(node, joined, true, line);
+            return;
         }
         const bool signed_number =
             (first == '-' || first == '+') && peek_next() >= '0' && peek_next() <= '9';
         if (!is_alnum(first) && first != '_' && !signed_number) throw Decline{};
         const std::size_t start = pos_;
         while (pos_ < text_.size() && is_plain(text_[pos_])) ++pos_;
-        return yaml_scalar(std::string(text_.substr(start, pos_ - start)), false, line);
+        make_yaml_scalar(node, text_.substr(start, pos_ - start), false, line);
     }
 
     char peek_next() const { return pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\n'; }
@@ -183,7 +190,7 @@ class PlainReader {
             YamlEntry& entry = node.entries.emplace_back();
             entry.key.assign(key);
             entry.line = line_;
-            entry.value = scalar();
+            scalar(entry.value);
             keys.push_back(key);
             skip_spaces();
             if (peek() == '}') break;
@@ -208,20 +215,24 @@ class PlainReader {
             const std::string_view key = plain_key();
             if (!at_eol() && text_[pos_] != ' ') throw Decline{};
             skip_spaces();
-            YamlNode value;
+            YamlEntry& entry = node.entries.emplace_back();
+            entry.key.assign(key);
+            entry.line = key_line;
             if (at_eol() || text_[pos_] == '#') {
                 // Nothing after the colon: a mapping on the lines below, or null.
                 next_line();
                 if (to_content_line() && indent_ > indent)
-                    value = block_mapping(indent_, depth + 1);
+                    entry.value = block_mapping(indent_, depth + 1);
                 else
-                    value = yaml_scalar("", false, key_line);
+                    make_yaml_scalar(entry.value, "", false, key_line);
             } else {
-                value = peek() == '{' ? flow_mapping(depth + 1) : scalar();
+                if (peek() == '{')
+                    entry.value = flow_mapping(depth + 1);
+                else
+                    scalar(entry.value);
                 end_line();
                 to_content_line();
             }
-            node.entries.push_back(YamlEntry{std::string(key), std::move(value), key_line});
             keys.push_back(key);
             if (at_end_ || indent_ < indent) break;
             if (indent_ > indent) throw Decline{};

@@ -18,7 +18,8 @@ namespace orvex {
 // then gives the messages and refusals for it.
 std::optional<YamlNode> read_plain_yaml(std::string_view text);
 
-// A scalar node; both readers make theirs here, so that they agree on what is null.
-YamlNode yaml_scalar(std::string text, bool quoted, int line);
+// Makes `node` a scalar node of `text`; both readers make theirs here, so that they agree on what
+// is null.
+void make_yaml_scalar(YamlNode& node, std::string_view text, bool quoted, int line);
 
 }  // namespace orvex

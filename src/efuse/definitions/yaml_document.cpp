@@ -113,8 +113,11 @@ class EventReader {
             case YAML_SCALAR_EVENT: {
                 const auto& s = event_.data.scalar;
                 refuse_anchor_and_tag(s.anchor, s.tag);
-                return yaml_scalar(std::string(reinterpret_cast<const char*>(s.value), s.length),
-                                   s.style != YAML_PLAIN_SCALAR_STYLE, line());
+                YamlNode node;
+                make_yaml_scalar(node,
+                                 std::string_view(reinterpret_cast<const char*>(s.value), s.length),
+                                 s.style != YAML_PLAIN_SCALAR_STYLE, line());
+                return node;
             }
             case YAML_MAPPING_START_EVENT: {
                 const auto& m = event_.data.mapping_start;
@@ -203,15 +206,13 @@ const YamlNode* YamlNode::find(std::string_view key) const {
     return nullptr;
 }
 
-YamlNode yaml_scalar(std::string text, bool quoted, int line) {
-    YamlNode node;
+void make_yaml_scalar(YamlNode& node, std::string_view text, bool quoted, int line) {
     node.line = line;
     node.quoted = quoted;
     const bool null_word =
         text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
     node.kind = !quoted && null_word ? YamlNode::Kind::null : YamlNode::Kind::scalar;
-    node.text = std::move(text);
-    return node;
+    node.text.assign(text);
 }
 
 YamlNode parse_yaml(const std::string& text, const std::string& source) {
