@@ -34,6 +34,7 @@ std::size_t char_count(const std::string& s) {
 // The text cut into pieces of `width` characters, in one pass (descriptions can be long). The
 // empty text gives one empty piece.
 std::vector<std::string> char_chunks(const std::string& s, std::size_t width) {
+    if (char_count(s) <= width) return {s};  // most descriptions fit
     std::vector<std::string> chunks(1);
     std::size_t chars = 0;
     for (char c : s) {
@@ -48,16 +49,36 @@ std::vector<std::string> char_chunks(const std::string& s, std::size_t width) {
     return chunks;
 }
 
+// `s` then blanks up to `width` characters.
+void append_padded(std::string& out, const std::string& s, std::size_t width) {
+    out += s;
+    const std::size_t n = char_count(s);
+    if (n < width) out.append(width - n, ' ');
+}
+
 std::string ljust(const std::string& s, std::size_t width) {
-    std::size_t n = char_count(s);
-    return n >= width ? s : s + std::string(width - n, ' ');
+    std::string out;
+    append_padded(out, s, width);
+    return out;
 }
 
 std::string row(std::size_t width, const std::string& info, const std::string& description,
                 const std::string& separator, const std::string& value,
                 const std::string& permissions, const std::string& raw) {
-    return ljust(info, width) + " " + ljust(description, width) + separator + " = " + value + " " +
-           permissions + " " + raw;
+    std::string line;
+    line.reserve(2 * width + separator.size() + value.size() + permissions.size() + raw.size() +
+                 info.size() + description.size() + 6);
+    append_padded(line, info, width);
+    line += ' ';
+    append_padded(line, description, width);
+    line += separator;
+    line += " = ";
+    line += value;
+    line += ' ';
+    line += permissions;
+    line += ' ';
+    line += raw;
+    return line;
 }
 
 std::string permission_text(const EfuseFieldBase& field) {
