@@ -34,18 +34,18 @@ std::size_t char_count(const std::string& s) {
 // The text cut into pieces of `width` characters, in one pass (descriptions can be long). The
 // empty text gives one empty piece.
 std::vector<std::string> char_chunks(const std::string& s, std::size_t width) {
-    if (char_count(s) <= width) return {s};  // most descriptions fit
-    std::vector<std::string> chunks(1);
-    std::size_t chars = 0;
-    for (char c : s) {
-        const bool starts_char = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (starts_char && chars == width) {
-            chunks.emplace_back();
+    std::vector<std::string> chunks;
+    std::size_t start = 0, chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (chars == width) {
+            chunks.emplace_back(s, start, i - start);
+            start = i;
             chars = 0;
         }
-        chunks.back() += c;
-        if (starts_char) ++chars;
+        ++chars;
     }
+    chunks.emplace_back(s, start);
     return chunks;
 }
 

@@ -97,6 +97,24 @@ TEST(CustomTableProgram, UserFieldsAreShownBurnedAndShownAgain) {
               shown(std::string("\0\0\0\0\0\x5a", 6) + std::string(26, '\0')));
 }
 
+// A description longer than its column goes on below, cut after 50 characters, not bytes: the
+// table's text may hold any character.
+TEST(CustomTableProgram, LongDescriptionsWrapByCharacters) {
+    std::string accents;
+    for (int i = 0; i < 52; ++i) accents += "\u00e9";  // two bytes each
+    std::string first_line;
+    for (int i = 0; i < 50; ++i) first_line += "\u00e9";
+    ScratchDir dir;
+    write_file(dir / "table.csv", "WIDE, EFUSE_BLK3, 0, 8, " + accents + "\u00fc\u20acx\n");
+    const ProgramRun r = run_program(
+        dir, {"--chip", "sorvin", "--virt", "--extend-efuse-table", "table.csv", "summary"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(in_order(r.out, {ljust("WIDE (BLOCK3)", 50) + " " + first_line + " = 0 R/W (0x00)",
+                                 std::string(50, ' ') + " \u00e9\u00e9\u00fc\u20acx (0-7)" +
+                                     std::string(50 - 11, ' ')}))
+        << r.out;
+}
+
 // The chip's own names must be unique for any table to load: the check runs only with a table.
 TEST(CustomTableProgram, EveryChipTakesATable) {
     ScratchDir dir;
