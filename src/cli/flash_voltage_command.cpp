@@ -13,7 +13,8 @@
 namespace orvex {
 
 void add_flash_voltage_command(cli::Group& group, BaseCommands& commands) {
-    if (commands.chip_commands == nullptr || commands.chip_commands->flash_voltage == nullptr) {
+    if (commands.chip_commands == nullptr || commands.chip_commands->flash_voltage == nullptr ||
+        !group.wants("set-flash-voltage")) {
         return;
     }
     const FlashVoltageTraits& traits = *commands.chip_commands->flash_voltage;

@@ -220,6 +220,10 @@ void Group::add_command(CommandSpec spec) {
     commands_[name] = std::move(spec);
 }
 
+bool Group::wants(const std::string& name) const {
+    return !wanted_ || wanted_->count(name) > 0;
+}
+
 const CommandSpec* Group::find_command(const std::string& word) const {
     const auto it = commands_.find(command_name(word));
     return it == commands_.end() ? nullptr : &it->second;
@@ -227,6 +231,7 @@ const CommandSpec* Group::find_command(const std::string& word) const {
 
 void Group::register_help_commands(const KovaPtr& link) {
     command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
+    wanted_.reset();
     add_cli_commands(*this, *command_set_);
 }
 
@@ -322,6 +327,10 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .extend_efuse_table = custom_table,
                                                  .dry_run = options.dry_run});
         command_set_->efuses->postpone = options.postpone;
+        wanted_.emplace();
+        for (const std::string& word : ctx.used_cmds) {
+            wanted_->insert(command_name(word));
+        }
         add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {

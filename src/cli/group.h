@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,15 @@ class Group {
 
     // Registers a command; a command of the same name is replaced.
     void add_command(CommandSpec spec);
+    // Whether registering the named command is worth building it: a run registers only the
+    // commands its line names (building every command's help and tables costs a start-up more
+    // than parsing the line); help, completion and the manual register them all.
+    bool wants(const std::string& name) const;
+    // Registers the command `make` builds, when the run wants it.
+    template <typename Make>
+    void add_command_if_wanted(const std::string& name, const Make& make) {
+        if (wants(name)) add_command(make());
+    }
     // The command a word names ("_" read as "-"), or nullptr.
     const CommandSpec* find_command(const std::string& word) const;
 
@@ -49,6 +60,8 @@ class Group {
     void register_help_commands(const KovaPtr& link);
 
     std::map<std::string, CommandSpec> commands_;
+    // The command names of the line, when only they are registered; empty: every command.
+    std::optional<std::set<std::string>> wanted_;
     std::unique_ptr<BaseCommands> command_set_;
     KovaPtr link_;
     bool external_link_ = false;

@@ -334,23 +334,29 @@ CommandSpec get_custom_mac(BaseCommands& commands) {
 
 void add_shared_commands(cli::Group& group, BaseCommands& commands) {
     KovaEfusesBase& efuses = commands.efuse_set("add_cli_commands");
-    group.add_command(burn_efuse(commands, efuses));
-    group.add_command(protect_efuse(commands, efuses, &BaseCommands::read_protect_efuse,
-                                    "read-protect-efuse",
-                                    "Disable readback for the selected eFuse with the specified "
-                                    "name.",
-                                    "Disable readback for the eFuse."));
-    group.add_command(protect_efuse(
-        commands, efuses, &BaseCommands::write_protect_efuse, "write-protect-efuse",
-        "Disable writing to the eFuse with the specified name.", "Disable writing to the eFuse."));
-    group.add_command(burn_block_data(commands, efuses));
-    group.add_command(burn_bit(commands, efuses));
-    group.add_command(dump(commands));
-    group.add_command(summary(commands, efuses));
-    group.add_command(check_error(commands));
-    group.add_command(adc_info(commands));
-    group.add_command(burn_custom_mac(commands, efuses));
-    group.add_command(get_custom_mac(commands));
+    group.add_command_if_wanted("burn-efuse", [&] { return burn_efuse(commands, efuses); });
+    group.add_command_if_wanted("read-protect-efuse", [&] {
+        return protect_efuse(commands, efuses, &BaseCommands::read_protect_efuse,
+                             "read-protect-efuse",
+                             "Disable readback for the selected eFuse with the specified name.",
+                             "Disable readback for the eFuse.");
+    });
+    group.add_command_if_wanted("write-protect-efuse", [&] {
+        return protect_efuse(commands, efuses, &BaseCommands::write_protect_efuse,
+                             "write-protect-efuse",
+                             "Disable writing to the eFuse with the specified name.",
+                             "Disable writing to the eFuse.");
+    });
+    group.add_command_if_wanted("burn-block-data",
+                                [&] { return burn_block_data(commands, efuses); });
+    group.add_command_if_wanted("burn-bit", [&] { return burn_bit(commands, efuses); });
+    group.add_command_if_wanted("dump", [&] { return dump(commands); });
+    group.add_command_if_wanted("summary", [&] { return summary(commands, efuses); });
+    group.add_command_if_wanted("check-error", [&] { return check_error(commands); });
+    group.add_command_if_wanted("adc-info", [&] { return adc_info(commands); });
+    group.add_command_if_wanted("burn-custom-mac",
+                                [&] { return burn_custom_mac(commands, efuses); });
+    group.add_command_if_wanted("get-custom-mac", [&] { return get_custom_mac(commands); });
 }
 
 void cli::add_cli_commands(Group& group, BaseCommands& commands) {
