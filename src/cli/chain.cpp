@@ -27,10 +27,7 @@ std::string join(const std::vector<std::string>& words, const std::string& separ
 
 // Whether the value passes the option's choices and check.
 bool accepts(const OptionSpec& option, const std::string& value) {
-    if (!option.choices.empty() &&
-        std::find(option.choices.begin(), option.choices.end(), value) == option.choices.end()) {
-        return false;
-    }
+    if (!option.choices.empty() && !choice_problem(option.choices, value).empty()) return false;
     return !option.check || option.check(value).empty();
 }
 
@@ -134,7 +131,10 @@ ParsedCommand parse_words(const CommandSpec& spec, const std::vector<std::string
             option->envname(spec_option.envvar);
         }
         if (!spec_option.choices.empty()) {
-            option->check(ChoiceType(spec_option.choices));
+            const std::vector<std::string>& choices = spec_option.choices;
+            option->check(CLI::Validator(
+                [&choices](std::string& text) { return choice_problem(choices, text); },
+                choices_text(choices)));
         }
         if (spec_option.check) {
             const auto check = spec_option.check;

@@ -83,11 +83,7 @@ CommandSpec make_global_options() {
                  .help = "Serial port device.",
                  .metavar = "PORT",
                  .envvar = "TARVIC_PORT",
-                 .check =
-                     [](const std::string& value) {
-                         std::string text = value;
-                         return SerialPortType()(text);
-                     },
+                 .check = serial_port_problem,
                  .takes_path = true});
     o.push_back({.names = {"--before"},
                  .dest = "before",
@@ -246,8 +242,8 @@ std::string Group::get_help(EfuseContext& ctx) {
             chip = DEFAULT_CHIP;
         }
         if (find_chip(chip) == nullptr) {
-            std::string value = chip;
-            throw UsageError("Invalid value for '-c' / '--chip': " + ChipType(chip_keys())(value));
+            throw UsageError("Invalid value for '-c' / '--chip': " +
+                             chip_problem(chip_keys(), chip));
         }
         KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
         link_ = link;
