@@ -399,12 +399,12 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
     }
     if (asks_for_version) {
         log::print("orvex v" + version_text());
-        throw ExitRequest(0);
+        return;
     }
     if (split.command_words.empty() || asks_for_help(split.groups.front())) {
         log::set_quiet(asks_for_quiet(split.groups.front()));
         log::print_text(get_help(ctx), "");
-        throw ExitRequest(0);
+        return;
     }
     const WordGroups groups = repeat_read_commands(split.command_words, split.groups);
     // A manifest written to standard output is a YAML document of its own: the version line,
@@ -438,7 +438,7 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         const std::vector<std::string> rest(groups[i].begin() + 1, groups[i].end());
         if (asks_for_help(rest)) {
             log::print_text(command_help(*spec), "");
-            throw ExitRequest(0);
+            return;
         }
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }

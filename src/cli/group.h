@@ -36,8 +36,10 @@ class Group {
     // The command a word names ("_" read as "-"), or nullptr.
     const CommandSpec* find_command(const std::string& word) const;
 
-    // Runs one command line. Ends by returning normally, or by ExitRequest, UsageError or
-    // FatalError. `kova` is a caller's connected link, never closed here.
+    // Runs one command line. Ends by returning normally (also after help or the version, with no
+    // exception: a process's first throw costs about what printing the version does), or by
+    // ExitRequest, UsageError or FatalError. `kova` is a caller's connected link, never closed
+    // here.
     void run(const std::vector<std::string>& words, KovaPtr kova);
 
     // The group's help; registers the commands of the pre-scanned chip first when none are yet.
