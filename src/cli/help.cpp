@@ -41,14 +41,15 @@ std::string wrap_text(const std::string& text, std::size_t indent, std::size_t w
             if (word_end == pos) break;
             const std::string_view word(text.data() + pos, word_end - pos);
             if (!current.empty() && current.size() + 1 + word.size() > room) {
-                out += pad + current + "\n";
+                out.append(pad).append(current) += '\n';
                 current.clear();
             }
             if (!current.empty()) current += ' ';
             current += word;
             pos = word_end;
         }
-        out += current.empty() ? "\n" : pad + current + "\n";
+        if (!current.empty()) out.append(pad).append(current);
+        out += '\n';
         start = end + 1;
     }
     return out;
