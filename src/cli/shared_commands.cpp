@@ -49,9 +49,9 @@ std::vector<std::string> block_names(const KovaEfusesBase& efuses) {
     return names;
 }
 
-// Primary names in set order, then every non-empty alternative name.
-std::vector<std::string> accepted_names(const KovaEfusesBase& efuses) {
-    std::vector<std::string> names = field_names(efuses);
+// The primary names (field_names, in set order), then every non-empty alternative name.
+std::vector<std::string> accepted_names(const KovaEfusesBase& efuses,
+                                        std::vector<std::string> names) {
     for (const auto& field : efuses) {
         for (const std::string& alt : field->alt_names) {
             if (!alt.empty()) {
@@ -89,9 +89,10 @@ const char* const kValueForms =
 CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
-    spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(field_names(efuses)) + "].";
+    std::vector<std::string> names = field_names(efuses);
+    spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(names) + "].";
     spec.help += std::string("\n\n") + kValueForms;
-    const std::vector<std::string> accepted = accepted_names(efuses);
+    const std::vector<std::string> accepted = accepted_names(efuses, names);
     spec.positionals.push_back(Positional{
         "name_value_pairs",
         metavar,
@@ -118,7 +119,7 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
             }
             parsed.values["name_value_pairs"] = values;
         },
-        {{.names = field_names(efuses)}, {}}});
+        {{.names = std::move(names)}, {}}});
     spec.options.push_back(OptionSpec{.names = {"--force"},
                                       .dest = "force",
                                       .is_flag = true,
