@@ -31,6 +31,7 @@ using cli::Positional;
 
 std::vector<std::string> field_names(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;
+    names.reserve(efuses.efuses.size());
     for (const auto& field : efuses) {
         names.push_back(field->name);
     }
