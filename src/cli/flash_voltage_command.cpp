@@ -34,7 +34,7 @@ void add_flash_voltage_command(cli::Group& group, BaseCommands& commands) {
             }
             parsed.values["voltage"] = words.front();
         },
-        {{.names = voltages}}});
+        {{.names = cli::name_list(voltages)}}});
     spec.run = [&commands](cli::ParsedCommand& parsed) {
         commands.set_flash_voltage(std::any_cast<const std::string&>(parsed.values.at("voltage")));
     };

@@ -35,8 +35,8 @@ bool one_of(const std::vector<std::string>& choices, const std::string& word) {
 std::vector<cli::WordCompletion> key_group_completion(
     const std::vector<std::string>& blocks,
     const std::optional<std::vector<std::string>>& purposes) {
-    std::vector<cli::WordCompletion> words = {{.names = blocks}, {.files = true}};
-    if (purposes) words.push_back({.names = *purposes});
+    std::vector<cli::WordCompletion> words = {{.names = cli::name_list(blocks)}, {.files = true}};
+    if (purposes) words.push_back({.names = cli::name_list(*purposes)});
     return words;
 }
 
