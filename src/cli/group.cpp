@@ -59,6 +59,7 @@ CommandSpec make_global_options() {
     CommandSpec spec;
     spec.name = "orvex";
     std::vector<OptionSpec>& o = spec.options;
+    o.reserve(12);  // the options below, each built once in place
     std::vector<std::string> chips = {"auto"};
     for (const std::string& key : chip_keys()) {
         chips.push_back(key);
