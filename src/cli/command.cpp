@@ -14,6 +14,10 @@
 
 namespace orvex::cli {
 
+NameList name_list(std::vector<std::string> names) {
+    return std::make_shared<const std::vector<std::string>>(std::move(names));
+}
+
 std::string CommandSpec::shown_short_help() const {
     if (!short_help.empty()) {
         return short_help;

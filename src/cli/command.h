@@ -3,6 +3,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,14 @@ namespace orvex::cli {
 struct EfuseContext;
 struct ParsedCommand;
 
+// A list of names that several parameters offer alike (a chip's field names are hundreds of
+// strings): shared, not copied.
+using NameList = std::shared_ptr<const std::vector<std::string>>;
+NameList name_list(std::vector<std::string> names);
+
 // What shell completion offers for one word: names, or the names of files.
 struct WordCompletion {
-    std::vector<std::string> names{};
+    NameList names{};  // none when null
     bool files = false;
 };
 

@@ -62,8 +62,13 @@ class Offer {
         lines_.push_back(description.empty() ? name : name + "\t" + description);
     }
     void words(const WordCompletion& completion) {
-        for (const std::string& name : completion.names) this->name(name);
+        if (completion.names) names(*completion.names);
         if (completion.files) lines_.push_back(FILES_LINE);
+    }
+    // The values an option takes: its choices, or file names.
+    void values(const OptionSpec& option) {
+        names(option.choices);
+        if (option.takes_path) lines_.push_back(FILES_LINE);
     }
     void options(const std::vector<OptionSpec>& options) {
         for (const OptionSpec& option : options) {
@@ -83,6 +88,10 @@ class Offer {
     std::vector<std::string> lines() && { return std::move(lines_); }
 
   private:
+    void names(const std::vector<std::string>& names) {
+        for (const std::string& name : names) this->name(name);
+    }
+
     std::string prefix_;
     std::vector<std::string> lines_;
 };
@@ -157,14 +166,13 @@ std::vector<std::string> complete_line(const std::vector<std::string>& line) {
         const OptionSpec* option = find_option(options, current.substr(0, equals));
         if (option == nullptr || option->is_flag) return {};
         Offer value(current.substr(equals + 1));
-        value.words(WordCompletion{.names = option->choices, .files = option->takes_path});
+        value.values(*option);
         return std::move(value).lines();
     }
 
     Offer offer(current);
     if (wants_value != nullptr) {
-        offer.words(
-            WordCompletion{.names = wants_value->choices, .files = wants_value->takes_path});
+        offer.values(*wants_value);
     } else if (!options_ended && !current.empty() && current.front() == '-') {
         offer.options(options);
     } else if (spec == nullptr) {

@@ -13,7 +13,8 @@
 namespace orvex {
 
 void add_flash_voltage_command(cli::Group& group, BaseCommands& commands) {
-    if (commands.chip_commands == nullptr || commands.chip_commands->flash_voltage == nullptr) {
+    if (commands.chip_commands == nullptr || commands.chip_commands->flash_voltage == nullptr ||
+        !group.wants("set-flash-voltage")) {
         return;
     }
     const FlashVoltageTraits& traits = *commands.chip_commands->flash_voltage;
@@ -33,7 +34,7 @@ void add_flash_voltage_command(cli::Group& group, BaseCommands& commands) {
             }
             parsed.values["voltage"] = words.front();
         },
-        {{.names = voltages}}});
+        {{.names = cli::name_list(voltages)}}});
     spec.run = [&commands](cli::ParsedCommand& parsed) {
         commands.set_flash_voltage(std::any_cast<const std::string&>(parsed.values.at("voltage")));
     };

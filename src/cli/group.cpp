@@ -59,6 +59,7 @@ CommandSpec make_global_options() {
     CommandSpec spec;
     spec.name = "orvex";
     std::vector<OptionSpec>& o = spec.options;
+    o.reserve(12);  // the options below, each built once in place
     std::vector<std::string> chips = {"auto"};
     for (const std::string& key : chip_keys()) {
         chips.push_back(key);
@@ -83,11 +84,7 @@ CommandSpec make_global_options() {
                  .help = "Serial port device.",
                  .metavar = "PORT",
                  .envvar = "TARVIC_PORT",
-                 .check =
-                     [](const std::string& value) {
-                         std::string text = value;
-                         return SerialPortType()(text);
-                     },
+                 .check = serial_port_problem,
                  .takes_path = true});
     o.push_back({.names = {"--before"},
                  .dest = "before",
@@ -220,6 +217,10 @@ void Group::add_command(CommandSpec spec) {
     commands_[name] = std::move(spec);
 }
 
+bool Group::wants(const std::string& name) const {
+    return !wanted_ || wanted_->count(name) > 0;
+}
+
 const CommandSpec* Group::find_command(const std::string& word) const {
     const auto it = commands_.find(command_name(word));
     return it == commands_.end() ? nullptr : &it->second;
@@ -227,6 +228,7 @@ const CommandSpec* Group::find_command(const std::string& word) const {
 
 void Group::register_help_commands(const KovaPtr& link) {
     command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
+    wanted_.reset();
     add_cli_commands(*this, *command_set_);
 }
 
@@ -241,8 +243,8 @@ std::string Group::get_help(EfuseContext& ctx) {
             chip = DEFAULT_CHIP;
         }
         if (find_chip(chip) == nullptr) {
-            std::string value = chip;
-            throw UsageError("Invalid value for '-c' / '--chip': " + ChipType(chip_keys())(value));
+            throw UsageError("Invalid value for '-c' / '--chip': " +
+                             chip_problem(chip_keys(), chip));
         }
         KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
         link_ = link;
@@ -322,6 +324,10 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .extend_efuse_table = custom_table,
                                                  .dry_run = options.dry_run});
         command_set_->efuses->postpone = options.postpone;
+        wanted_.emplace();
+        for (const std::string& word : ctx.used_cmds) {
+            wanted_->insert(command_name(word));
+        }
         add_cli_commands(*this, *command_set_);
         const auto burn_count =
             std::count_if(ctx.used_cmds.begin(), ctx.used_cmds.end(), [](const std::string& word) {
@@ -394,12 +400,12 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
     }
     if (asks_for_version) {
         log::print("orvex v" + version_text());
-        throw ExitRequest(0);
+        return;
     }
     if (split.command_words.empty() || asks_for_help(split.groups.front())) {
         log::set_quiet(asks_for_quiet(split.groups.front()));
         log::print_text(get_help(ctx), "");
-        throw ExitRequest(0);
+        return;
     }
     const WordGroups groups = repeat_read_commands(split.command_words, split.groups);
     // A manifest written to standard output is a YAML document of its own: the version line,
@@ -433,7 +439,7 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         const std::vector<std::string> rest(groups[i].begin() + 1, groups[i].end());
         if (asks_for_help(rest)) {
             log::print_text(command_help(*spec), "");
-            throw ExitRequest(0);
+            return;
         }
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }

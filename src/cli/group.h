@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,22 @@ class Group {
 
     // Registers a command; a command of the same name is replaced.
     void add_command(CommandSpec spec);
+    // Whether registering the named command is worth building it: a run registers only the
+    // commands its line names (building every command's help and tables costs a start-up more
+    // than parsing the line); help, completion and the manual register them all.
+    bool wants(const std::string& name) const;
+    // Registers the command `make` builds, when the run wants it.
+    template <typename Make>
+    void add_command_if_wanted(const std::string& name, const Make& make) {
+        if (wants(name)) add_command(make());
+    }
     // The command a word names ("_" read as "-"), or nullptr.
     const CommandSpec* find_command(const std::string& word) const;
 
-    // Runs one command line. Ends by returning normally, or by ExitRequest, UsageError or
-    // FatalError. `kova` is a caller's connected link, never closed here.
+    // Runs one command line. Ends by returning normally (also after help or the version, with no
+    // exception: a process's first throw costs about what printing the version does), or by
+    // ExitRequest, UsageError or FatalError. `kova` is a caller's connected link, never closed
+    // here.
     void run(const std::vector<std::string>& words, KovaPtr kova);
 
     // The group's help; registers the commands of the pre-scanned chip first when none are yet.
@@ -49,6 +62,8 @@ class Group {
     void register_help_commands(const KovaPtr& link);
 
     std::map<std::string, CommandSpec> commands_;
+    // The command names of the line, when only they are registered; empty: every command.
+    std::optional<std::set<std::string>> wanted_;
     std::unique_ptr<BaseCommands> command_set_;
     KovaPtr link_;
     bool external_link_ = false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
+#include <string_view>
 
 #include "cli/option_types.h"
 
@@ -11,13 +11,9 @@ namespace {
 
 constexpr std::size_t kMaxTermColumn = 36;
 
-std::vector<std::string> split_words(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) {
-        words.push_back(word);
-    }
-    return words;
+// The blanks that separate words (those of the classic locale).
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::string upper(std::string text) {
@@ -32,22 +28,29 @@ std::string wrap_text(const std::string& text, std::size_t indent, std::size_t w
     const std::string pad(indent, ' ');
     const std::size_t room = width > indent + 20 ? width - indent : 20;
     std::string out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const std::vector<std::string> words = split_words(line);
-        if (words.empty()) {
-            out += "\n";
-            continue;
-        }
-        std::string current;
-        for (const std::string& word : words) {
+    std::string current;
+    // Line by line (a last line without its line break counts), word by word; every help of a
+    // command runs through here, so no stream is built for it.
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        current.clear();
+        for (std::size_t pos = start; pos < end;) {
+            while (pos < end && is_blank(text[pos])) ++pos;
+            std::size_t word_end = pos;
+            while (word_end < end && !is_blank(text[word_end])) ++word_end;
+            if (word_end == pos) break;
+            const std::string_view word(text.data() + pos, word_end - pos);
             if (!current.empty() && current.size() + 1 + word.size() > room) {
-                out += pad + current + "\n";
+                out.append(pad).append(current) += '\n';
                 current.clear();
             }
-            current += (current.empty() ? "" : " ") + word;
+            if (!current.empty()) current += ' ';
+            current += word;
+            pos = word_end;
         }
-        out += pad + current + "\n";
+        if (!current.empty()) out.append(pad).append(current);
+        out += '\n';
+        start = end + 1;
     }
     return out;
 }

@@ -35,8 +35,8 @@ bool one_of(const std::vector<std::string>& choices, const std::string& word) {
 std::vector<cli::WordCompletion> key_group_completion(
     const std::vector<std::string>& blocks,
     const std::optional<std::vector<std::string>>& purposes) {
-    std::vector<cli::WordCompletion> words = {{.names = blocks}, {.files = true}};
-    if (purposes) words.push_back({.names = *purposes});
+    std::vector<cli::WordCompletion> words = {{.names = cli::name_list(blocks)}, {.files = true}};
+    if (purposes) words.push_back({.names = cli::name_list(*purposes)});
     return words;
 }
 
@@ -232,20 +232,28 @@ CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTra
 
 void add_key_commands(cli::Group& group, BaseCommands& commands) {
     if (commands.key_commands == nullptr) return;
+    if (!group.wants("burn-key") && !group.wants("burn-key-digest")) return;
     const KeyCommandsTraits& traits = *commands.key_commands;
     const std::vector<std::string> blocks = commands.efuse_set("add_cli_commands").BLOCKS_FOR_KEYS;
     switch (traits.form) {
         case KeyBurnForm::key_purpose_blocks:
-            group.add_command(key_group_command(commands, traits, blocks, false));
-            group.add_command(key_group_command(commands, traits, blocks, true));
+            group.add_command_if_wanted(
+                "burn-key", [&] { return key_group_command(commands, traits, blocks, false); });
+            group.add_command_if_wanted("burn-key-digest", [&] {
+                return key_group_command(commands, traits, blocks, true);
+            });
             break;
         case KeyBurnForm::half_block:
-            group.add_command(key_group_command(commands, traits, blocks, false));
-            group.add_command(one_file_burn_key_digest(commands, traits));
+            group.add_command_if_wanted(
+                "burn-key", [&] { return key_group_command(commands, traits, blocks, false); });
+            group.add_command_if_wanted("burn-key-digest",
+                                        [&] { return one_file_burn_key_digest(commands, traits); });
             break;
         case KeyBurnForm::classic:
-            group.add_command(classic_burn_key(commands, traits, blocks));
-            group.add_command(classic_burn_key_digest(commands, traits));
+            group.add_command_if_wanted("burn-key",
+                                        [&] { return classic_burn_key(commands, traits, blocks); });
+            group.add_command_if_wanted("burn-key-digest",
+                                        [&] { return classic_burn_key_digest(commands, traits); });
             break;
     }
 }

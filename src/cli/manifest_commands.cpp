@@ -87,8 +87,8 @@ bool exports_to_standard_output(const std::vector<std::string>& group) {
 }
 
 void add_manifest_commands(cli::Group& group, BaseCommands& commands) {
-    group.add_command(export_config(commands));
-    group.add_command(apply_config(commands));
+    if (group.wants("export-config")) group.add_command(export_config(commands));
+    if (group.wants("apply-config")) group.add_command(apply_config(commands));
 }
 
 }  // namespace orvex

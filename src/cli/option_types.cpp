@@ -13,40 +13,25 @@ std::string choices_text(const std::vector<std::string>& choices) {
     return text + "]";
 }
 
-CLI::Validator ChoiceType(const std::vector<std::string>& choices) {
-    return CLI::Validator(
-        [choices](std::string& value) -> std::string {
-            if (std::find(choices.begin(), choices.end(), value) != choices.end()) {
-                return {};
-            }
-            std::string quoted;
-            for (std::size_t i = 0; i < choices.size(); ++i) {
-                quoted += (i == 0 ? "'" : ", '") + choices[i] + "'";
-            }
-            return "'" + value + "' is not one of " + quoted + ".";
-        },
-        choices_text(choices));
+std::string choice_problem(const std::vector<std::string>& choices, const std::string& value) {
+    if (std::find(choices.begin(), choices.end(), value) != choices.end()) {
+        return {};
+    }
+    std::string quoted;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        quoted += (i == 0 ? "'" : ", '") + choices[i] + "'";
+    }
+    return "'" + value + "' is not one of " + quoted + ".";
 }
 
-CLI::Validator ChipType(const std::vector<std::string>& chip_keys) {
+std::string chip_problem(const std::vector<std::string>& chip_keys, const std::string& value) {
     std::vector<std::string> choices = {"auto"};
     choices.insert(choices.end(), chip_keys.begin(), chip_keys.end());
-    return ChoiceType(choices);
+    return choice_problem(choices, value);
 }
 
-CLI::Validator SerialPortType() {
-    return CLI::Validator(
-        [](std::string& value) -> std::string {
-            if (value.empty()) {
-                return "The serial port name is empty.";
-            }
-            return {};
-        },
-        "PORT");
-}
-
-CLI::Validator ResetModeType() {
-    return ChoiceType(RESET_MODES);
+std::string serial_port_problem(const std::string& value) {
+    return value.empty() ? "The serial port name is empty." : "";
 }
 
 }  // namespace orvex

@@ -78,9 +78,14 @@ std::vector<std::vector<std::string>> tuple_groups(const std::vector<std::string
 }
 
 std::string joined(const std::vector<std::string>& names) {
+    // Help texts join every field name of a chip: one allocation, no temporary per name.
+    std::size_t size = 0;
+    for (const std::string& name : names) size += name.size() + 2;
     std::string text;
+    text.reserve(size);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + names[i];
+        if (i != 0) text += ", ";
+        text += names[i];
     }
     return text;
 }

@@ -31,6 +31,7 @@ using cli::Positional;
 
 std::vector<std::string> field_names(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;
+    names.reserve(efuses.efuses.size());
     for (const auto& field : efuses) {
         names.push_back(field->name);
     }
@@ -49,9 +50,9 @@ std::vector<std::string> block_names(const KovaEfusesBase& efuses) {
     return names;
 }
 
-// Primary names in set order, then every non-empty alternative name.
-std::vector<std::string> accepted_names(const KovaEfusesBase& efuses) {
-    std::vector<std::string> names = field_names(efuses);
+// The primary names (field_names, in set order), then every non-empty alternative name.
+std::vector<std::string> accepted_names(const KovaEfusesBase& efuses,
+                                        std::vector<std::string> names) {
     for (const auto& field : efuses) {
         for (const std::string& alt : field->alt_names) {
             if (!alt.empty()) {
@@ -86,12 +87,12 @@ const char* const kValueForms =
     "(AA:CD:EF:01:02:03); a field with named values also one of its names as summary shows them, "
     "but not a name for 0, which no burn gives. A bad value's error says what its field takes.";
 
-CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
+CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses, const cli::NameList& names) {
     CommandSpec spec{.name = "burn-efuse", .help = "Burn the eFuse with the specified name."};
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
-    spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(field_names(efuses)) + "].";
+    spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(*names) + "].";
     spec.help += std::string("\n\n") + kValueForms;
-    const std::vector<std::string> accepted = accepted_names(efuses);
+    const std::vector<std::string> accepted = accepted_names(efuses, *names);
     spec.positionals.push_back(Positional{
         "name_value_pairs",
         metavar,
@@ -118,7 +119,7 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
             }
             parsed.values["name_value_pairs"] = values;
         },
-        {{.names = field_names(efuses)}, {}}});
+        {{.names = names}, {}}});
     spec.options.push_back(OptionSpec{.names = {"--force"},
                                       .dest = "force",
                                       .is_flag = true,
@@ -132,12 +133,12 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses) {
 
 using ProtectOperation = void (BaseCommands::*)(const std::vector<std::string>&);
 
-CommandSpec protect_efuse(BaseCommands& commands, const KovaEfusesBase& efuses,
+CommandSpec protect_efuse(BaseCommands& commands, const cli::NameList& names,
                           ProtectOperation operation, const std::string& name,
                           const std::string& help, const std::string& short_help) {
     CommandSpec spec{.name = name, .help = help, .short_help = short_help};
-    spec.positionals.push_back(Positional{
-        "efuse_name", "EFUSE_NAME...", true, true, nullptr, {{.names = field_names(efuses)}}});
+    spec.positionals.push_back(
+        Positional{"efuse_name", "EFUSE_NAME...", true, true, nullptr, {{.names = names}}});
     spec.run = [&commands, operation](ParsedCommand& parsed) {
         (commands.*operation)(parsed.words("efuse_name"));
     };
@@ -188,7 +189,7 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
             parsed.values["block"] = blocks;
             parsed.values["datafile"] = datafiles;
         },
-        {{.names = block_names}, {.files = true}}});
+        {{.names = cli::name_list(block_names)}, {.files = true}}});
     spec.options.push_back(OptionSpec{.names = {"-o", "--offset"},
                                       .dest = "offset",
                                       .help = "Byte offset in the eFuse block.",
@@ -209,8 +210,8 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
 
 CommandSpec burn_bit(BaseCommands& commands, const KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-bit", .help = "Burn bit in the eFuse block."};
-    spec.positionals.push_back(
-        Positional{"block", "BLOCK", false, true, nullptr, {{.names = block_names(efuses)}}});
+    spec.positionals.push_back(Positional{
+        "block", "BLOCK", false, true, nullptr, {{.names = cli::name_list(block_names(efuses))}}});
     spec.positionals.push_back(Positional{
         "bit_number", "BIT_NUMBER...", true, true,
         [](const std::vector<std::string>& words, ParsedCommand& parsed) {
@@ -256,10 +257,10 @@ CommandSpec dump(BaseCommands& commands) {
     return spec;
 }
 
-CommandSpec summary(BaseCommands& commands, const KovaEfusesBase& efuses) {
+CommandSpec summary(BaseCommands& commands, const cli::NameList& names) {
     CommandSpec spec{.name = "summary", .help = "Print human-readable summary of eFuse values."};
     spec.positionals.push_back(
-        Positional{"efuses_to_show", "", true, false, nullptr, {{.names = field_names(efuses)}}});
+        Positional{"efuses_to_show", "", true, false, nullptr, {{.names = names}}});
     spec.options.push_back(OptionSpec{.names = {"--format"},
                                       .dest = "format",
                                       .help = "Select the summary format.",
@@ -334,23 +335,36 @@ CommandSpec get_custom_mac(BaseCommands& commands) {
 
 void add_shared_commands(cli::Group& group, BaseCommands& commands) {
     KovaEfusesBase& efuses = commands.efuse_set("add_cli_commands");
-    group.add_command(burn_efuse(commands, efuses));
-    group.add_command(protect_efuse(commands, efuses, &BaseCommands::read_protect_efuse,
-                                    "read-protect-efuse",
-                                    "Disable readback for the selected eFuse with the specified "
-                                    "name.",
-                                    "Disable readback for the eFuse."));
-    group.add_command(protect_efuse(
-        commands, efuses, &BaseCommands::write_protect_efuse, "write-protect-efuse",
-        "Disable writing to the eFuse with the specified name.", "Disable writing to the eFuse."));
-    group.add_command(burn_block_data(commands, efuses));
-    group.add_command(burn_bit(commands, efuses));
-    group.add_command(dump(commands));
-    group.add_command(summary(commands, efuses));
-    group.add_command(check_error(commands));
-    group.add_command(adc_info(commands));
-    group.add_command(burn_custom_mac(commands, efuses));
-    group.add_command(get_custom_mac(commands));
+    // The field names, made once for the commands that offer them.
+    cli::NameList fields;
+    const auto field_list = [&fields, &efuses]() -> const cli::NameList& {
+        if (!fields) fields = cli::name_list(field_names(efuses));
+        return fields;
+    };
+    group.add_command_if_wanted("burn-efuse",
+                                [&] { return burn_efuse(commands, efuses, field_list()); });
+    group.add_command_if_wanted("read-protect-efuse", [&] {
+        return protect_efuse(commands, field_list(), &BaseCommands::read_protect_efuse,
+                             "read-protect-efuse",
+                             "Disable readback for the selected eFuse with the specified name.",
+                             "Disable readback for the eFuse.");
+    });
+    group.add_command_if_wanted("write-protect-efuse", [&] {
+        return protect_efuse(commands, field_list(), &BaseCommands::write_protect_efuse,
+                             "write-protect-efuse",
+                             "Disable writing to the eFuse with the specified name.",
+                             "Disable writing to the eFuse.");
+    });
+    group.add_command_if_wanted("burn-block-data",
+                                [&] { return burn_block_data(commands, efuses); });
+    group.add_command_if_wanted("burn-bit", [&] { return burn_bit(commands, efuses); });
+    group.add_command_if_wanted("dump", [&] { return dump(commands); });
+    group.add_command_if_wanted("summary", [&] { return summary(commands, field_list()); });
+    group.add_command_if_wanted("check-error", [&] { return check_error(commands); });
+    group.add_command_if_wanted("adc-info", [&] { return adc_info(commands); });
+    group.add_command_if_wanted("burn-custom-mac",
+                                [&] { return burn_custom_mac(commands, efuses); });
+    group.add_command_if_wanted("get-custom-mac", [&] { return get_custom_mac(commands); });
 }
 
 void cli::add_cli_commands(Group& group, BaseCommands& commands) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ TEST(ChainedLine, GivesEachParameterItsWords) {
         {&names, "", "|force=false;offset=0;"},
         {&names, "--format json", "|force=false;format=json;offset=0;"},
         {&names, "MAC --format json WR_DIS", "names=MAC,WR_DIS;|force=false;format=json;offset=0;"},
+        // A repeated option keeps its last value.
+        {&names, "--format json -o 1 --format summary --offset 2",
+         "|force=false;format=summary;offset=2;"},
     };
     for (const Case& c : cases) {
         const ParsedCommand parsed = parse_command(*c.spec, split_words(c.words), nullptr);
@@ -134,6 +138,38 @@ TEST(ChainedLine, GivesEachParameterItsWords) {
         }
         EXPECT_EQ(text, c.expected) << c.spec->name << " " << c.words;
     }
+}
+
+// An option left out takes its environment variable, else its default; a paired flag is switched
+// off by its negation.
+TEST(ChainedLine, ReadsEnvironmentVariablesAndNegatedFlags) {
+    CommandSpec spec{.name = "orvex"};
+    spec.options.push_back(OptionSpec{.names = {"-b", "--baud"},
+                                      .dest = "baud",
+                                      .default_value = "115200",
+                                      .envvar = "ORVEX_TEST_CHAIN_BAUD",
+                                      .check = check_integer});
+    spec.options.push_back(OptionSpec{.names = {"--postpone"},
+                                      .dest = "postpone",
+                                      .is_flag = true,
+                                      .negation = "--no-postpone",
+                                      .default_value = "true"});
+    const auto options = [&spec](const Words& words) {
+        std::string text;
+        for (const auto& [dest, value] : parse_options(spec, words).options) {
+            text += dest + "=" + value + ";";
+        }
+        return text;
+    };
+    unsetenv("ORVEX_TEST_CHAIN_BAUD");
+    EXPECT_EQ(options({}), "baud=115200;postpone=true;");
+    EXPECT_EQ(options({"--no-postpone", "-b", "9600"}), "baud=9600;postpone=false;");
+    setenv("ORVEX_TEST_CHAIN_BAUD", "0x100", 1);
+    EXPECT_EQ(options({"--postpone"}), "baud=0x100;postpone=true;");
+    EXPECT_EQ(options({"--baud", "300"}), "baud=300;postpone=true;");
+    setenv("ORVEX_TEST_CHAIN_BAUD", "fast", 1);
+    EXPECT_THROW(options({}), UsageError);
+    unsetenv("ORVEX_TEST_CHAIN_BAUD");
 }
 
 TEST(ChainedLine, ReportsMissingAndUnexpectedWords) {
