@@ -1,7 +1,6 @@
 #include "cli/key_commands.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,18 +31,17 @@ bool one_of(const std::vector<std::string>& choices, const std::string& word) {
     return std::find(choices.begin(), choices.end(), word) != choices.end();
 }
 
-std::vector<cli::WordCompletion> key_group_completion(
-    const std::vector<std::string>& blocks,
-    const std::optional<std::vector<std::string>>& purposes) {
-    std::vector<cli::WordCompletion> words = {{.names = cli::name_list(blocks)}, {.files = true}};
-    if (purposes) words.push_back({.names = cli::name_list(*purposes)});
+std::vector<cli::WordCompletion> key_group_completion(const cli::NameList& blocks,
+                                                      const cli::NameList& purposes) {
+    std::vector<cli::WordCompletion> words = {{.names = blocks}, {.files = true}};
+    if (purposes) words.push_back({.names = purposes});
     return words;
 }
 
 // The positional argument of groups "<BLOCK> <KEYFILE> [<KEYPURPOSE>]", checked while the line is
 // parsed: a block and a purpose from their lists, a key file that can be read.
-Positional key_groups(const std::vector<std::string>& blocks,
-                      const std::optional<std::vector<std::string>>& purposes,
+// Without `purposes` (null) a group has no purpose.
+Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes,
                       std::size_t max_groups, bool required) {
     const std::string metavar = tuple_metavar(
         purposes ? "<BLOCK> <KEYFILE> <KEYPURPOSE>" : "<BLOCK> <KEYFILE>", max_groups);
@@ -62,9 +60,9 @@ Positional key_groups(const std::vector<std::string>& blocks,
                           }
                           KeyGroups out;
                           for (const auto& group : groups) {
-                              if (!one_of(blocks, group[0])) {
+                              if (!one_of(*blocks, group[0])) {
                                   bad_value(metavar, "'" + group[0] + "' is not one of [" +
-                                                         joined(blocks) + "].");
+                                                         joined(*blocks) + "].");
                               }
                               if (const std::string problem = cli::check_readable_file(group[1]);
                                   !problem.empty()) {
@@ -141,18 +139,19 @@ sign::KeyFile key_file_of(const ParsedCommand& parsed) {
 
 // burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose.
 CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& traits,
-                              const std::vector<std::string>& blocks, bool digest) {
+                              const cli::NameList& blocks, bool digest) {
     // burn-key-digest accepts only digest purposes, so its help lists only them.
     const std::vector<std::string>& purposes =
         digest ? traits.purposes->DIGEST_KEY_PURPOSES() : traits.purposes->KEY_PURPOSES_NAME();
     CommandSpec spec{
         .name = digest ? "burn-key-digest" : "burn-key",
-        .help = help_text(digest ? traits.digest_help : traits.burn_key_help, blocks, purposes),
+        .help = help_text(digest ? traits.digest_help : traits.burn_key_help, *blocks, purposes),
         .short_help = std::string(digest ? traits.digest_short_help : traits.burn_key_short_help)};
     // The half-block chip's burn-key groups are optional; a line without any is refused when it
     // runs.
     const bool required = digest || traits.form != KeyBurnForm::half_block;
-    spec.positionals.push_back(key_groups(blocks, purposes, max_groups(traits, blocks), required));
+    spec.positionals.push_back(
+        key_groups(blocks, cli::name_list(purposes), max_groups(traits, *blocks), required));
     key_options(spec);
     spec.run = [&commands, digest](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
@@ -189,12 +188,12 @@ cli::OptionSpec no_protect_key(const std::string& help) {
 }
 
 CommandSpec classic_burn_key(BaseCommands& commands, const KeyCommandsTraits& traits,
-                             const std::vector<std::string>& blocks) {
-    CommandSpec spec{
-        .name = "burn-key",
-        .help = std::string(traits.burn_key_help) + "\n\nBlock is one of: [" + joined(blocks) + "]",
-        .short_help = std::string(traits.burn_key_short_help)};
-    spec.positionals.push_back(key_groups(blocks, std::nullopt, max_groups(traits, blocks), true));
+                             const cli::NameList& blocks) {
+    CommandSpec spec{.name = "burn-key",
+                     .help = std::string(traits.burn_key_help) + "\n\nBlock is one of: [" +
+                             joined(*blocks) + "]",
+                     .short_help = std::string(traits.burn_key_short_help)};
+    spec.positionals.push_back(key_groups(blocks, nullptr, max_groups(traits, *blocks), true));
     spec.options.push_back(no_protect_key(
         "Disable the default read- and write-protection of the key. If this option is not set, "
         "once the key is flashed it cannot be read back or changed."));
@@ -234,7 +233,8 @@ void add_key_commands(cli::Group& group, BaseCommands& commands) {
     if (commands.key_commands == nullptr) return;
     if (!group.wants("burn-key") && !group.wants("burn-key-digest")) return;
     const KeyCommandsTraits& traits = *commands.key_commands;
-    const std::vector<std::string> blocks = commands.efuse_set("add_cli_commands").BLOCKS_FOR_KEYS;
+    const cli::NameList blocks =
+        cli::name_list(commands.efuse_set("add_cli_commands").BLOCKS_FOR_KEYS);
     switch (traits.form) {
         case KeyBurnForm::key_purpose_blocks:
             group.add_command_if_wanted(

@@ -92,13 +92,14 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses, const cli
     const std::string metavar = repeated_metavar("<EFUSE_NAME> <VALUE>");
     spec.help += "\n\nAllowed options for EFUSE_NAME: [" + joined(*names) + "].";
     spec.help += std::string("\n\n") + kValueForms;
-    const std::vector<std::string> accepted = accepted_names(efuses, *names);
     spec.positionals.push_back(Positional{
         "name_value_pairs",
         metavar,
         true,
         true,
-        [metavar, accepted, &efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
+        [metavar, names, &efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
+            // Made here, not with the command: only a line that burns needs them.
+            const std::vector<std::string> accepted = accepted_names(efuses, *names);
             std::vector<EfuseValuePair> pairs;
             try {
                 pairs = efuse_value_pairs(words, accepted);
