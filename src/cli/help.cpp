@@ -25,9 +25,9 @@ std::string upper(std::string text) {
 }  // namespace
 
 std::string wrap_text(const std::string& text, std::size_t indent, std::size_t width) {
-    const std::string pad(indent, ' ');
     const std::size_t room = width > indent + 20 ? width - indent : 20;
     std::string out;
+    out.reserve(text.size() + (indent + 1) * (text.size() / room + 2));
     std::string current;
     // Line by line (a last line without its line break counts), word by word; every help of a
     // command runs through here, so no stream is built for it.
@@ -41,14 +41,14 @@ std::string wrap_text(const std::string& text, std::size_t indent, std::size_t w
             if (word_end == pos) break;
             const std::string_view word(text.data() + pos, word_end - pos);
             if (!current.empty() && current.size() + 1 + word.size() > room) {
-                out.append(pad).append(current) += '\n';
+                out.append(indent, ' ').append(current) += '\n';
                 current.clear();
             }
             if (!current.empty()) current += ' ';
             current += word;
             pos = word_end;
         }
-        if (!current.empty()) out.append(pad).append(current);
+        if (!current.empty()) out.append(indent, ' ').append(current);
         out += '\n';
         start = end + 1;
     }
