@@ -1,5 +1,7 @@
 #include "efuse/definitions/defs_location.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -51,9 +53,11 @@ std::filesystem::path efuse_defs_file(std::string_view name) {
 }
 
 DefinitionFileStamp definition_file_stamp(const std::filesystem::path& file) {
-    std::error_code ignored;
-    return {file.string(), std::filesystem::last_write_time(file, ignored),
-            std::filesystem::file_size(file, ignored)};
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return {file.string(), -1, -1};
+    return {file.string(),
+            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
+            std::int64_t{status.st_size}};
 }
 
 }  // namespace orvex

@@ -19,9 +19,9 @@ std::filesystem::path efuse_defs_dir();
 std::filesystem::path efuse_defs_file(std::string_view name);
 
 // What tells one version of a definition file from another within a run: its path, time of last
-// change and size. Caches of what was read from a file keep it while the stamp stays the same.
-using DefinitionFileStamp =
-    std::tuple<std::string, std::filesystem::file_time_type, std::uintmax_t>;
+// change (nanoseconds) and size, read with one system call. Caches of what was read from a file
+// keep it while the stamp stays the same.
+using DefinitionFileStamp = std::tuple<std::string, std::int64_t, std::int64_t>;
 DefinitionFileStamp definition_file_stamp(const std::filesystem::path& file);
 
 }  // namespace orvex
