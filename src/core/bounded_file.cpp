@@ -38,19 +38,24 @@ BoundedFile read_bounded_file(const std::string& path, std::size_t max_bytes, Fi
     if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > max_bytes)
         return failed(too_large);
 
-    // The size reported is only a hint (files in /proc report 0): read until the end, one byte
-    // past the bound at most.
+    // Read straight into the text, in one piece where the size is known. The size reported is
+    // only a hint (files in /proc report 0): read until the end, one byte past the bound at most.
     BoundedFile file;
-    char buffer[65536];
-    while (file.contents.size() <= max_bytes) {
-        const std::size_t want = std::min(sizeof buffer, max_bytes + 1 - file.contents.size());
-        const ssize_t got = ::read(fd.get(), buffer, want);
+    std::string& text = file.contents;
+    text.reserve((S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0) + 1);
+    while (text.size() <= max_bytes) {
+        if (text.size() == text.capacity()) text.reserve(2 * text.capacity());
+        const std::size_t filled = text.size();
+        const std::size_t want = std::min(text.capacity() - filled, max_bytes + 1 - filled);
+        text.resize(filled + want);
+        const ssize_t got = ::read(fd.get(), text.data() + filled, want);
+        const int error = errno;
+        text.resize(filled + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0) {
-            if (errno == EINTR) continue;
-            return failed(std::strerror(errno));
+            if (error == EINTR) continue;
+            return failed(std::strerror(error));
         }
         if (got == 0) return file;
-        file.contents.append(buffer, static_cast<std::size_t>(got));
     }
     return failed(too_large);
 }
