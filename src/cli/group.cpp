@@ -117,7 +117,8 @@ CommandSpec make_global_options() {
     o.push_back({.names = {"-d", "--debug"},
                  .dest = "debug",
                  .is_flag = true,
-                 .help = "Show debugging information (loglevel=DEBUG)."});
+                 .help = "Show debugging information (loglevel=DEBUG). Key bytes stay masked; only "
+                         "--show-sensitive-info shows them."});
     o.push_back({.names = {"--virt"},
                  .dest = "virt",
                  .is_flag = true,
