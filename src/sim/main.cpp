@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "sim/man_page.h"
 #include "sim/pty_server.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_chip.h"
@@ -73,7 +74,17 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--stats", o.stats_file, "Write what was seen on the line here at the end.");
     app.add_option("--link", o.link, "Also reach the terminal through this symbolic link.");
-    CLI11_PARSE(app, argc, argv);
+    // The build writes the manual page with the hidden word --_generate-man.
+    if (argc == 2 && std::string(argv[1]) == "--_generate-man") {
+        std::cout << orvex::sim::man_page(app);
+        return 0;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help ends here with 0; a wrong option or value is a usage error, 2 as in orvex.
+        return app.exit(error) == 0 ? 0 : 2;
+    }
 
     try {
         orvex::sim::SimulatedChip chip(o);
