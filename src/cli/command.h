@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,6 +97,9 @@ std::string check_integer(const std::string& value);
 long long integer_value(const std::string& value);
 // A baud rate: a positive integer that fits an int.
 std::string check_baud_rate(const std::string& value);
+// A time in seconds, whole or decimal (thousandths at most), above 0 and at most a day.
+std::string check_seconds(const std::string& value);
+std::optional<std::chrono::milliseconds> seconds_of(const std::string& value);
 // A path that may be created or overwritten: not a directory, in a writable directory.
 std::string check_writable_file(const std::string& value);
 // An existing file that can be opened for reading.

@@ -9,6 +9,7 @@
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
+#include "core/closest_names.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "sign/key_file.h"
@@ -27,8 +28,13 @@ struct KeyGroups {
     std::vector<std::string> purposes;
 };
 
-bool one_of(const std::vector<std::string>& choices, const std::string& word) {
-    return std::find(choices.begin(), choices.end(), word) != choices.end();
+// Refuses a word that is none of `choices`, with the closest of them.
+void check_one_of(const std::string& metavar, const std::vector<std::string>& choices,
+                  const std::string& word) {
+    if (std::find(choices.begin(), choices.end(), word) != choices.end()) return;
+    const std::string hint = did_you_mean(word, choices);
+    bad_value(metavar, "'" + word + "' is not one of [" + joined(choices) + "]." +
+                           (hint.empty() ? "" : "\n" + hint));
 }
 
 std::vector<cli::WordCompletion> key_group_completion(const cli::NameList& blocks,
@@ -60,10 +66,7 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                           }
                           KeyGroups out;
                           for (const auto& group : groups) {
-                              if (!one_of(*blocks, group[0])) {
-                                  bad_value(metavar, "'" + group[0] + "' is not one of [" +
-                                                         joined(*blocks) + "].");
-                              }
+                              check_one_of(metavar, *blocks, group[0]);
                               if (const std::string problem = cli::check_readable_file(group[1]);
                                   !problem.empty()) {
                                   bad_value(metavar, problem);
@@ -71,10 +74,7 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                               out.blocks.push_back(group[0]);
                               out.keyfiles.push_back(group[1]);
                               if (purposes) {
-                                  if (!one_of(*purposes, group[2])) {
-                                      bad_value(metavar, "'" + group[2] + "' is not one of [" +
-                                                             joined(*purposes) + "].");
-                                  }
+                                  check_one_of(metavar, *purposes, group[2]);
                                   out.purposes.push_back(group[2]);
                               }
                           }
