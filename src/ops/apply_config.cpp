@@ -155,14 +155,14 @@ class Applier {
         std::stable_sort(
             problems_.begin(), problems_.end(),
             [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-        log::print_text("The manifest " + path_.string() + " cannot be applied:");
+        log::print_text("The manifest " + manifest_name(path_) + " cannot be applied:");
         for (const auto& p : problems_) {
             log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
                             p.text);
         }
         throw FatalError(std::to_string(problems_.size()) + " problem" +
-                         (problems_.size() == 1 ? "" : "s") + " in the manifest " + path_.string() +
-                         "; nothing was burned.");
+                         (problems_.size() == 1 ? "" : "s") + " in the manifest " +
+                         manifest_name(path_) + "; nothing was burned.");
     }
 
     static Entry new_entry(const std::string& label, int line, const std::string& wanted) {
@@ -430,7 +430,7 @@ class Applier {
         };
         std::size_t changes = 0;
         for (const Entry& e : entries_) changes += e.unchanged ? 0 : 1;
-        log::print_text("Manifest " + path_.string() + ": " + std::to_string(changes) +
+        log::print_text("Manifest " + manifest_name(path_) + ": " + std::to_string(changes) +
                         " to burn, " + std::to_string(entries_.size() - changes) + " unchanged.");
         log::print_text("  " + pad("Entry", label_width) + "  " +
                         pad("Current value", current_width) + "  New value");
@@ -463,7 +463,7 @@ class Applier {
         }
         if (!mismatches.empty()) {
             for (const auto& m : mismatches) log::print_text("  " + m);
-            throw FatalError("The chip does not match the manifest " + path_.string() + ".");
+            throw FatalError("The chip does not match the manifest " + manifest_name(path_) + ".");
         }
         log::print_text("The chip matches the manifest.");
         log::print_text("Successful.");

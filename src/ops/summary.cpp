@@ -207,7 +207,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
 
     std::ofstream file_out;
     if (file) {
-        log::print("Saving eFuse values to", file->string());
+        log::progress("Saving eFuse values to " + file->string());
         file_out = open_output(*file);
     }
 
@@ -266,10 +266,10 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         }
         if (file) {
             file_out << text;
+            log::progress("");
         } else {
-            log::print_text(text, "");
+            log::print_text(text);
         }
-        log::print_text("");
         return;
     }
     for (const auto& line : lines) {
@@ -282,7 +282,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (file) {
         file_out.close();
         if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
-        log::print_text("Done");
+        log::progress("Done");
     }
 }
 
