@@ -18,6 +18,7 @@
 #include "ops/key_blocks.h"
 #include "ops/manifest_reader.h"
 #include "ops/manifest_values.h"
+#include "ops/write_claims.h"
 #include "sign/key_file.h"
 
 namespace orvex {
@@ -44,13 +45,6 @@ struct Entry {
     // The field a key or the custom MAC goes into: two entries must not share its bits.
     const EfuseFieldBase* claims = nullptr;
 };
-
-bool overlap(const EfuseFieldBase& a, const EfuseFieldBase& b) {
-    if (a.block != b.block || a.is_field_calculated() || b.is_field_calculated()) return false;
-    const int a_from = 32 * *a.word + *a.pos;
-    const int b_from = 32 * *b.word + *b.pos;
-    return a_from < b_from + b.bit_len && b_from < a_from + a.bit_len;
-}
 
 // A refusal's text for a key entry: the bits a value "will be" are key bits, never shown.
 std::string without_key_bits(std::string text) {
@@ -347,18 +341,20 @@ class Applier {
 
     // Two keys (or a key and the custom MAC) for the same bits: the second one is refused.
     void check_claims() {
-        for (std::size_t j = 0; j < entries_.size(); ++j) {
-            for (std::size_t i = 0; i < j; ++i) {
-                const Entry& a = entries_[i];
-                Entry& b = entries_[j];
-                if (a.claims == nullptr || b.claims == nullptr || !overlap(*a.claims, *b.claims))
-                    continue;
-                problems_.push_back({b.line, b.label + ": " + b.claims->name + " is written by '" +
-                                                 a.label + "' (line " + std::to_string(a.line) +
-                                                 ")"});
-                b.stage = nullptr;
-                break;
+        std::vector<std::vector<WriteClaim>> requests;
+        for (const Entry& entry : entries_) {
+            std::vector<WriteClaim>& claims = requests.emplace_back();
+            if (entry.claims == nullptr) continue;
+            if (std::optional<WriteClaim> claim = field_claim(*entry.claims)) {
+                claims.push_back(std::move(*claim));
             }
+        }
+        for (const ClaimClash& clash : find_claim_clashes(requests)) {
+            const Entry& a = entries_[clash.earlier];
+            Entry& b = entries_[clash.later];
+            problems_.push_back({b.line, b.label + ": " + b.claims->name + " is written by '" +
+                                             a.label + "' (line " + std::to_string(a.line) + ")"});
+            b.stage = nullptr;
         }
     }
 
