@@ -9,6 +9,7 @@
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
+#include "cli/write_conflicts.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -27,6 +28,12 @@ namespace {
 std::string auto_chip_note() {
     return "Chip not specified, showing commands for " + find_chip(DEFAULT_CHIP)->display_name +
            " by default. Specify the --chip option to get chip-specific help.";
+}
+
+// Shown when a virtual chip is used without naming a chip.
+std::string default_virtual_chip_note() {
+    return "Chip not specified, using " + find_chip(DEFAULT_CHIP)->display_name +
+           " by default. Specify the --chip option to use another chip.";
 }
 
 // Added to the error when the chip cannot be reached or stops answering.
@@ -111,7 +118,8 @@ CommandSpec make_global_options() {
     o.push_back({.names = {"-d", "--debug"},
                  .dest = "debug",
                  .is_flag = true,
-                 .help = "Show debugging information (loglevel=DEBUG)."});
+                 .help = "Show debugging information (loglevel=DEBUG). Key bytes stay masked; only "
+                         "--show-sensitive-info shows them."});
     o.push_back({.names = {"--virt"},
                  .dest = "virt",
                  .is_flag = true,
@@ -318,6 +326,9 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     }
 
     KovaPtr link = ctx.kova;
+    if (!external && options.virt && options.chip == "auto" && !ctx.is_help) {
+        log::side_note(default_virtual_chip_note());
+    }
     SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
         const KovaOptions wanted{.port = options.port,
@@ -473,6 +484,7 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         }
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }
+    refuse_commands_writing_same_bits(parsed, {groups.begin() + 1, groups.end()});
     for (ParsedCommand& command : parsed) {
         log::status("");
         log::status("=== Run \"" + command.spec->name + "\" command ===");
