@@ -21,7 +21,17 @@ std::int64_t SqlRow::integer(std::size_t column) const {
 }
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
-    kind == Kind::write ? db_.begin_write() : db_.begin_read();
+    try {
+        kind == Kind::write ? db_.begin_write() : db_.begin_read();
+    } catch (const StoreError&) {
+        // A PostgreSQL transaction that failed to take its lock is open, and refuses every
+        // statement until it is rolled back.
+        try {
+            db_.rollback();
+        } catch (const StoreError&) {
+        }
+        throw;
+    }
 }
 
 Transaction::~Transaction() {

@@ -55,14 +55,21 @@ const Libpq& libpq() {
     return loaded;
 }
 
-// The URL as messages show it: a password in it is replaced by "***".
-std::string without_password(const std::string& url) {
+// The URL as messages show it: a password in it (user:PASSWORD@ or password=PASSWORD) is replaced
+// by "***".
+std::string without_password(std::string url) {
     const std::size_t scheme_end = url.find("://");
     const std::size_t at = url.find('@', scheme_end);
-    if (scheme_end == std::string::npos || at == std::string::npos) return url;
     const std::size_t colon = url.find(':', scheme_end + 3);
-    if (colon == std::string::npos || colon > at) return url;
-    return url.substr(0, colon + 1) + "***" + url.substr(at);
+    if (scheme_end != std::string::npos && at != std::string::npos && colon < at) {
+        url = url.substr(0, colon + 1) + "***" + url.substr(at);
+    }
+    for (std::size_t key = url.find("password="); key != std::string::npos;
+         key = url.find("password=", key + 1)) {
+        const std::size_t start = key + 9;
+        url.replace(start, url.find('&', start) - start, "***");
+    }
+    return url;
 }
 
 // The '?' placeholders of the store's SQL as PostgreSQL's $1, $2, ... (the store's SQL has no '?'
