@@ -197,18 +197,17 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (value_only && efuses_to_show.size() != 1) {
         throw FatalError("The 'value_only' format can be used exactly for one eFuse.");
     }
-    // A name that matches no field is an error here: an empty answer would read as a value.
-    const std::string value_only_name =
-        value_only ? find_efuse(efuses, efuses_to_show.front()).name : std::string();
-    const bool filtering = !efuses_to_show.empty();
-    auto shown = [&](const EfuseFieldBase& field) {
-        return !filtering || std::find(efuses_to_show.begin(), efuses_to_show.end(), field.name) !=
-                                 efuses_to_show.end();
-    };
+    // A name that matches no field is an error in every form: an empty table or document would
+    // read as an answer. A field may be asked for by any of its names; it is shown by its primary
+    // name.
+    std::set<const EfuseFieldBase*> asked;
+    for (const std::string& name : efuses_to_show) asked.insert(&find_efuse(efuses, name));
+    const bool filtering = !asked.empty();
+    auto shown = [&](const EfuseFieldBase& field) { return !filtering || asked.count(&field) > 0; };
 
     std::ofstream file_out;
     if (file) {
-        log::print("Saving eFuse values to", file->string());
+        log::progress("Saving eFuse values to " + file->string());
         file_out = open_output(*file);
     }
 
@@ -225,7 +224,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         for (const auto& owned : efuses) {
             EfuseFieldBase& field = *owned;
             if (field.category != category) continue;
-            if (value_only ? field.name != value_only_name : !shown(field)) continue;
+            if (!shown(field)) continue;
             EfuseValue meaning = field.get_meaning();
             std::string value = masked_value_text(field, meaning);
             if (value_only) {
@@ -267,10 +266,10 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         }
         if (file) {
             file_out << text;
+            log::progress("");
         } else {
-            log::print_text(text, "");
+            log::print_text(text);
         }
-        log::print_text("");
         return;
     }
     for (const auto& line : lines) {
@@ -283,7 +282,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (file) {
         file_out.close();
         if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
-        log::print_text("Done");
+        log::progress("Done");
     }
 }
 
