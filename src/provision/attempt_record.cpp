@@ -172,7 +172,6 @@ std::string default_operator() {
     if (const passwd* user = getpwuid(geteuid()); user != nullptr && user->pw_name != nullptr) {
         return user->pw_name;
     }
-    if (const char* name = std::getenv("USER"); name != nullptr && *name != '\0') return name;
     return std::to_string(geteuid());
 }
 
