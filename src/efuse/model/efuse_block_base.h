@@ -50,7 +50,6 @@ class EfuseBlockBase : public EfuseProtectBase {
     // Checks the pending data against what is burned and the coding; may trim it. False when
     // nothing is pending.
     bool check_wr_data();
-    void burn_words(const std::vector<std::uint32_t>& words);
     void burn();
 
     // The words for the program registers, in register order.
