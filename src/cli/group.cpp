@@ -29,6 +29,12 @@ std::string auto_chip_note() {
            " by default. Specify the --chip option to get chip-specific help.";
 }
 
+// Shown when a virtual chip is used without naming a chip.
+std::string default_virtual_chip_note() {
+    return "Chip not specified, using " + find_chip(DEFAULT_CHIP)->display_name +
+           " by default. Specify the --chip option to use another chip.";
+}
+
 // Added to the error when the chip cannot be reached or stops answering.
 const char* const kPortHint = "\nPlease make sure you specified the right port with --port.";
 
@@ -111,7 +117,8 @@ CommandSpec make_global_options() {
     o.push_back({.names = {"-d", "--debug"},
                  .dest = "debug",
                  .is_flag = true,
-                 .help = "Show debugging information (loglevel=DEBUG)."});
+                 .help = "Show debugging information (loglevel=DEBUG). Key bytes stay masked; only "
+                         "--show-sensitive-info shows them."});
     o.push_back({.names = {"--virt"},
                  .dest = "virt",
                  .is_flag = true,
@@ -310,6 +317,9 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     }
 
     KovaPtr link = ctx.kova;
+    if (!external && options.virt && options.chip == "auto" && !ctx.is_help) {
+        log::side_note(default_virtual_chip_note());
+    }
     SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
         const KovaOptions wanted{

@@ -105,6 +105,10 @@ void note(std::string_view text) {
     }
 }
 
+void side_note(std::string_view text) {
+    write_message("\033[33m", text);
+}
+
 void error(std::string_view text) {
     write_message("\033[31m", text);
 }

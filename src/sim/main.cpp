@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "sim/man_page.h"
 #include "sim/pty_server.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_chip.h"
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
                    "nothing for this long (the frame it is part of is cut). May be repeated.");
     app.add_option("--stats", o.stats_file, "Write what was seen on the line here at the end.");
     app.add_option("--link", o.link, "Also reach the terminal through this symbolic link.");
+    // The build writes the manual page with the hidden word --_generate-man.
+    if (argc == 2 && std::string(argv[1]) == "--_generate-man") {
+        std::cout << orvex::sim::man_page(app);
+        return 0;
+    }
     try {
         app.parse(argc, argv);
         for (const std::string& text : request_stalls)
@@ -115,7 +121,8 @@ int main(int argc, char** argv) {
         for (const std::string& text : byte_stalls)
             o.stalls.push_back(parse_stall(orvex::sim::SimOptions::Stall::At::byte, text));
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        // --help ends here with 0; a wrong option or value is a usage error, 2 as in orvex.
+        return app.exit(error) == 0 ? 0 : 2;
     }
 
     try {

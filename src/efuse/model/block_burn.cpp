@@ -25,7 +25,7 @@ void write_program_registers(KovaEfusesBase& set, const EfuseBlockBase& block,
     for (auto word : words) {
         if (set.debug) {
             log::print_text("Addr " + text::right(text::hex(addr), 10) +
-                            ", data=" + text::right(text::hex(word), 10));
+                            ", data=" + text::right(block.masked_word(text::hex(word)), 10));
         }
         set.write_reg(addr, word);
         addr += 4;
