@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ops/write_claims.h"
+
 // The description of one command of the command line: its positional parameters, its options,
 // its help texts and the action that runs it. Commands are registered on the group by the chip's
 // command set; the chained command line parses each command's words against this description.
@@ -68,6 +70,9 @@ struct CommandSpec {
     std::vector<Positional> positionals{};
     std::vector<OptionSpec> options{};
     std::function<void(ParsedCommand& parsed)> run{};
+    // The bits a burn command would write, from its parsed words; none when absent. Two commands
+    // of a line that would write some of the same bits are refused before either runs.
+    std::function<std::vector<WriteClaim>(const ParsedCommand& parsed)> claims{};
 
     // What the command list of the group shows.
     std::string shown_short_help() const;

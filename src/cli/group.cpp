@@ -9,6 +9,7 @@
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
+#include "cli/write_conflicts.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -469,6 +470,7 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         }
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }
+    refuse_commands_writing_same_bits(parsed, {groups.begin() + 1, groups.end()});
     for (ParsedCommand& command : parsed) {
         log::status("");
         log::status("=== Run \"" + command.spec->name + "\" command ===");

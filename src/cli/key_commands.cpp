@@ -153,6 +153,10 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
     spec.positionals.push_back(
         key_groups(blocks, cli::name_list(purposes), max_groups(traits, *blocks), required));
     key_options(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
+        const KeyGroups& groups = groups_of(parsed);
+        return key_claims(commands.efuse_set("burn-key"), traits, groups.blocks, groups.purposes);
+    };
     spec.run = [&commands, digest](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
         const std::vector<sign::KeyFile> files = read_key_files(groups.keyfiles);
@@ -175,6 +179,9 @@ CommandSpec one_file_burn_key_digest(BaseCommands& commands, const KeyCommandsTr
                      .short_help = std::string(traits.digest_short_help)};
     spec.positionals.push_back(one_key_file());
     key_options(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand&) {
+        return one_digest_claims(commands.efuse_set("burn-key-digest"), traits);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.burn_key_digest(key_file_of(parsed), parsed.flag("no_write_protect"),
                                  parsed.flag("no_read_protect"), show_sensitive_info(parsed));
@@ -199,6 +206,9 @@ CommandSpec classic_burn_key(BaseCommands& commands, const KeyCommandsTraits& tr
         "once the key is flashed it cannot be read back or changed."));
     add_force_write_always(spec);
     add_show_sensitive_info_option(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
+        return key_claims(commands.efuse_set("burn-key"), traits, groups_of(parsed).blocks, {});
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
         commands.burn_key(groups.blocks, read_key_files(groups.keyfiles),
@@ -217,6 +227,9 @@ CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTra
         "once the key is flashed it cannot be changed."));
     add_force_write_always(spec);
     add_show_sensitive_info_option(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand&) {
+        return one_digest_claims(commands.efuse_set("burn-key-digest"), traits);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         // Reading the run's flag gives the note when keys stay hidden; the option's own value
         // already holds --debug and earlier commands.
