@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/library_on_demand.h"
 #include "provision/database.h"
+#include "provision/store_library.h"
 
 // libpq is loaded the first time a run opens a PostgreSQL store: it brings OpenSSL, Kerberos and
 // LDAP with it, which no other run should pay for.
@@ -29,12 +29,11 @@ struct Libpq {
 
 const Libpq& libpq() {
     static const Libpq loaded = [] {
-        void* library =
-            load_library_on_demand(ORVEX_LIBPQ_SONAME, "A PostgreSQL record store",
-                                   "PostgreSQL's client library (Debian package libpq5)");
+        void* library = load_store_library(ORVEX_LIBPQ_SONAME,
+                                           "PostgreSQL's client library (Debian package libpq5)");
         Libpq lib{};
 #define ORVEX_RESOLVE(name) \
-    resolve_library_function(library, ORVEX_LIBPQ_SONAME, "PQ" #name, lib.name)
+    resolve_store_function(library, ORVEX_LIBPQ_SONAME, "PQ" #name, lib.name)
         ORVEX_RESOLVE(connectdbParams);
         ORVEX_RESOLVE(status);
         ORVEX_RESOLVE(errorMessage);

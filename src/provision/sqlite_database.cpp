@@ -1,7 +1,7 @@
 #include <sqlite3.h>
 
-#include "core/library_on_demand.h"
 #include "provision/database.h"
+#include "provision/store_library.h"
 
 // SQLite is loaded the first time a run opens a record store: no other run pays for it.
 namespace orvex::provision {
@@ -27,11 +27,11 @@ struct Sqlite {
 
 const Sqlite& sqlite() {
     static const Sqlite loaded = [] {
-        void* library = load_library_on_demand(ORVEX_LIBSQLITE_SONAME, "An SQLite record store",
-                                               "SQLite's library (Debian package libsqlite3-0)");
+        void* library = load_store_library(ORVEX_LIBSQLITE_SONAME,
+                                           "SQLite's library (Debian package libsqlite3-0)");
         Sqlite lib{};
 #define ORVEX_RESOLVE(name) \
-    resolve_library_function(library, ORVEX_LIBSQLITE_SONAME, "sqlite3_" #name, lib.name)
+    resolve_store_function(library, ORVEX_LIBSQLITE_SONAME, "sqlite3_" #name, lib.name)
         ORVEX_RESOLVE(open_v2);
         ORVEX_RESOLVE(close_v2);
         ORVEX_RESOLVE(busy_timeout);
