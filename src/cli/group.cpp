@@ -7,6 +7,7 @@
 #include "cli/help.h"
 #include "cli/manifest_commands.h"
 #include "cli/option_types.h"
+#include "cli/records_commands.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "cli/write_conflicts.h"
@@ -168,6 +169,14 @@ bool asks_for_quiet(const std::vector<std::string>& leading) {
     }
 }
 
+// True when a command of the line burns, or may burn: check-error repairs with --recovery.
+bool may_burn(const std::vector<std::string>& command_words) {
+    return std::any_of(command_words.begin(), command_words.end(), [](const std::string& word) {
+        const std::string name = command_name(word);
+        return contains(SUPPORTED_BURN_COMMANDS, name) || name == "check-error";
+    });
+}
+
 std::string group_usage() {
     return "Usage: orvex [OPTIONS] COMMAND1 [ARGS]... [COMMAND2 [ARGS]...]...\n";
 }
@@ -300,6 +309,7 @@ std::string Group::get_help(EfuseContext& ctx) {
             text += "\n" + format_section(title, rows);
         }
     }
+    text += "\n" + format_section("Record store commands", {{"records", RECORDS_SHORT_HELP}});
     return text;
 }
 
@@ -322,9 +332,15 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     }
     SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
-        const KovaOptions wanted{
-            options.port, options.baud, options.before, options.chip,
-            ctx.is_help,  options.virt, options.debug,  options.path_efuse_file};
+        const KovaOptions wanted{.port = options.port,
+                                 .baud = options.baud,
+                                 .before = options.before,
+                                 .chip = options.chip,
+                                 .skip_connect = ctx.is_help,
+                                 .virt = options.virt,
+                                 .debug = options.debug,
+                                 .virt_efuse_file = options.path_efuse_file,
+                                 .read_only = !may_burn(ctx.used_cmds)};
         try {
             link = get_kova(wanted);
         } catch (const FatalError& error) {
@@ -409,6 +425,14 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         Group& group;
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
+
+    // The record store's commands need no chip: no port is opened, no virtual chip made.
+    if (const auto at = records_command_at(words, global_options())) {
+        const std::vector<std::string> leading(words.begin(), words.begin() + *at);
+        log::set_quiet(parse_options(global_options(), leading).flag("quiet"));
+        run_records_command({words.begin() + static_cast<long>(*at) + 1, words.end()});
+        return;
+    }
 
     // --version among the global options shows the version and ends the run, as help does. The
     // commands of the line would then not run: rather than skip them with exit code 0, such a
