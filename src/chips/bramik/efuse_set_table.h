@@ -1,6 +1,6 @@
 #pragma once
 
-#include "efuse/sets/efuse_set_traits.h"
+#include "efuse/chip_parts.h"
 
 namespace orvex::bramik {
 

@@ -1,15 +1,38 @@
 #pragma once
 
+// The parts of a chip's description that name what its eFuse set and its virtual chip are made
+// from; they stand beside ChipDescription so that the description names no layer that uses it.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "efuse/controller/controller_host.h"
-
 namespace orvex {
 
+class ControllerHost;
 class KovaEfusesBase;
+
+// What a virtual chip answers about itself; part of each chip description, which names only
+// where it differs from these defaults.
+struct EmulatedChipIdentity {
+    int major_version = 0;
+    int minor_version = 0;
+    int crystal_mhz = 40;
+    // False for a chip whose link has no security-info operation.
+    bool has_security_info = true;
+    // Definition file revision matching the emulated chip revision (a file such as "<key>_v3.0"),
+    // so that per-field protection uses the layout the eFuse set sees.
+    std::optional<std::string> definitions_revision{};
+};
+
+// How a chip's eFuse set is built.
+struct EfuseSetOptions {
+    bool skip_connect = false;  // build from the definitions alone, read nothing from the chip
+    bool debug = false;
+    bool do_not_confirm = false;
+    std::optional<std::filesystem::path> extend_efuse_table;  // the user's custom table
+};
 
 // Extra fields of early chip revisions, kept in a definition file of their own.
 struct EarlyRevisionFields {
