@@ -21,6 +21,8 @@
 namespace orvex {
 
 class EmulateEfuseControllerBase;
+// How a run uses a virtual eFuse file (efuse/emulator/efuse_file_lock.h).
+enum class EfuseFileAccess;
 class KovaEfusesBase;
 struct ChipCommandsTraits;
 
@@ -63,7 +65,7 @@ struct ChipDescription {
         std::unique_ptr<KovaEfusesBase> (*)(KovaPtr kova, const EfuseSetOptions& options,
                                             const std::optional<CustomTable>& custom_table);
     using VirtualControllerMaker = std::shared_ptr<EmulateEfuseControllerBase> (*)(
-        const std::optional<std::filesystem::path>& efuse_file, bool debug);
+        const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access);
     EfuseSetMaker make_efuses = nullptr;
     VirtualControllerMaker make_virtual_controller = nullptr;
 
