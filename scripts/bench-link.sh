@@ -7,9 +7,10 @@
 # register bytes the command must move -- 4 per distinct register read, 4 per register write --
 # at 10 bit times a byte). The last column compares the link time without the host's share with
 # the floor: what the protocol costs over the bytes it must move.
-# Usage: scripts/bench-link.sh [build dir]   (default build/dev; run it through /work/bin/slot)
+# Usage: scripts/bench-link.sh [build dir]   (default build/release; run it on a quiet machine,
+# as times under load are not the link's)
 set -euo pipefail
-build=${1:-build/dev}
+build=${1:-build/release}
 orvex=$build/bin/orvex
 sim=$build/bin/orvex-sim
 chip=sorvin

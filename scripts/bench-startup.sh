@@ -9,8 +9,8 @@
 #   defaults: build/release, 30 repetitions, a limit of 3. The build dir is configured and built
 #   as the README's commands do (RelWithDebInfo) when needed; only the program is built.
 #   The runs are timed by scripts/spawn-timer.c (compiled here with cc), which spawns them
-#   without a shell's fork. Wall time is unreliable under load, CPU time less so: run it through
-#   /work/bin/slot, on a quiet machine if you can. ctest does not run it.
+#   without a shell's fork. Wall time is unreliable under load, CPU time less so: run it on a
+#   quiet machine if you can, with no build running beside it. ctest does not run it.
 #   ORVEX=<program> times that program instead of building one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
