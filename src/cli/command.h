@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ops/write_claims.h"
+
 // The description of one command of the command line: its positional parameters, its options,
 // its help texts and the action that runs it. Commands are registered on the group by the chip's
 // command set; the chained command line parses each command's words against this description.
@@ -22,10 +24,12 @@ struct ParsedCommand;
 using NameList = std::shared_ptr<const std::vector<std::string>>;
 NameList name_list(std::vector<std::string> names);
 
-// What shell completion offers for one word: names, or the names of files.
+// What shell completion offers for one word: names, names that depend on the word before it (a
+// field's named values after the field's name), or the names of files.
 struct WordCompletion {
     NameList names{};  // none when null
     bool files = false;
+    std::function<std::vector<std::string>(const std::string& previous_word)> names_after{};
 };
 
 struct Positional {
@@ -68,6 +72,9 @@ struct CommandSpec {
     std::vector<Positional> positionals{};
     std::vector<OptionSpec> options{};
     std::function<void(ParsedCommand& parsed)> run{};
+    // The bits a burn command would write, from its parsed words; none when absent. Two commands
+    // of a line that would write some of the same bits are refused before either runs.
+    std::function<std::vector<WriteClaim>(const ParsedCommand& parsed)> claims{};
 
     // What the command list of the group shows.
     std::string shown_short_help() const;

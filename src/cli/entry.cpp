@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "efuse/controller/burn_ended_connection.h"
 #include "efuse/custom_table/table_errors.h"
+#include "efuse/emulator/efuse_file_lock.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/version.h"
 #include "orvex/orvex.h"
@@ -98,6 +99,7 @@ extern "C" void on_interrupt(int) {
     static const char message[] = "KeyboardInterrupt: Run cancelled by user.\n";
     const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     (void)written;
+    EfuseFileLock::release_all_before_exit();
     _exit(2);
 }
 

@@ -7,14 +7,15 @@
 #include "cli/help.h"
 #include "cli/manifest_commands.h"
 #include "cli/option_types.h"
+#include "cli/records_commands.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
+#include "cli/write_conflicts.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
-#include "link/protocol/client.h"
 #include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
@@ -35,7 +36,7 @@ std::string default_virtual_chip_note() {
            " by default. Specify the --chip option to use another chip.";
 }
 
-// Added to the error when the chip cannot be reached or stops answering.
+// Added to the error when the serial port cannot be opened or the chip on it does not answer.
 const char* const kPortHint = "\nPlease make sure you specified the right port with --port.";
 
 const char* const kMigrationGuide = "docs/architecture.md, section \"Library use\"";
@@ -166,6 +167,14 @@ bool asks_for_quiet(const std::vector<std::string>& leading) {
     } catch (const UsageError&) {
         return contains(words, "-q") || contains(words, "--quiet");
     }
+}
+
+// True when a command of the line burns, or may burn: check-error repairs with --recovery.
+bool may_burn(const std::vector<std::string>& command_words) {
+    return std::any_of(command_words.begin(), command_words.end(), [](const std::string& word) {
+        const std::string name = command_name(word);
+        return contains(SUPPORTED_BURN_COMMANDS, name) || name == "check-error";
+    });
 }
 
 std::string group_usage() {
@@ -300,6 +309,7 @@ std::string Group::get_help(EfuseContext& ctx) {
             text += "\n" + format_section(title, rows);
         }
     }
+    text += "\n" + format_section("Record store commands", {{"records", RECORDS_SHORT_HELP}});
     return text;
 }
 
@@ -322,12 +332,21 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     }
     SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
-        const KovaOptions wanted{
-            options.port, options.baud, options.before, options.chip,
-            ctx.is_help,  options.virt, options.debug,  options.path_efuse_file};
+        const KovaOptions wanted{.port = options.port,
+                                 .baud = options.baud,
+                                 .before = options.before,
+                                 .chip = options.chip,
+                                 .skip_connect = ctx.is_help,
+                                 .virt = options.virt,
+                                 .debug = options.debug,
+                                 .virt_efuse_file = options.path_efuse_file,
+                                 .read_only = !may_burn(ctx.used_cmds)};
         try {
             link = get_kova(wanted);
         } catch (const FatalError& error) {
+            // Only a serial port being opened and synchronised may be the wrong one.
+            const bool opened_a_port = !options.virt && !ctx.is_help;
+            if (!opened_a_port) throw;
             throw FatalError(std::string(error.what()) + kPortHint);
         }
     }
@@ -407,6 +426,14 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
 
+    // The record store's commands need no chip: no port is opened, no virtual chip made.
+    if (const auto at = records_command_at(words, global_options())) {
+        const std::vector<std::string> leading(words.begin(), words.begin() + *at);
+        log::set_quiet(parse_options(global_options(), leading).flag("quiet"));
+        run_records_command({words.begin() + static_cast<long>(*at) + 1, words.end()});
+        return;
+    }
+
     // --version among the global options shows the version and ends the run, as help does. The
     // commands of the line would then not run: rather than skip them with exit code 0, such a
     // line is refused.
@@ -444,12 +471,9 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ctx.args.insert(ctx.args.end(), group_words.begin(), group_words.end());
     }
 
-    try {
-        run_line(ctx, groups);
-    } catch (const protocol::ChipNotAnswering& error) {
-        // The chip went quiet after connecting: the same advice as for a failed connection.
-        throw FatalError(std::string(error.what()) + kPortHint);
-    }
+    // A chip that goes quiet after it answered on this port (in the middle of a burn, say) was
+    // on the right port: its error gets no advice about --port.
+    run_line(ctx, groups);
 }
 
 void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
@@ -469,6 +493,7 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         }
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }
+    refuse_commands_writing_same_bits(parsed, {groups.begin() + 1, groups.end()});
     for (ParsedCommand& command : parsed) {
         log::status("");
         log::status("=== Run \"" + command.spec->name + "\" command ===");

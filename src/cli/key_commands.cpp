@@ -10,9 +10,11 @@
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
 #include "core/closest_names.h"
+#include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "sign/key_file.h"
+#include "sign/public_key_digest.h"
 
 namespace orvex {
 namespace {
@@ -48,7 +50,8 @@ std::vector<cli::WordCompletion> key_group_completion(const cli::NameList& block
 // parsed: a block and a purpose from their lists, a key file that can be read.
 // Without `purposes` (null) a group has no purpose.
 Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes,
-                      std::size_t max_groups, bool required) {
+                      std::size_t max_groups, bool required,
+                      const cli::NameList& offered_blocks = nullptr) {
     const std::string metavar = tuple_metavar(
         purposes ? "<BLOCK> <KEYFILE> <KEYPURPOSE>" : "<BLOCK> <KEYFILE>", max_groups);
     const std::string name = purposes ? "block_keyfile_keypurpose" : "block_keyfile";
@@ -80,7 +83,7 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                           }
                           parsed.values["groups"] = out;
                       },
-                      key_group_completion(blocks, purposes)};
+                      key_group_completion(offered_blocks ? offered_blocks : blocks, purposes)};
 }
 
 const KeyGroups& groups_of(const ParsedCommand& parsed) {
@@ -105,6 +108,12 @@ std::string help_text(std::string_view first, const std::vector<std::string>& bl
                       const std::vector<std::string>& purposes) {
     return std::string(first) + "\n\nBlock is one of: [" + joined(blocks) +
            "]\n\nKey purpose is one of: [" + joined(purposes) + "]";
+}
+
+// The chip's first paragraph of burn-key-digest's help, then which keys the digest takes, which
+// the chip's own text does not tell in full.
+std::string digest_help(const KeyCommandsTraits& traits) {
+    return std::string(traits.digest_help) + " " + sign::digest_key_forms();
 }
 
 void key_options(CommandSpec& spec) {
@@ -137,22 +146,29 @@ sign::KeyFile key_file_of(const ParsedCommand& parsed) {
     return sign::read_key_file(std::any_cast<const std::string&>(parsed.values.at("keyfile")));
 }
 
-// burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose.
+// burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose;
+// completion offers the `offered_blocks`.
 CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& traits,
-                              const cli::NameList& blocks, bool digest) {
+                              const cli::NameList& blocks, bool digest,
+                              const cli::NameList& offered_blocks) {
     // burn-key-digest accepts only digest purposes, so its help lists only them.
     const std::vector<std::string>& purposes =
         digest ? traits.purposes->DIGEST_KEY_PURPOSES() : traits.purposes->KEY_PURPOSES_NAME();
     CommandSpec spec{
         .name = digest ? "burn-key-digest" : "burn-key",
-        .help = help_text(digest ? traits.digest_help : traits.burn_key_help, *blocks, purposes),
+        .help = help_text(digest ? digest_help(traits) : std::string(traits.burn_key_help), *blocks,
+                          purposes),
         .short_help = std::string(digest ? traits.digest_short_help : traits.burn_key_short_help)};
     // The half-block chip's burn-key groups are optional; a line without any is refused when it
     // runs.
     const bool required = digest || traits.form != KeyBurnForm::half_block;
-    spec.positionals.push_back(
-        key_groups(blocks, cli::name_list(purposes), max_groups(traits, *blocks), required));
+    spec.positionals.push_back(key_groups(blocks, cli::name_list(purposes),
+                                          max_groups(traits, *blocks), required, offered_blocks));
     key_options(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
+        const KeyGroups& groups = groups_of(parsed);
+        return key_claims(commands.efuse_set("burn-key"), traits, groups.blocks, groups.purposes);
+    };
     spec.run = [&commands, digest](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
         const std::vector<sign::KeyFile> files = read_key_files(groups.keyfiles);
@@ -171,10 +187,13 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
 
 CommandSpec one_file_burn_key_digest(BaseCommands& commands, const KeyCommandsTraits& traits) {
     CommandSpec spec{.name = "burn-key-digest",
-                     .help = std::string(traits.digest_help),
+                     .help = digest_help(traits),
                      .short_help = std::string(traits.digest_short_help)};
     spec.positionals.push_back(one_key_file());
     key_options(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand&) {
+        return one_digest_claims(commands.efuse_set("burn-key-digest"), traits);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.burn_key_digest(key_file_of(parsed), parsed.flag("no_write_protect"),
                                  parsed.flag("no_read_protect"), show_sensitive_info(parsed));
@@ -199,6 +218,9 @@ CommandSpec classic_burn_key(BaseCommands& commands, const KeyCommandsTraits& tr
         "once the key is flashed it cannot be read back or changed."));
     add_force_write_always(spec);
     add_show_sensitive_info_option(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
+        return key_claims(commands.efuse_set("burn-key"), traits, groups_of(parsed).blocks, {});
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
         commands.burn_key(groups.blocks, read_key_files(groups.keyfiles),
@@ -209,7 +231,7 @@ CommandSpec classic_burn_key(BaseCommands& commands, const KeyCommandsTraits& tr
 
 CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTraits& traits) {
     CommandSpec spec{.name = "burn-key-digest",
-                     .help = std::string(traits.digest_help),
+                     .help = digest_help(traits),
                      .short_help = std::string(traits.digest_short_help)};
     spec.positionals.push_back(one_key_file());
     spec.options.push_back(no_protect_key(
@@ -217,6 +239,9 @@ CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTra
         "once the key is flashed it cannot be changed."));
     add_force_write_always(spec);
     add_show_sensitive_info_option(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand&) {
+        return one_digest_claims(commands.efuse_set("burn-key-digest"), traits);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         // Reading the run's flag gives the note when keys stay hidden; the option's own value
         // already holds --debug and earlier commands.
@@ -225,6 +250,19 @@ CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTra
                                  parsed.flag("show_sensitive_info"));
     };
     return spec;
+}
+
+// The names of the blocks a key goes into: those with a key-purpose field (the others are
+// refused when the key is burned).
+cli::NameList key_block_names(KovaEfusesBase& efuses) {
+    std::vector<std::string> names;
+    for (const std::string& name : efuses.BLOCKS_FOR_KEYS) {
+        const std::optional<int> id = efuses.get_index_block_by_name(name);
+        if (id && efuses.blocks.at(static_cast<std::size_t>(*id))->key_purpose_name) {
+            names.push_back(name);
+        }
+    }
+    return cli::name_list(std::move(names));
 }
 
 }  // namespace
@@ -236,16 +274,21 @@ void add_key_commands(cli::Group& group, BaseCommands& commands) {
     const cli::NameList blocks =
         cli::name_list(commands.efuse_set("add_cli_commands").BLOCKS_FOR_KEYS);
     switch (traits.form) {
-        case KeyBurnForm::key_purpose_blocks:
-            group.add_command_if_wanted(
-                "burn-key", [&] { return key_group_command(commands, traits, blocks, false); });
+        case KeyBurnForm::key_purpose_blocks: {
+            const cli::NameList key_blocks =
+                key_block_names(commands.efuse_set("add_cli_commands"));
+            group.add_command_if_wanted("burn-key", [&] {
+                return key_group_command(commands, traits, blocks, false, key_blocks);
+            });
             group.add_command_if_wanted("burn-key-digest", [&] {
-                return key_group_command(commands, traits, blocks, true);
+                return key_group_command(commands, traits, blocks, true, key_blocks);
             });
             break;
+        }
         case KeyBurnForm::half_block:
-            group.add_command_if_wanted(
-                "burn-key", [&] { return key_group_command(commands, traits, blocks, false); });
+            group.add_command_if_wanted("burn-key", [&] {
+                return key_group_command(commands, traits, blocks, false, blocks);
+            });
             group.add_command_if_wanted("burn-key-digest",
                                         [&] { return one_file_burn_key_digest(commands, traits); });
             break;

@@ -4,6 +4,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
@@ -16,6 +17,8 @@ Bytes block_bytes(const EfuseBlockBase& block) {
 }
 
 std::ofstream create(const std::filesystem::path& path) {
+    if (const std::string why = output_file_problem(path); !why.empty())
+        throw FatalError("Cannot create '" + path.string() + "': " + why);
     std::ofstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot create '" + path.string() + "'");
     return out;
@@ -63,7 +66,7 @@ void dump(KovaEfusesBase& efuses, const std::string& format,
         return;
     }
     if (format == "joint") {
-        log::print_text("Dump eFuse blocks -> " + file_name->string());
+        log::progress("Dump eFuse blocks -> " + file_name->string());
         std::ofstream out = create(*file_name);
         for (const auto& block : efuses.blocks) write_bytes(out, block_bytes(*block));
         finish(out, *file_name);
@@ -71,7 +74,7 @@ void dump(KovaEfusesBase& efuses, const std::string& format,
     }
     for (const auto& block : efuses.blocks) {
         std::filesystem::path path = block_file_name(*file_name, block->id);
-        log::print_text("Dump eFuse block" + std::to_string(block->id) + " -> " + path.string());
+        log::progress("Dump eFuse block" + std::to_string(block->id) + " -> " + path.string());
         std::ofstream out = create(path);
         write_bytes(out, block_bytes(*block));
         finish(out, path);

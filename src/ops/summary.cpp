@@ -10,11 +10,11 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/burn_staging.h"
-#include "ops/summary_json.h"
 
 namespace orvex::commands {
 namespace {
@@ -95,32 +95,31 @@ void mask_zeros(std::string& text, std::size_t from, std::size_t to) {
                  text.begin() + static_cast<std::ptrdiff_t>(to), '0', '?');
 }
 
-SummaryJsonValue json_value(const EfuseValue& value) {
+nlohmann::json json_value(const EfuseValue& value) {
     struct Visitor {
-        SummaryJsonValue operator()(std::monostate) const { return nullptr; }
-        SummaryJsonValue operator()(bool b) const { return b; }
-        SummaryJsonValue operator()(const BigInt& i) const {
+        nlohmann::json operator()(std::monostate) const { return nullptr; }
+        nlohmann::json operator()(bool b) const { return b; }
+        nlohmann::json operator()(const BigInt& i) const {
             if (i.fits_int64()) return i.to_int64();
             if (i.fits_uint64()) return i.to_uint64();
             return i.to_string();  // wider than any JSON number a reader keeps exactly
         }
-        SummaryJsonValue operator()(const Bytes& bytes) const { return value_text(bytes); }
-        SummaryJsonValue operator()(const std::string& s) const { return s; }
-        SummaryJsonValue operator()(double d) const { return d; }
-        SummaryJsonValue operator()(const BitString& bits) const { return bits.text(); }
+        nlohmann::json operator()(const Bytes& bytes) const { return value_text(bytes); }
+        nlohmann::json operator()(const std::string& s) const { return s; }
+        nlohmann::json operator()(double d) const { return d; }
+        nlohmann::json operator()(const BitString& bits) const { return bits.text(); }
     };
     return std::visit(Visitor{}, value);
 }
 
-SummaryJsonValue optional_int(const std::optional<int>& v) {
-    return v ? SummaryJsonValue(std::int64_t{*v}) : SummaryJsonValue(nullptr);
+nlohmann::json optional_int(const std::optional<int>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
 }
 
-SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
-                            const std::string& shown_value) {
+nlohmann::json json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
+                          const std::string& shown_value) {
     const bool readable = field.is_readable();
     return {
-        // In name order, as the text lists them.
         {"bit_len", std::int64_t{field.bit_len}},
         {"block", std::int64_t{field.block}},
         {"category", field.category},
@@ -129,7 +128,7 @@ SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
         {"name", field.name},
         {"pos", optional_int(field.pos)},
         {"readable", readable},
-        {"value", readable ? json_value(meaning) : SummaryJsonValue(shown_value)},
+        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
         {"word", optional_int(field.word)},
         {"writeable", field.is_writeable()},
     };
@@ -149,6 +148,8 @@ std::vector<std::string> ordered_categories(const KovaEfusesBase& efuses) {
 }
 
 std::ofstream open_output(const std::filesystem::path& file) {
+    if (const std::string why = output_file_problem(file); !why.empty())
+        throw FatalError("Cannot open '" + file.string() + "' for writing: " + why);
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot open '" + file.string() + "' for writing");
     return out;
@@ -207,12 +208,12 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
 
     std::ofstream file_out;
     if (file) {
-        log::print("Saving eFuse values to", file->string());
+        log::progress("Saving eFuse values to " + file->string());
         file_out = open_output(*file);
     }
 
     std::vector<std::string> lines;
-    std::map<std::string, SummaryJsonEntry> document;
+    nlohmann::json document = nlohmann::json::object();
     if (as_table) {
         lines.push_back(row(kHeadingColumn, "EFUSE_NAME (Block)", "Description", "",
                             "[Meaningful Value]", "[Readable/Writeable]", "(Hex Value)"));
@@ -260,16 +261,17 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (as_json) {
         std::string text;
         try {
-            text = summary_json_text(document);
+            // Members sorted by name, text escaped to ASCII, four spaces of indent.
+            text = document.dump(4, ' ', true);
         } catch (const nlohmann::json::exception& e) {
             throw FatalError(e.what());
         }
         if (file) {
             file_out << text;
+            log::progress("");
         } else {
-            log::print_text(text, "");
+            log::print_text(text);
         }
-        log::print_text("");
         return;
     }
     for (const auto& line : lines) {
@@ -282,7 +284,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (file) {
         file_out.close();
         if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
-        log::print_text("Done");
+        log::progress("Done");
     }
 }
 

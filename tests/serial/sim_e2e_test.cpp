@@ -224,7 +224,8 @@ TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("stopped answering"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(kPortHint), std::string::npos) << run.err;
+    // It answered on this port before: no advice about --port.
+    EXPECT_EQ(run.err.find(kPortHint), std::string::npos) << run.err;
     sim.stop();
     EXPECT_EQ(read_file(dir / "sim.bin"), before);
 }

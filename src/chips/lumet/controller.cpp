@@ -5,6 +5,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/controller/controller_messages.h"
+#include "link/register_batch.h"
 
 namespace orvex {
 namespace {
@@ -54,7 +55,7 @@ void LumetController::efuse_controller_setup() {
     clock_settings();
 }
 
-bool LumetController::write_efuses(int /*block*/) {
+void LumetController::program(int /*block*/) {
     const ClkSettings& clk = clock_settings();
     kova().update_reg(regs_.EFUSE_DAC_CONF_REG, regs_.EFUSE_DAC_CLK_DIV_MASK, clk.dac_clk_div);
     kova().update_reg(regs_.EFUSE_CLK_REG, regs_.EFUSE_CLK_SEL0_MASK, clk.sel0);
@@ -62,8 +63,6 @@ bool LumetController::write_efuses(int /*block*/) {
 
     kova().write_reg(regs_.EFUSE_REG_CONF, regs_.EFUSE_CONF_WRITE);
     kova().write_reg(regs_.EFUSE_REG_CMD, regs_.EFUSE_CMD_WRITE);
-    efuse_read();
-    return get_coding_scheme_warnings(true);
 }
 
 void LumetController::efuse_read() {
@@ -75,6 +74,13 @@ void LumetController::efuse_read() {
 
 void LumetController::wait_efuse_idle() {
     const std::uint32_t cmd_reg = regs_.EFUSE_REG_CMD;
+    if (RegisterBatch* batch = register_batch(kova())) {
+        batch->queue_wait(
+            cmd_reg, 0xFFFFFFFF, 0, 1,
+            std::chrono::duration_cast<std::chrono::microseconds>(efuse_burn_timeout()),
+            std::string(TIMEOUT_MESSAGE));
+        return;
+    }
     wait_until_idle(
         clock_, efuse_burn_timeout(), [&] { return kova().read_reg(cmd_reg) == 0; },
         TIMEOUT_MESSAGE);

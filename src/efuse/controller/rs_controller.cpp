@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "efuse/controller/controller_messages.h"
 #include "efuse/controller/required_register.h"
+#include "link/register_batch.h"
 
 namespace orvex {
 namespace {
@@ -122,6 +123,13 @@ void RsController::wait_efuse_idle() {
     const std::uint32_t cmd_reg = REG(EFUSE_CMD_REG);
     const std::uint32_t cmd_bits = REG(EFUSE_PGM_CMD) | REG(EFUSE_READ_CMD);
     // A command can be picked up just after a clear read, so idle needs two clear reads in a row.
+    if (RegisterBatch* batch = register_batch(kova())) {
+        batch->queue_wait(
+            cmd_reg, cmd_bits, 0, 2,
+            std::chrono::duration_cast<std::chrono::microseconds>(efuse_burn_timeout()),
+            std::string(traits_.timeout_message));
+        return;
+    }
     wait_until_idle(
         clock_, efuse_burn_timeout(),
         [&] {
@@ -131,63 +139,39 @@ void RsController::wait_efuse_idle() {
         traits_.timeout_message);
 }
 
-bool RsController::write_efuses(int block) {
-    efuse_program(block);
-    return get_coding_scheme_warnings(true);
-}
-
-void RsController::efuse_program(int block) {
+void RsController::program(int block) {
     wait_efuse_idle();
     kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_WRITE_OP_CODE));
     kova().write_reg(REG(EFUSE_CMD_REG),
                      REG(EFUSE_PGM_CMD) | (static_cast<std::uint32_t>(block) << 2));
     wait_efuse_idle();
+}
+
+void RsController::clear_program_buffer() {
     clear_pgm_registers();
+}
+
+void RsController::efuse_program(int block) {
+    program(block);
+    clear_program_buffer();
     efuse_read();
 }
 
 void RsController::efuse_read() {
+    RegisterBatch* batch = register_batch(kova());
+    // What was gathered before (a program, say) goes first: a chip lost there is no loss at the
+    // read command.
+    if (batch != nullptr) batch->flush();
     wait_efuse_idle();
     kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_READ_OP_CODE));
     try {
         kova().write_reg(REG(EFUSE_CMD_REG), REG(EFUSE_READ_CMD), 0xFFFFFFFF, 0,
                          READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
-    } catch (const FatalError&) {
-        // A virtual controller has no connection to lose: its error (the eFuse file could not
-        // be saved) is the one to report.
-        if (!kova().is_virtual()) recover_lost_connection();
-        throw;
-    }
-}
-
-// Called while the read command's error is being handled; returns when that error must go on.
-void RsController::recover_lost_connection() {
-    const RecoveryMessages& text = *traits_.recovery;
-    const bool was_secure_download = kova().secure_download_mode();
-    try {
-        host_.reconnect();
-    } catch (const FatalError&) {
-        log::print(text.cannot_reconnect);
-        const FieldBurnState state = host_.field_burn_state("DIS_DOWNLOAD_MODE");
-        if (!state.burned && state.pending) {
-            log::print(text.burning_dis_download_mode);
-            log::print(text.dis_download_mode_enabled);
-            log::print(text.successful);
-            host_.exit_process(0);
-        }
-        throw;
-    }
-    log::print(text.reconnected);
-    if (kova().secure_download_mode() && !was_secure_download) {
-        log::print(text.secure_download_enabled);
-        const FieldBurnState state = host_.field_burn_state("ENABLE_SECURITY_DOWNLOAD");
-        if (!state.burned && state.pending) {
-            log::print(text.cannot_continue_in_secure_download);
-            log::print(text.enable_security_download_enabled);
-            log::print(text.successful);
-            host_.exit_process(0);
-        }
+        // The error report that follows every read comes back with the read command.
+        if (batch != nullptr) batch->flush(error_registers());
+    } catch (const FatalError& error) {
+        throw ReadCommandFailed(std::current_exception(), error.what());
     }
 }
 
