@@ -278,7 +278,7 @@ std::string Group::get_help(EfuseContext& ctx) {
             text += "\n" + format_section(title, rows);
         }
     }
-    return text;
+    return text + "\n" + format_section("Exit status", exit_status_rows());
 }
 
 void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {

@@ -56,6 +56,14 @@ std::string option_term(const OptionSpec& option) {
     return term;
 }
 
+std::string exit_status_entries() {
+    std::string out;
+    for (const auto& [code, meaning] : exit_status_rows()) {
+        out += ".TP\n.B " + code + "\n" + roff_text(meaning) + "\n";
+    }
+    return out;
+}
+
 std::string option_entries(const std::vector<OptionSpec>& options) {
     std::string out;
     for (const OptionSpec& option : options) {
@@ -177,9 +185,8 @@ std::string man_page() {
            "The folder of the eFuse definition files, instead of ../share/orvex/efuse_defs "
            "beside the program.\n"
            ".TP\n.B NO_COLOR\nWhen set, no colour is used (colour is used only on a terminal).\n"
-           ".SH EXIT STATUS\n"
-           "0 on success, after help, and when a burn is declined or a dry run stops before it; "
-           "2 on any error (usage errors included).\n"
+           ".SH EXIT STATUS\n" +
+           exit_status_entries() +
            ".SH EXAMPLES\n"
            ".nf\n"
            "orvex \\-\\-chip \\fICHIP\\fR \\-\\-virt summary\n"

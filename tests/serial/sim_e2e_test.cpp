@@ -210,6 +210,8 @@ TEST(SerialLink, BurnsThatEndTheConnection) {
         << run.out;
 }
 
+// The chip stops answering inside the burn of BLOCK0: the run cannot read it back, so it cannot
+// know whether the block was burned, says what it sent and exits 3.
 TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
     ScratchDir dir;
     SimProcess sim("sorvin",
@@ -220,9 +222,12 @@ TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
     const ProgramRun run = run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(),
                                            "--do-not-confirm", "burn-efuse", "DIS_ICACHE", "1"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.code, 3);
     EXPECT_NE(run.err.find("stopped answering"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(kPortHint), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("What was sent to the chip, which could not be read back to verify "
+                           "it:\n  BLOCK0           burned but not verified\n"),
+              std::string::npos)
+        << run.err;
     sim.stop();
     EXPECT_EQ(read_file(dir / "sim.bin"), before);
 }

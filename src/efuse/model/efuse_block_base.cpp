@@ -4,6 +4,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/run_state.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
@@ -234,6 +235,7 @@ void EfuseBlockBase::burn_words(const std::vector<std::uint32_t>& words) {
 
 void EfuseBlockBase::burn() {
     if (write_bits.none()) return;
+    run_state::note_burn_began();
     BitString before = read_bits;
     print_block(write_bits, "to_write");
     burn_words(apply_coding_scheme());
