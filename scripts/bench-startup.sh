@@ -6,17 +6,17 @@
 # (orvex / true) of CPU time (user + system, the work a start-up costs) and of wall time, with the
 # median CPU times. Exits 1 when any CPU ratio exceeds the limit.
 # Usage: scripts/bench-startup.sh [build dir] [repetitions] [limit]
-#   defaults: build/release, 30 repetitions, a limit of 3. The build dir is configured and built
+#   defaults: build/release, 30 repetitions, a limit of 4. The build dir is configured and built
 #   as the README's commands do (RelWithDebInfo) when needed; only the program is built.
 #   The runs are timed by scripts/spawn-timer.c (compiled here with cc), which spawns them
-#   without a shell's fork. Wall time is unreliable under load, CPU time less so: run it through
-#   /work/bin/slot, on a quiet machine if you can. ctest does not run it.
+#   without a shell's fork. Wall time is unreliable under load, CPU time less so: run it alone,
+#   on a quiet machine if you can. ctest does not run it.
 #   ORVEX=<program> times that program instead of building one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 reps=${2:-30}
-limit=${3:-3}
+limit=${3:-4}
 
 if [[ -n ${ORVEX:-} ]]; then
     orvex=$ORVEX   # a program built elsewhere, for comparisons

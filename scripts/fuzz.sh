@@ -20,8 +20,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
     -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF >/dev/null
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(definition_loader dict_literal value_parsers argument_files efuse_file csv_table serial_frames
-        plain_yaml_reader)
+    targets=(definition_loader dict_literal value_parsers argument_files efuse_file csv_table serial_frames)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 

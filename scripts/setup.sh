@@ -10,8 +10,8 @@ packages=(
     clang libclang-rt-14-dev
     # the fault tests interrupt the program at chosen system calls
     strace
-    # the manual page test reads the generated page with groff
-    groff-base
+    # the manual page tests read the generated pages with groff and check them with mandoc
+    groff-base mandoc
 )
 
 missing=()

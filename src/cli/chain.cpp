@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 
 #include "cli/option_types.h"
 #include "cli/usage_error.h"
@@ -25,86 +23,10 @@ std::string join(const std::vector<std::string>& words, const std::string& separ
     return text;
 }
 
-// Whether the value passes the option's choices and check.
-bool accepts(const OptionSpec& option, const std::string& value) {
-    if (!option.choices.empty() && !choice_problem(option.choices, value).empty()) return false;
-    return !option.check || option.check(value).empty();
-}
-
-// The option a word names exactly, with the value the word gives a flag ("true", or "false" for
-// its negation); nothing when the word names no option of the command.
-std::optional<std::pair<std::size_t, const char*>> named_option(const CommandSpec& spec,
-                                                                const std::string& word) {
-    for (std::size_t index = 0; index < spec.options.size(); ++index) {
-        const OptionSpec& option = spec.options[index];
-        if (contains(option.names, word)) {
-            return std::pair{index, option.is_flag ? "true" : nullptr};
-        }
-        if (option.is_flag && !option.negation.empty() && word == option.negation) {
-            return std::pair{index, "false"};
-        }
-    }
-    return std::nullopt;
-}
-
-// Parses the words of the usual line without CLI11, whose set-up of its option objects costs a
-// start-up more than all the rest of the parsing: every option word is a whole name of the
-// command, given once, a value is the next word and does not start with '-', no word is "--" or
-// empty, no environment variable stands in for an option left out, and every value is accepted.
-// Returns nothing for any other line, which CLI11 parses (and reports, with its own messages).
-std::optional<ParsedCommand> parse_usual_words(const CommandSpec& spec,
-                                               const std::vector<std::string>& words,
-                                               std::vector<std::string>& positional_words) {
-    const auto is_plain = [](const std::string& word) { return !word.empty() && word[0] != '-'; };
-    std::vector<std::optional<std::string>> given(spec.options.size());
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (is_plain(words[i])) {
-            values.push_back(words[i]);
-            continue;
-        }
-        const auto named = named_option(spec, words[i]);
-        if (!named || given[named->first]) return std::nullopt;
-        const auto& [index, flag_value] = *named;
-        if (flag_value != nullptr) {
-            given[index] = flag_value;
-            continue;
-        }
-        if (i + 1 == words.size() || !is_plain(words[i + 1]) ||
-            !accepts(spec.options[index], words[i + 1])) {
-            return std::nullopt;
-        }
-        given[index] = words[++i];
-    }
-
-    ParsedCommand parsed;
-    parsed.spec = &spec;
-    for (std::size_t index = 0; index < spec.options.size(); ++index) {
-        const OptionSpec& option = spec.options[index];
-        if (!given[index] && !option.envvar.empty() &&
-            std::getenv(option.envvar.c_str()) != nullptr) {
-            return std::nullopt;
-        }
-        if (given[index]) {
-            parsed.options[option.dest] = *given[index];
-        } else if (option.is_flag) {
-            parsed.options[option.dest] = option.default_value == "true" ? "true" : "false";
-        } else if (option.default_value) {
-            parsed.options[option.dest] = *option.default_value;
-        }
-    }
-    positional_words = std::move(values);
-    return parsed;
-}
-
-// Parses the words with the command's options (the usual line directly, any other with CLI11);
-// every word that is no option (and every word after "--") is collected as a positional value, in
-// order.
+// Parses the words with the command's options through CLI11; every word that is no option (and
+// every word after "--") is collected as a positional value, in order.
 ParsedCommand parse_words(const CommandSpec& spec, const std::vector<std::string>& words,
                           std::vector<std::string>& positional_words) {
-    if (std::optional<ParsedCommand> parsed = parse_usual_words(spec, words, positional_words)) {
-        return std::move(*parsed);
-    }
     CLI::App app{"", spec.name};
     app.set_help_flag();
     app.allow_extras(false);

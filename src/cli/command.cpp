@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <regex>
 
 #include "core/fatal_error.h"
 #include "efuse/model/integer_value.h"
@@ -74,6 +76,25 @@ std::string check_baud_rate(const std::string& value) {
         return "'" + value + "' is not a valid baud rate (a positive whole number).";
     }
     return {};
+}
+
+std::optional<std::chrono::milliseconds> seconds_of(const std::string& value) {
+    // Whole or decimal seconds, up to a day; thousandths at most.
+    static const std::regex form(R"(([0-9]{1,5})(\.([0-9]{1,3}))?)");
+    std::smatch parts;
+    if (!std::regex_match(value, parts, form)) return std::nullopt;
+    std::string fraction = parts[3].str();
+    fraction.resize(3, '0');
+    const long long ms = std::stoll(parts[1].str()) * 1000 + std::stoll(fraction);
+    if (ms <= 0 || ms > 86'400'000) return std::nullopt;
+    return std::chrono::milliseconds(ms);
+}
+
+std::string check_seconds(const std::string& value) {
+    return seconds_of(value) ? std::string()
+                             : "'" + value +
+                                   "' is not a valid time (seconds above 0, at most a day, e.g. "
+                                   "10 or 2.5).";
 }
 
 std::string check_writable_file(const std::string& value) {

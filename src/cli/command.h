@@ -1,12 +1,15 @@
 #pragma once
 
 #include <any>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ops/write_claims.h"
 
 // The description of one command of the command line: its positional parameters, its options,
 // its help texts and the action that runs it. Commands are registered on the group by the chip's
@@ -67,6 +70,9 @@ struct CommandSpec {
     std::vector<Positional> positionals{};
     std::vector<OptionSpec> options{};
     std::function<void(ParsedCommand& parsed)> run{};
+    // The bits a burn command would write, from its parsed words; none when absent. Two commands
+    // of a line that would write some of the same bits are refused before either runs.
+    std::function<std::vector<WriteClaim>(const ParsedCommand& parsed)> claims{};
 
     // What the command list of the group shows.
     std::string shown_short_help() const;
@@ -96,6 +102,9 @@ std::string check_integer(const std::string& value);
 long long integer_value(const std::string& value);
 // A baud rate: a positive integer that fits an int.
 std::string check_baud_rate(const std::string& value);
+// A time in seconds, whole or decimal (thousandths at most), above 0 and at most a day.
+std::string check_seconds(const std::string& value);
+std::optional<std::chrono::milliseconds> seconds_of(const std::string& value);
 // A path that may be created or overwritten: not a directory, in a writable directory.
 std::string check_writable_file(const std::string& value);
 // An existing file that can be opened for reading.

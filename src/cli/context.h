@@ -24,7 +24,7 @@ struct EfuseContext {
     BaseCommands* commands = nullptr;
     KovaEfusesBase* efuses = nullptr;
     bool do_not_confirm = false;
-    bool show_sensitive_info_entry = false;  // turned on by --show-sensitive-info or --debug
+    bool show_sensitive_info_entry = false;  // turned on by --show-sensitive-info alone
 
     // True when secret values may be shown; says so each time they will be hidden.
     bool show_sensitive_info() const;

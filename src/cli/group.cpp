@@ -1,6 +1,7 @@
 #include "cli/group.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "cli/chain.h"
 #include "cli/help.h"
@@ -8,12 +9,14 @@
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
+#include "cli/write_conflicts.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
 #include "link/protocol/client.h"
+#include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
 #include "ops/registry.h"
@@ -25,6 +28,12 @@ namespace {
 std::string auto_chip_note() {
     return "Chip not specified, showing commands for " + find_chip(DEFAULT_CHIP)->display_name +
            " by default. Specify the --chip option to get chip-specific help.";
+}
+
+// Shown when a virtual chip is used without naming a chip.
+std::string default_virtual_chip_note() {
+    return "Chip not specified, using " + find_chip(DEFAULT_CHIP)->display_name +
+           " by default. Specify the --chip option to use another chip.";
 }
 
 // Added to the error when the chip cannot be reached or stops answering.
@@ -59,7 +68,7 @@ CommandSpec make_global_options() {
     CommandSpec spec;
     spec.name = "orvex";
     std::vector<OptionSpec>& o = spec.options;
-    o.reserve(12);  // the options below, each built once in place
+    o.reserve(13);  // the options below, each built once in place
     std::vector<std::string> chips = {"auto"};
     for (const std::string& key : chip_keys()) {
         chips.push_back(key);
@@ -86,6 +95,15 @@ CommandSpec make_global_options() {
                  .envvar = "TARVIC_PORT",
                  .check = serial_port_problem,
                  .takes_path = true});
+    o.push_back({.names = {"--answer-deadline"},
+                 .dest = "answer_deadline",
+                 .help = "Seconds a request to the chip may go unanswered before the chip counts "
+                         "as gone; the request is sent again meanwhile, so a USB-serial adapter "
+                         "that stalls for a shorter time loses nothing.",
+                 .metavar = "SECONDS",
+                 .default_value = "10",
+                 .show_default = true,
+                 .check = check_seconds});
     o.push_back({.names = {"--before"},
                  .dest = "before",
                  .help = "Which reset to perform before connecting to the chip.",
@@ -100,7 +118,8 @@ CommandSpec make_global_options() {
     o.push_back({.names = {"-d", "--debug"},
                  .dest = "debug",
                  .is_flag = true,
-                 .help = "Show debugging information (loglevel=DEBUG)."});
+                 .help = "Show debugging information (loglevel=DEBUG). Key bytes stay masked; only "
+                         "--show-sensitive-info shows them."});
     o.push_back({.names = {"--virt"},
                  .dest = "virt",
                  .is_flag = true,
@@ -161,6 +180,7 @@ struct Group::GlobalOptions {
     int baud = KOVA_ROM_BAUD;
     std::optional<std::string> port;
     std::string before = "default-reset";
+    std::chrono::milliseconds answer_deadline = SerialLink::answer_deadline();
     bool quiet = false;
     bool debug = false;
     bool virt = false;
@@ -177,6 +197,9 @@ struct Group::GlobalOptions {
             integer_value(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD))));
         options.port = parsed.option("port");
         options.before = parsed.option("before").value_or("default-reset");
+        if (const auto deadline = parsed.option("answer_deadline")) {
+            options.answer_deadline = seconds_of(*deadline).value_or(options.answer_deadline);
+        }
         options.quiet = parsed.flag("quiet");
         options.debug = parsed.flag("debug");
         options.virt = parsed.flag("virt");
@@ -295,6 +318,10 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     }
 
     KovaPtr link = ctx.kova;
+    if (!external && options.virt && options.chip == "auto" && !ctx.is_help) {
+        log::side_note(default_virtual_chip_note());
+    }
+    SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
         const KovaOptions wanted{
             options.port, options.baud, options.before, options.chip,
@@ -443,6 +470,7 @@ void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
         }
         parsed.push_back(parse_command(*spec, rest, &ctx));
     }
+    refuse_commands_writing_same_bits(parsed, {groups.begin() + 1, groups.end()});
     for (ParsedCommand& command : parsed) {
         log::status("");
         log::status("=== Run \"" + command.spec->name + "\" command ===");

@@ -9,6 +9,7 @@
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
+#include "core/closest_names.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "sign/key_file.h"
@@ -27,8 +28,13 @@ struct KeyGroups {
     std::vector<std::string> purposes;
 };
 
-bool one_of(const std::vector<std::string>& choices, const std::string& word) {
-    return std::find(choices.begin(), choices.end(), word) != choices.end();
+// Refuses a word that is none of `choices`, with the closest of them.
+void check_one_of(const std::string& metavar, const std::vector<std::string>& choices,
+                  const std::string& word) {
+    if (std::find(choices.begin(), choices.end(), word) != choices.end()) return;
+    const std::string hint = did_you_mean(word, choices);
+    bad_value(metavar, "'" + word + "' is not one of [" + joined(choices) + "]." +
+                           (hint.empty() ? "" : "\n" + hint));
 }
 
 std::vector<cli::WordCompletion> key_group_completion(const cli::NameList& blocks,
@@ -60,10 +66,7 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                           }
                           KeyGroups out;
                           for (const auto& group : groups) {
-                              if (!one_of(*blocks, group[0])) {
-                                  bad_value(metavar, "'" + group[0] + "' is not one of [" +
-                                                         joined(*blocks) + "].");
-                              }
+                              check_one_of(metavar, *blocks, group[0]);
                               if (const std::string problem = cli::check_readable_file(group[1]);
                                   !problem.empty()) {
                                   bad_value(metavar, problem);
@@ -71,10 +74,7 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                               out.blocks.push_back(group[0]);
                               out.keyfiles.push_back(group[1]);
                               if (purposes) {
-                                  if (!one_of(*purposes, group[2])) {
-                                      bad_value(metavar, "'" + group[2] + "' is not one of [" +
-                                                             joined(*purposes) + "].");
-                                  }
+                                  check_one_of(metavar, *purposes, group[2]);
                                   out.purposes.push_back(group[2]);
                               }
                           }
@@ -153,6 +153,10 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
     spec.positionals.push_back(
         key_groups(blocks, cli::name_list(purposes), max_groups(traits, *blocks), required));
     key_options(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
+        const KeyGroups& groups = groups_of(parsed);
+        return key_claims(commands.efuse_set("burn-key"), traits, groups.blocks, groups.purposes);
+    };
     spec.run = [&commands, digest](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
         const std::vector<sign::KeyFile> files = read_key_files(groups.keyfiles);
@@ -175,6 +179,9 @@ CommandSpec one_file_burn_key_digest(BaseCommands& commands, const KeyCommandsTr
                      .short_help = std::string(traits.digest_short_help)};
     spec.positionals.push_back(one_key_file());
     key_options(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand&) {
+        return one_digest_claims(commands.efuse_set("burn-key-digest"), traits);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.burn_key_digest(key_file_of(parsed), parsed.flag("no_write_protect"),
                                  parsed.flag("no_read_protect"), show_sensitive_info(parsed));
@@ -199,6 +206,9 @@ CommandSpec classic_burn_key(BaseCommands& commands, const KeyCommandsTraits& tr
         "once the key is flashed it cannot be read back or changed."));
     add_force_write_always(spec);
     add_show_sensitive_info_option(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
+        return key_claims(commands.efuse_set("burn-key"), traits, groups_of(parsed).blocks, {});
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
         commands.burn_key(groups.blocks, read_key_files(groups.keyfiles),
@@ -217,6 +227,9 @@ CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTra
         "once the key is flashed it cannot be changed."));
     add_force_write_always(spec);
     add_show_sensitive_info_option(spec);
+    spec.claims = [&commands, &traits](const ParsedCommand&) {
+        return one_digest_claims(commands.efuse_set("burn-key-digest"), traits);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         // Reading the run's flag gives the note when keys stay hidden; the option's own value
         // already holds --debug and earlier commands.

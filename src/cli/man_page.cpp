@@ -9,6 +9,7 @@
 #include "cli/help.h"
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
+#include "core/roff.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
 #include "ops/registry.h"
@@ -16,52 +17,18 @@
 namespace orvex::cli {
 namespace {
 
-// Text for roff: backslashes written as \e, and a line that begins with a control character
-// kept as text.
-std::string roff_text(const std::string& text) {
-    std::string out;
-    bool line_start = true;
-    for (const char c : text) {
-        if (line_start && (c == '.' || c == '\'')) out += "\\&";
-        if (c == '\\') {
-            out += "\\e";
-        } else {
-            out += c;
-        }
-        line_start = c == '\n';
-    }
-    return out;
-}
-
-// A name typed as is (command, option): bold, with real hyphens.
-std::string roff_name(const std::string& name) {
-    std::string out = "\\fB";
-    for (const char c : name) {
-        out += c == '-' ? std::string("\\-") : std::string(1, c);
-    }
-    return out + "\\fR";
-}
-
 std::string option_term(const OptionSpec& option) {
     std::string term;
     for (const std::string& name : option.names) {
-        term += (term.empty() ? "" : ", ") + roff_name(name);
+        term += (term.empty() ? "" : ", ") + roff::name(name);
     }
-    if (option.is_flag && !option.negation.empty()) term += " / " + roff_name(option.negation);
+    if (option.is_flag && !option.negation.empty()) term += " / " + roff::name(option.negation);
     if (!option.is_flag) {
         term += " \\fI" +
-                roff_text(option.choices.empty() ? option.metavar : choices_text(option.choices)) +
+                roff::text(option.choices.empty() ? option.metavar : choices_text(option.choices)) +
                 "\\fR";
     }
     return term;
-}
-
-std::string exit_status_entries() {
-    std::string out;
-    for (const auto& [code, meaning] : exit_status_rows()) {
-        out += ".TP\n.B " + code + "\n" + roff_text(meaning) + "\n";
-    }
-    return out;
 }
 
 std::string option_entries(const std::vector<OptionSpec>& options) {
@@ -71,7 +38,7 @@ std::string option_entries(const std::vector<OptionSpec>& options) {
         if (option.show_default && option.default_value)
             help += " Default: " + *option.default_value + ".";
         if (!option.envvar.empty()) help += " Environment: " + option.envvar + ".";
-        out += ".TP\n" + option_term(option) + "\n" + roff_text(help) + "\n";
+        out += ".TP\n" + option_term(option) + "\n" + roff::text(help) + "\n";
     }
     return out;
 }
@@ -135,9 +102,9 @@ std::string command_section(const std::string& title, const std::vector<std::str
         const CommandEntry& entry = it->second;
         const bool every_chip_alike = entry.forms.size() == 1 &&
                                       entry.forms.front().second.size() == SUPPORTED_CHIPS().size();
-        out += ".TP\n" + roff_name(name) + "\n" + roff_text(entry.spec.shown_short_help()) + "\n";
+        out += ".TP\n" + roff::name(name) + "\n" + roff::text(entry.spec.shown_short_help()) + "\n";
         for (const auto& [form, chips] : entry.forms) {
-            out += ".br\n" + roff_name(name) + "\\fI" + roff_text(form) + "\\fR";
+            out += ".br\n" + roff::name(name) + "\\fI" + roff::text(form) + "\\fR";
             if (!every_chip_alike) {
                 std::string list;
                 for (const std::string& chip : chips) list += (list.empty() ? "" : ", ") + chip;
@@ -151,6 +118,87 @@ std::string command_section(const std::string& title, const std::vector<std::str
     return out;
 }
 
+// The variables the options read when they are not given, from the option table.
+std::string option_environment(const std::vector<OptionSpec>& options) {
+    std::string out;
+    for (const OptionSpec& option : options) {
+        if (option.envvar.empty()) continue;
+        out += ".TP\n.B " + option.envvar + "\nThe value of " + roff::name(option.names.back()) +
+               " when the line does not give it.\n";
+    }
+    return out;
+}
+
+const char* const ARGUMENT_FILES =
+    ".SH ARGUMENT FILES\n"
+    "A word \\fB@\\fR\\fIpath\\fR on the command line is replaced by the words written in the "
+    "file \\fIpath\\fR (relative to the current directory), so that long or repeated lines can "
+    "be kept in a file. The words of a file follow shell-like rules:\n"
+    ".IP \\(bu 2\n"
+    "blanks (spaces, tabs, line breaks) separate words;\n"
+    ".IP \\(bu 2\n"
+    "\\(aq...\\(aq groups text literally, blanks and backslashes included;\n"
+    ".IP \\(bu 2\n"
+    "\"...\" groups text; inside it a backslash escapes only \" and \\e;\n"
+    ".IP \\(bu 2\n"
+    "outside quotes a backslash makes the next character literal, and a backslash at the end of "
+    "a line joins the next line;\n"
+    ".IP \\(bu 2\n"
+    "a # that begins a word starts a comment that runs to the end of the line.\n"
+    ".PP\n"
+    "Argument files do not nest: a word starting with @ inside an argument file is an error. A "
+    "file that is missing, unreadable or a directory, or that has an unterminated quote, is a "
+    "usage error (exit status 2). A lone @ and words with @ elsewhere (a@b) are kept as they "
+    "are.\n";
+
+const char* const EXIT_STATUS =
+    ".SH EXIT STATUS\n"
+    ".TP\n0\n"
+    "Done: every command ran, and a burn was confirmed and burned. Also after a dry run that "
+    "stopped before the confirmation, and after \\fB\\-\\-help\\fR and \\fB\\-\\-version\\fR.\n"
+    ".TP\n1\n"
+    "A burn was not confirmed: nothing was burned.\n"
+    ".TP\n2\n"
+    "A burn was refused, or failed before burning began, or the line was wrong (usage errors "
+    "too): nothing was burned.\n"
+    ".TP\n3\n"
+    "A burn failed after burning began: the program gives an account of what is on the chip.\n";
+
+const char* const OTHER_ENVIRONMENT =
+    ".TP\n.B ORVEX_EFUSE_DEFS\n"
+    "The folder of the eFuse definition files, used instead of the one beside the program (see "
+    "FILES).\n"
+    ".TP\n.B NO_COLOR\n"
+    "When set, no colour is used (colour is used only on a terminal).\n"
+    ".TP\n.B ORVEX_TEST_STUCK_BITS\n"
+    "For tests of the tool itself: \\fIblock\\fR:\\fIbit\\fR,... names bits of the virtual eFuse "
+    "controller that never take a burn, like defective fuses. Leave it unset.\n"
+    ".PP\n"
+    "A custom table (\\fB\\-\\-extend\\-efuse\\-table\\fR) may name variables as $\\fINAME\\fR "
+    "or ${\\fINAME\\fR}: each is replaced by its value. A reference to a variable that is not set "
+    "is kept as written, and a line that then begins with one is an error.\n";
+
+const char* const FILES =
+    ".SH FILES\n"
+    ".TP\n.I ../share/orvex/efuse_defs/\n"
+    "The eFuse definition folder, relative to the folder of the program: "
+    "\\fIprefix\\fR/share/orvex/efuse_defs after installation, "
+    "\\fIbuild\\fR/share/orvex/efuse_defs in a build tree. It holds one file per chip, "
+    "\\fIchip\\fR.yaml, read at start-up. \\fBORVEX_EFUSE_DEFS\\fR names another folder.\n";
+
+const char* const EXAMPLES_AND_SEE_ALSO =
+    ".SH EXAMPLES\n"
+    ".nf\n"
+    "orvex \\-\\-chip \\fICHIP\\fR \\-\\-virt summary\n"
+    "orvex \\-q \\-\\-chip \\fICHIP\\fR \\-\\-port /dev/ttyUSB0 summary \\-\\-format json\n"
+    "orvex \\-\\-dry\\-run \\-\\-chip \\fICHIP\\fR \\-\\-port /dev/ttyUSB0 burn\\-efuse "
+    "\\fIFIELD VALUE\\fR\n"
+    "orvex \\-\\-port /dev/ttyUSB0 @provision.txt summary\n"
+    ".fi\n"
+    ".SH SEE ALSO\n"
+    "\\fBorvex\\-sim\\fR(1), a chip on a pseudo-terminal for trying the serial path without "
+    "hardware.\n";
+
 }  // namespace
 
 std::string man_page() {
@@ -160,40 +208,30 @@ std::string man_page() {
     for (const std::string& key : chip_keys()) chips += (chips.empty() ? "" : ", ") + key;
     const auto entries = commands_of_every_chip();
 
-    return ".TH ORVEX 1 \"\" \"orvex " + version_text() + "\" \"User Commands\"\n" +
-           ".SH NAME\norvex \\- read, show and burn the eFuses of Velmora chips\n"
-           ".SH SYNOPSIS\n.B orvex\n[\\fIOPTIONS\\fR] \\fICOMMAND1\\fR [\\fIARGS\\fR]... "
-           "[\\fICOMMAND2\\fR [\\fIARGS\\fR]...]...\n"
-           ".SH DESCRIPTION\n"
-           "Utility for eFuse configuration in Velmora SoCs (" +
-           chips +
-           "). "
-           "A line holds global options, then one or more commands, each with its own "
-           "arguments and options. Read commands only show; burn commands stage values, and one "
-           "burn cycle checks them, shows them, asks for the word BURN, burns and reads back. "
-           "Two or more burn commands on a line are burned together at its end. "
-           "A burned bit can never be cleared.\n"
-           ".PP\n"
-           "The names a command takes (fields, blocks, key purposes) depend on the chip: "
-           "\\fBorvex \\-\\-chip\\fR \\fICHIP\\fR \\fICOMMAND\\fR \\fB\\-\\-help\\fR lists them.\n"
-           ".SH OPTIONS\n" +
-           option_entries(global) + ".SH COMMANDS\n" +
-           command_section("Burn commands", SUPPORTED_BURN_COMMANDS, entries) +
-           command_section("Read commands", SUPPORTED_READ_COMMANDS, entries) +
-           ".SH ENVIRONMENT\n"
-           ".TP\n.B ORVEX_EFUSE_DEFS\n"
-           "The folder of the eFuse definition files, instead of ../share/orvex/efuse_defs "
-           "beside the program.\n"
-           ".TP\n.B NO_COLOR\nWhen set, no colour is used (colour is used only on a terminal).\n"
-           ".SH EXIT STATUS\n" +
-           exit_status_entries() +
-           ".SH EXAMPLES\n"
-           ".nf\n"
-           "orvex \\-\\-chip \\fICHIP\\fR \\-\\-virt summary\n"
-           "orvex \\-q \\-\\-chip \\fICHIP\\fR \\-\\-port /dev/ttyUSB0 summary \\-\\-format json\n"
-           "orvex \\-\\-dry\\-run \\-\\-chip \\fICHIP\\fR \\-\\-port /dev/ttyUSB0 burn\\-efuse "
-           "\\fIFIELD VALUE\\fR\n"
-           ".fi\n";
+    return roff::wrap_long_lines(
+        ".TH ORVEX 1 " + release_date_text() + " \"orvex " + version_text() +
+        "\" \"User Commands\"\n" +
+        ".SH NAME\norvex \\- read, show and burn the eFuses of Velmora chips\n"
+        ".SH SYNOPSIS\n.B orvex\n[\\fIOPTIONS\\fR] \\fICOMMAND1\\fR [\\fIARGS\\fR]... "
+        "[\\fICOMMAND2\\fR [\\fIARGS\\fR]...]...\n"
+        ".SH DESCRIPTION\n"
+        "Utility for eFuse configuration in Velmora SoCs (" +
+        chips +
+        "). "
+        "A line holds global options, then one or more commands, each with its own "
+        "arguments and options. Read commands only show; burn commands stage values, and one "
+        "burn cycle checks them, shows them, asks for the word BURN, burns and reads back. "
+        "Two or more burn commands on a line are burned together at its end. "
+        "A burned bit can never be cleared.\n"
+        ".PP\n"
+        "The names a command takes (fields, blocks, key purposes) depend on the chip: "
+        "\\fBorvex \\-\\-chip\\fR \\fICHIP\\fR \\fICOMMAND\\fR \\fB\\-\\-help\\fR lists them.\n"
+        ".SH OPTIONS\n" +
+        option_entries(global) + ".SH COMMANDS\n" +
+        command_section("Burn commands", SUPPORTED_BURN_COMMANDS, entries) +
+        command_section("Read commands", SUPPORTED_READ_COMMANDS, entries) + ARGUMENT_FILES +
+        EXIT_STATUS + ".SH ENVIRONMENT\n" + option_environment(global) + OTHER_ENVIRONMENT + FILES +
+        EXAMPLES_AND_SEE_ALSO);
 }
 
 }  // namespace orvex::cli

@@ -5,8 +5,10 @@
 
 #include "cli/chain.h"
 #include "cli/command.h"
+#include "cli/context.h"
 #include "cli/group.h"
 #include "cli/param_types.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 
 namespace orvex {
@@ -45,6 +47,23 @@ CommandSpec export_config(BaseCommands& commands) {
     return spec;
 }
 
+// A manifest file must be readable. "-" is standard input, which then cannot also give the
+// confirmation: such a run must not ask for one.
+void check_manifest_source(const std::string& word, const ParsedCommand& parsed) {
+    if (word != "-") {
+        if (const std::string problem = cli::check_readable_file(word); !problem.empty()) {
+            bad_value("MANIFEST", problem);
+        }
+        return;
+    }
+    const KovaEfusesBase* efuses = parsed.ctx != nullptr ? parsed.ctx->efuses : nullptr;
+    if (efuses != nullptr && !efuses->do_not_confirm && !efuses->dry_run) {
+        bad_value("MANIFEST",
+                  "'-' reads the manifest from standard input, which then cannot give the "
+                  "confirmation: add --do-not-confirm, or --dry-run to see what would be burned.");
+    }
+}
+
 CommandSpec apply_config(BaseCommands& commands) {
     CommandSpec spec{
         .name = "apply-config",
@@ -52,7 +71,9 @@ CommandSpec apply_config(BaseCommands& commands) {
             "Burn the eFuse state a manifest describes. The whole manifest is checked first "
             "and every problem is reported with its line; then one table shows each entry's "
             "current and new value, one confirmation burns the changes (protection bits "
-            "last), and the chip is read back and compared with the manifest.",
+            "last), and the chip is read back and compared with the manifest. '-' reads the "
+            "manifest from standard input (paths in it are relative to the current folder; "
+            "give --do-not-confirm or --dry-run then).",
         .short_help = "Burn the eFuse state a manifest describes."};
     spec.positionals.push_back(
         cli::Positional{"manifest",
@@ -60,10 +81,7 @@ CommandSpec apply_config(BaseCommands& commands) {
                         false,
                         true,
                         [](const std::vector<std::string>& words, ParsedCommand& parsed) {
-                            if (const std::string problem = cli::check_readable_file(words.front());
-                                !problem.empty()) {
-                                bad_value("MANIFEST", problem);
-                            }
+                            check_manifest_source(words.front(), parsed);
                             parsed.values["manifest"] = words.front();
                         },
                         {{.files = true}}});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/closest_names.h"
+
 namespace orvex {
 
 std::string choices_text(const std::vector<std::string>& choices) {
@@ -21,7 +23,8 @@ std::string choice_problem(const std::vector<std::string>& choices, const std::s
     for (std::size_t i = 0; i < choices.size(); ++i) {
         quoted += (i == 0 ? "'" : ", '") + choices[i] + "'";
     }
-    return "'" + value + "' is not one of " + quoted + ".";
+    const std::string hint = did_you_mean(value, choices);
+    return "'" + value + "' is not one of " + quoted + "." + (hint.empty() ? "" : "\n" + hint);
 }
 
 std::string chip_problem(const std::vector<std::string>& chip_keys, const std::string& value) {

@@ -125,6 +125,13 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses, const cli
                                       .dest = "force",
                                       .is_flag = true,
                                       .help = "Suppress errors when burning eFuses."});
+    spec.claims = [&efuses](const ParsedCommand& parsed) {
+        std::vector<std::string> names;
+        for (const auto& pair : value_of<EfuseNameValuePairs>(parsed, "name_value_pairs")) {
+            names.push_back(pair.first);
+        }
+        return field_claims(efuses, names);
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.burn_efuse(value_of<EfuseNameValuePairs>(parsed, "name_value_pairs"),
                             parsed.flag("force"));
@@ -146,7 +153,7 @@ CommandSpec protect_efuse(BaseCommands& commands, const cli::NameList& names,
     return spec;
 }
 
-CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses) {
+CommandSpec burn_block_data(BaseCommands& commands, KovaEfusesBase& efuses) {
     CommandSpec spec{
         .name = "burn-block-data",
         .help =
@@ -198,6 +205,16 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
                                       .default_value = "0",
                                       .check = cli::check_integer});
     add_force_write_always(spec);
+    spec.claims = [&efuses](const ParsedCommand& parsed) {
+        std::vector<std::size_t> sizes;
+        for (const std::string& path : value_of<std::vector<std::string>>(parsed, "datafile")) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            sizes.push_back(error ? 0 : static_cast<std::size_t>(size));
+        }
+        return block_data_claims(efuses, value_of<std::vector<std::string>>(parsed, "block"), sizes,
+                                 cli::integer_value(parsed.option("offset").value_or("0")));
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         std::vector<Bytes> data;
         for (const std::string& path : value_of<std::vector<std::string>>(parsed, "datafile")) {
@@ -209,7 +226,7 @@ CommandSpec burn_block_data(BaseCommands& commands, const KovaEfusesBase& efuses
     return spec;
 }
 
-CommandSpec burn_bit(BaseCommands& commands, const KovaEfusesBase& efuses) {
+CommandSpec burn_bit(BaseCommands& commands, KovaEfusesBase& efuses) {
     CommandSpec spec{.name = "burn-bit", .help = "Burn bit in the eFuse block."};
     spec.positionals.push_back(Positional{
         "block", "BLOCK", false, true, nullptr, {{.names = cli::name_list(block_names(efuses))}}});
@@ -226,6 +243,10 @@ CommandSpec burn_bit(BaseCommands& commands, const KovaEfusesBase& efuses) {
             parsed.values["bit_number"] = bits;
         }});
     add_force_write_always(spec);
+    spec.claims = [&efuses](const ParsedCommand& parsed) {
+        return bit_claims(efuses, parsed.words("block").front(),
+                          value_of<std::vector<long long>>(parsed, "bit_number"));
+    };
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.burn_bit(parsed.words("block").front(),
                           value_of<std::vector<long long>>(parsed, "bit_number"));
@@ -320,6 +341,7 @@ CommandSpec burn_custom_mac(BaseCommands& commands, KovaEfusesBase& efuses) {
                        parsed.values["mac"] = _convert_mac_to_bytes(efuses, words.front());
                    }});
     add_force_write_always(spec);
+    spec.claims = [&efuses](const ParsedCommand&) { return field_claims(efuses, {"CUSTOM_MAC"}); };
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.burn_custom_mac(value_of<Bytes>(parsed, "mac"));
     };

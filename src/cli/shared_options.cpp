@@ -28,12 +28,18 @@ void add_show_sensitive_info_option(cli::CommandSpec& spec) {
         .names = {"--show-sensitive-info"},
         .dest = "show_sensitive_info",
         .is_flag = true,
-        .help = "Show data to be burned (may expose sensitive data). Enabled if --debug is used.",
+        .help = "Show the key bytes to be burned, and the contents of key blocks in debugging "
+                "output (exposes secret keys on the screen and in any log of the run). Only this "
+                "option shows them: --debug keeps them masked.",
         .callback = [](cli::ParsedCommand& parsed) {
             bool value = parsed.flag("show_sensitive_info");
             if (parsed.ctx != nullptr) {
-                value = value || parsed.ctx->debug || parsed.ctx->show_sensitive_info_entry;
+                // Only the option itself, here or on an earlier command of the line, shows keys.
+                value = value || parsed.ctx->show_sensitive_info_entry;
                 parsed.ctx->show_sensitive_info_entry = value;
+                if (value && parsed.ctx->efuses != nullptr) {
+                    parsed.ctx->efuses->show_sensitive_info = true;
+                }
             }
             parsed.options["show_sensitive_info"] = value ? "true" : "false";
         }});

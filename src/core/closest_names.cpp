@@ -30,6 +30,17 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return d[n][m];
 }
 
+// Shorter starts of names are no guess at what was meant.
+constexpr std::size_t kShortestStart = 3;
+
+bool starts_with(std::string_view name, std::string_view start) {
+    if (start.size() > name.size()) return false;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (folded(name[i]) != folded(start[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> closest_names(std::string_view word,
@@ -49,6 +60,15 @@ std::vector<std::string> closest_names(std::string_view word,
             found.clear();
         }
         found.push_back(name);
+    }
+    // A word that is the start of a name was likely cut short ("XTS_AES_128" for
+    // 'XTS_AES_128_KEY'), however many characters are missing.
+    if (found.empty() && word.size() >= kShortestStart) {
+        for (const std::string& name : names) {
+            if (starts_with(name, word) &&
+                std::find(found.begin(), found.end(), name) == found.end())
+                found.push_back(name);
+        }
     }
     // Many names equally near ("BLOCK99": BLOCK0, BLOCK4, ...) are no guess at what was meant.
     if (found.size() > 2) found.clear();

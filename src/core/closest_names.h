@@ -9,8 +9,8 @@
 namespace orvex {
 
 // The names nearest to `word` (fewest single-character edits, a swap of two neighbours counting
-// as one), in the order of `names`; empty when none is near enough to be meant, or when more
-// than two are equally near.
+// as one), in the order of `names`; when none is near, the names that `word` is the start of.
+// Empty when none is near enough to be meant, or when more than two are equally near.
 std::vector<std::string> closest_names(std::string_view word,
                                        const std::vector<std::string>& names);
 

@@ -105,6 +105,20 @@ void note(std::string_view text) {
     }
 }
 
+void progress(std::string_view text) {
+    if (!g_quiet) {
+        print_text(text);
+        return;
+    }
+    flush();
+    write_line(error_output(), text, "\n");
+    error_output().flush();
+}
+
+void side_note(std::string_view text) {
+    write_message("\033[33m", text);
+}
+
 void error(std::string_view text) {
     write_message("\033[31m", text);
 }

@@ -47,6 +47,12 @@ void print(const Parts&... parts) {
 // Progress a script reading the output does not want (the version line, the run banners).
 void status(std::string_view text);
 void note(std::string_view text);
+// A line about where a command put its result (a file it wrote): on standard output, but under
+// --quiet, where standard output holds only results, on the error output.
+void progress(std::string_view text);
+// A note that goes to the error output in every mode, so that what standard output holds does not
+// change with it.
+void side_note(std::string_view text);
 void error(std::string_view text);
 
 }  // namespace orvex::log

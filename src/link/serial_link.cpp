@@ -23,10 +23,30 @@ std::string revision_text(const protocol::ChipIdentity& id) {
     return "v" + std::to_string(id.major) + "." + std::to_string(id.minor);
 }
 
+std::chrono::milliseconds& answer_deadline_setting() {
+    static std::chrono::milliseconds deadline = protocol::ClientTimings{}.answer_deadline;
+    return deadline;
+}
+
+protocol::ClientTimings link_timings() {
+    protocol::ClientTimings timings;
+    timings.answer_deadline = answer_deadline_setting();
+    return timings;
+}
+
 }  // namespace
 
+void SerialLink::set_answer_deadline(std::chrono::milliseconds deadline) {
+    answer_deadline_setting() = deadline;
+}
+
+std::chrono::milliseconds SerialLink::answer_deadline() {
+    return answer_deadline_setting();
+}
+
 struct SerialLink::Connection {
-    Connection(const std::string& path, int baud) : port(path, baud), client(port, path, baud) {}
+    Connection(const std::string& path, int baud)
+        : port(path, baud), client(port, path, baud, link_timings()) {}
     SerialPort port;
     protocol::ProtocolClient client;
 };
@@ -60,10 +80,7 @@ protocol::ProtocolClient& SerialLink::client(const char* operation) {
 }
 
 bool SerialLink::sync() {
-    for (int attempt = 0; attempt < SYNCS_PER_ROUND; ++attempt) {
-        if (connection_->client.try_sync()) return true;
-    }
-    return false;
+    return connection_->client.sync(SYNCS_PER_ROUND);
 }
 
 void SerialLink::connect(const std::string& mode) {

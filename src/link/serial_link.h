@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ class SerialLink : public KOVALoader {
     std::string port_name() const override { return port_.value_or(""); }
     int baudrate() const override { return baud_; }
     int _get_pid() const override;
+
+    // How long a request may go unanswered before the chip counts as gone, for every link
+    // connected from now on (reconnects during a burn included).
+    static void set_answer_deadline(std::chrono::milliseconds deadline);
+    static std::chrono::milliseconds answer_deadline();
 
     // What went over the line so far.
     protocol::LinkCounters counters() const;

@@ -18,6 +18,7 @@
 #include "ops/key_blocks.h"
 #include "ops/manifest_reader.h"
 #include "ops/manifest_values.h"
+#include "ops/write_claims.h"
 #include "sign/key_file.h"
 
 namespace orvex {
@@ -44,13 +45,6 @@ struct Entry {
     // The field a key or the custom MAC goes into: two entries must not share its bits.
     const EfuseFieldBase* claims = nullptr;
 };
-
-bool overlap(const EfuseFieldBase& a, const EfuseFieldBase& b) {
-    if (a.block != b.block || a.is_field_calculated() || b.is_field_calculated()) return false;
-    const int a_from = 32 * *a.word + *a.pos;
-    const int b_from = 32 * *b.word + *b.pos;
-    return a_from < b_from + b.bit_len && b_from < a_from + a.bit_len;
-}
 
 // A refusal's text for a key entry: the bits a value "will be" are key bits, never shown.
 std::string without_key_bits(std::string text) {
@@ -161,14 +155,14 @@ class Applier {
         std::stable_sort(
             problems_.begin(), problems_.end(),
             [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-        log::print_text("The manifest " + path_.string() + " cannot be applied:");
+        log::print_text("The manifest " + manifest_name(path_) + " cannot be applied:");
         for (const auto& p : problems_) {
             log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
                             p.text);
         }
         throw FatalError(std::to_string(problems_.size()) + " problem" +
-                         (problems_.size() == 1 ? "" : "s") + " in the manifest " + path_.string() +
-                         "; nothing was burned.");
+                         (problems_.size() == 1 ? "" : "s") + " in the manifest " +
+                         manifest_name(path_) + "; nothing was burned.");
     }
 
     static Entry new_entry(const std::string& label, int line, const std::string& wanted) {
@@ -347,18 +341,20 @@ class Applier {
 
     // Two keys (or a key and the custom MAC) for the same bits: the second one is refused.
     void check_claims() {
-        for (std::size_t j = 0; j < entries_.size(); ++j) {
-            for (std::size_t i = 0; i < j; ++i) {
-                const Entry& a = entries_[i];
-                Entry& b = entries_[j];
-                if (a.claims == nullptr || b.claims == nullptr || !overlap(*a.claims, *b.claims))
-                    continue;
-                problems_.push_back({b.line, b.label + ": " + b.claims->name + " is written by '" +
-                                                 a.label + "' (line " + std::to_string(a.line) +
-                                                 ")"});
-                b.stage = nullptr;
-                break;
+        std::vector<std::vector<WriteClaim>> requests;
+        for (const Entry& entry : entries_) {
+            std::vector<WriteClaim>& claims = requests.emplace_back();
+            if (entry.claims == nullptr) continue;
+            if (std::optional<WriteClaim> claim = field_claim(*entry.claims)) {
+                claims.push_back(std::move(*claim));
             }
+        }
+        for (const ClaimClash& clash : find_claim_clashes(requests)) {
+            const Entry& a = entries_[clash.earlier];
+            Entry& b = entries_[clash.later];
+            problems_.push_back({b.line, b.label + ": " + b.claims->name + " is written by '" +
+                                             a.label + "' (line " + std::to_string(a.line) + ")"});
+            b.stage = nullptr;
         }
     }
 
@@ -434,7 +430,7 @@ class Applier {
         };
         std::size_t changes = 0;
         for (const Entry& e : entries_) changes += e.unchanged ? 0 : 1;
-        log::print_text("Manifest " + path_.string() + ": " + std::to_string(changes) +
+        log::print_text("Manifest " + manifest_name(path_) + ": " + std::to_string(changes) +
                         " to burn, " + std::to_string(entries_.size() - changes) + " unchanged.");
         log::print_text("  " + pad("Entry", label_width) + "  " +
                         pad("Current value", current_width) + "  New value");
@@ -467,7 +463,7 @@ class Applier {
         }
         if (!mismatches.empty()) {
             for (const auto& m : mismatches) log::print_text("  " + m);
-            throw FatalError("The chip does not match the manifest " + path_.string() + ".");
+            throw FatalError("The chip does not match the manifest " + manifest_name(path_) + ".");
         }
         log::print_text("The chip matches the manifest.");
         log::print_text("Successful.");

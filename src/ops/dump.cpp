@@ -63,7 +63,7 @@ void dump(KovaEfusesBase& efuses, const std::string& format,
         return;
     }
     if (format == "joint") {
-        log::print_text("Dump eFuse blocks -> " + file_name->string());
+        log::progress("Dump eFuse blocks -> " + file_name->string());
         std::ofstream out = create(*file_name);
         for (const auto& block : efuses.blocks) write_bytes(out, block_bytes(*block));
         finish(out, *file_name);
@@ -71,7 +71,7 @@ void dump(KovaEfusesBase& efuses, const std::string& format,
     }
     for (const auto& block : efuses.blocks) {
         std::filesystem::path path = block_file_name(*file_name, block->id);
-        log::print_text("Dump eFuse block" + std::to_string(block->id) + " -> " + path.string());
+        log::progress("Dump eFuse block" + std::to_string(block->id) + " -> " + path.string());
         std::ofstream out = create(path);
         write_bytes(out, block_bytes(*block));
         finish(out, path);

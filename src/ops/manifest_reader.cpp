@@ -117,11 +117,23 @@ class Reader {
 
 }  // namespace
 
+bool is_standard_input(const std::filesystem::path& manifest) {
+    return manifest == "-";
+}
+
+std::string manifest_name(const std::filesystem::path& manifest) {
+    return is_standard_input(manifest) ? "from standard input" : manifest.string();
+}
+
 Manifest read_manifest(const std::filesystem::path& path, std::vector<ManifestProblem>& problems) {
-    BoundedFile file = read_bounded_file(path.string(), kMaxManifestBytes, FileKinds::regular_only);
+    const bool from_input = is_standard_input(path);
+    BoundedFile file =
+        from_input ? read_bounded_file("/dev/stdin", kMaxManifestBytes, FileKinds::any)
+                   : read_bounded_file(path.string(), kMaxManifestBytes, FileKinds::regular_only);
     if (!file.ok())
-        throw FatalError("Cannot read the manifest " + path.string() + ": " + file.error);
-    const YamlNode root = parse_yaml(file.contents, path.string());
+        throw FatalError("Cannot read the manifest " + manifest_name(path) + ": " + file.error);
+    const YamlNode root = parse_yaml(file.contents, from_input ? "standard input" : path.string());
+    // path("-").parent_path() is empty: the paths inside are relative to the current folder.
     return Reader(path.parent_path(), problems).read(root);
 }
 

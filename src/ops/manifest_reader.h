@@ -41,6 +41,12 @@ struct Manifest {
     std::optional<ManifestValue> custom_mac;
 };
 
+// "-" names standard input, as it does for export-config's output; paths in such a manifest are
+// relative to the current folder.
+bool is_standard_input(const std::filesystem::path& manifest);
+// The manifest as messages name it: its path, or "from standard input".
+std::string manifest_name(const std::filesystem::path& manifest);
+
 // Reads a manifest with the project's YAML rules (no aliases, anchors, tags, lists or keys given
 // twice: any of those, or text that is not YAML, is a FatalError at its line). Every problem of
 // form (unknown or missing keys, values of the wrong kind) is added to `problems`.

@@ -14,7 +14,6 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/burn_staging.h"
-#include "ops/summary_json.h"
 
 namespace orvex::commands {
 namespace {
@@ -95,32 +94,31 @@ void mask_zeros(std::string& text, std::size_t from, std::size_t to) {
                  text.begin() + static_cast<std::ptrdiff_t>(to), '0', '?');
 }
 
-SummaryJsonValue json_value(const EfuseValue& value) {
+nlohmann::json json_value(const EfuseValue& value) {
     struct Visitor {
-        SummaryJsonValue operator()(std::monostate) const { return nullptr; }
-        SummaryJsonValue operator()(bool b) const { return b; }
-        SummaryJsonValue operator()(const BigInt& i) const {
+        nlohmann::json operator()(std::monostate) const { return nullptr; }
+        nlohmann::json operator()(bool b) const { return b; }
+        nlohmann::json operator()(const BigInt& i) const {
             if (i.fits_int64()) return i.to_int64();
             if (i.fits_uint64()) return i.to_uint64();
             return i.to_string();  // wider than any JSON number a reader keeps exactly
         }
-        SummaryJsonValue operator()(const Bytes& bytes) const { return value_text(bytes); }
-        SummaryJsonValue operator()(const std::string& s) const { return s; }
-        SummaryJsonValue operator()(double d) const { return d; }
-        SummaryJsonValue operator()(const BitString& bits) const { return bits.text(); }
+        nlohmann::json operator()(const Bytes& bytes) const { return value_text(bytes); }
+        nlohmann::json operator()(const std::string& s) const { return s; }
+        nlohmann::json operator()(double d) const { return d; }
+        nlohmann::json operator()(const BitString& bits) const { return bits.text(); }
     };
     return std::visit(Visitor{}, value);
 }
 
-SummaryJsonValue optional_int(const std::optional<int>& v) {
-    return v ? SummaryJsonValue(std::int64_t{*v}) : SummaryJsonValue(nullptr);
+nlohmann::json optional_int(const std::optional<int>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
 }
 
-SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
-                            const std::string& shown_value) {
+nlohmann::json json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
+                          const std::string& shown_value) {
     const bool readable = field.is_readable();
     return {
-        // In name order, as the text lists them.
         {"bit_len", std::int64_t{field.bit_len}},
         {"block", std::int64_t{field.block}},
         {"category", field.category},
@@ -129,7 +127,7 @@ SummaryJsonEntry json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
         {"name", field.name},
         {"pos", optional_int(field.pos)},
         {"readable", readable},
-        {"value", readable ? json_value(meaning) : SummaryJsonValue(shown_value)},
+        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
         {"word", optional_int(field.word)},
         {"writeable", field.is_writeable()},
     };
@@ -197,23 +195,22 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (value_only && efuses_to_show.size() != 1) {
         throw FatalError("The 'value_only' format can be used exactly for one eFuse.");
     }
-    // A name that matches no field is an error here: an empty answer would read as a value.
-    const std::string value_only_name =
-        value_only ? find_efuse(efuses, efuses_to_show.front()).name : std::string();
-    const bool filtering = !efuses_to_show.empty();
-    auto shown = [&](const EfuseFieldBase& field) {
-        return !filtering || std::find(efuses_to_show.begin(), efuses_to_show.end(), field.name) !=
-                                 efuses_to_show.end();
-    };
+    // A name that matches no field is an error in every form: an empty table or document would
+    // read as an answer. A field may be asked for by any of its names; it is shown by its primary
+    // name.
+    std::set<const EfuseFieldBase*> asked;
+    for (const std::string& name : efuses_to_show) asked.insert(&find_efuse(efuses, name));
+    const bool filtering = !asked.empty();
+    auto shown = [&](const EfuseFieldBase& field) { return !filtering || asked.count(&field) > 0; };
 
     std::ofstream file_out;
     if (file) {
-        log::print("Saving eFuse values to", file->string());
+        log::progress("Saving eFuse values to " + file->string());
         file_out = open_output(*file);
     }
 
     std::vector<std::string> lines;
-    std::map<std::string, SummaryJsonEntry> document;
+    nlohmann::json document = nlohmann::json::object();
     if (as_table) {
         lines.push_back(row(kHeadingColumn, "EFUSE_NAME (Block)", "Description", "",
                             "[Meaningful Value]", "[Readable/Writeable]", "(Hex Value)"));
@@ -225,7 +222,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         for (const auto& owned : efuses) {
             EfuseFieldBase& field = *owned;
             if (field.category != category) continue;
-            if (value_only ? field.name != value_only_name : !shown(field)) continue;
+            if (!shown(field)) continue;
             EfuseValue meaning = field.get_meaning();
             std::string value = masked_value_text(field, meaning);
             if (value_only) {
@@ -261,16 +258,17 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (as_json) {
         std::string text;
         try {
-            text = summary_json_text(document);
+            // Members sorted by name, text escaped to ASCII, four spaces of indent.
+            text = document.dump(4, ' ', true);
         } catch (const nlohmann::json::exception& e) {
             throw FatalError(e.what());
         }
         if (file) {
             file_out << text;
+            log::progress("");
         } else {
-            log::print_text(text, "");
+            log::print_text(text);
         }
-        log::print_text("");
         return;
     }
     for (const auto& line : lines) {
@@ -283,7 +281,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
     if (file) {
         file_out.close();
         if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
-        log::print_text("Done");
+        log::progress("Done");
     }
 }
 

@@ -15,9 +15,9 @@ class EfuseFieldBase;
 namespace commands {
 
 // Shows the fields of the set: "summary" is the table grouped by category, "value_only" the value
-// of exactly one field, "json" a JSON document. Names in `efuses_to_show` restrict the output to
-// those fields (primary names only; unknown names are ignored). Without `file` the output goes to
-// the console log.
+// of exactly one field, "json" a JSON document. Names in `efuses_to_show` (primary or alternative)
+// restrict the output to those fields; a name that matches no field is a FatalError with the
+// closest names, before anything is printed. Without `file` the output goes to the console log.
 void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_show = {},
              const std::string& format = "summary",
              const std::optional<std::filesystem::path>& file = std::nullopt);

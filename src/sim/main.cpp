@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "sim/man_page.h"
 #include "sim/pty_server.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_chip.h"
@@ -29,11 +30,37 @@ void write_stats(const std::string& path, const orvex::sim::SimStats& s) {
         << "executed " << s.executed << "\n"
         << "spoilt " << s.spoilt << "\n"
         << "lost " << s.lost << "\n"
+        << "stalls " << s.stalls << "\n"
+        << "stalled_bytes " << s.stalled_bytes << "\n"
         << "bytes_in " << s.bytes_in << "\n"
         << "bytes_out " << s.bytes_out << "\n"
         << "data_bytes " << s.data_bytes << "\n"
         << "busy_seconds " << s.busy_seconds << "\n"
         << "host_seconds " << s.host_seconds << "\n";
+}
+
+// "NUMBER:MILLISECONDS" of a --stall-at-* option.
+orvex::sim::SimOptions::Stall parse_stall(orvex::sim::SimOptions::Stall::At at,
+                                          const std::string& text) {
+    const std::size_t colon = text.find(':');
+    std::size_t used_number = 0;
+    std::size_t used_time = 0;
+    orvex::sim::SimOptions::Stall stall;
+    stall.at = at;
+    try {
+        if (colon == std::string::npos) throw std::invalid_argument(text);
+        const std::string number = text.substr(0, colon);
+        const std::string time = text.substr(colon + 1);
+        stall.number = std::stoull(number, &used_number);
+        stall.time = std::chrono::milliseconds(std::stoll(time, &used_time));
+        if (used_number != number.size() || used_time != time.size() || stall.number == 0 ||
+            stall.time.count() < 0 || number.front() == '-') {
+            throw std::invalid_argument(text);
+        }
+    } catch (const std::logic_error&) {
+        throw CLI::ValidationError("'" + text + "' is not NUMBER:MILLISECONDS (e.g. 40:2000)");
+    }
+    return stall;
 }
 
 }  // namespace
@@ -71,9 +98,32 @@ int main(int argc, char** argv) {
     app.add_option("--stop-after-writes", o.stop_after_writes,
                    "Stop answering at this register write, without doing it.")
         ->check(CLI::PositiveNumber);
+    std::vector<std::string> request_stalls;
+    std::vector<std::string> byte_stalls;
+    app.add_option("--stall-at-request", request_stalls,
+                   "NUMBER:MILLISECONDS: at this valid request frame (counting from 1), carry it "
+                   "out, then hear and say nothing for this long (its answer is lost). May be "
+                   "repeated.");
+    app.add_option("--stall-at-byte", byte_stalls,
+                   "NUMBER:MILLISECONDS: at this byte received (counting from 1), hear and say "
+                   "nothing for this long (the frame it is part of is cut). May be repeated.");
     app.add_option("--stats", o.stats_file, "Write what was seen on the line here at the end.");
     app.add_option("--link", o.link, "Also reach the terminal through this symbolic link.");
-    CLI11_PARSE(app, argc, argv);
+    // The build writes the manual page with the hidden word --_generate-man.
+    if (argc == 2 && std::string(argv[1]) == "--_generate-man") {
+        std::cout << orvex::sim::man_page(app);
+        return 0;
+    }
+    try {
+        app.parse(argc, argv);
+        for (const std::string& text : request_stalls)
+            o.stalls.push_back(parse_stall(orvex::sim::SimOptions::Stall::At::request, text));
+        for (const std::string& text : byte_stalls)
+            o.stalls.push_back(parse_stall(orvex::sim::SimOptions::Stall::At::byte, text));
+    } catch (const CLI::ParseError& error) {
+        // --help ends here with 0; a wrong option or value is a usage error, 2 as in orvex.
+        return app.exit(error) == 0 ? 0 : 2;
+    }
 
     try {
         orvex::sim::SimulatedChip chip(o);

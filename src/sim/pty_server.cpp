@@ -57,6 +57,21 @@ bool PtyServer::chance(double fraction) {
     return std::uniform_real_distribution<double>(0, 1)(rng_) < fraction;
 }
 
+bool PtyServer::stall_at(SimOptions::Stall::At at, std::uint64_t number) {
+    for (const SimOptions::Stall& stall : options_.stalls) {
+        if (stall.at == at && stall.number == number) {
+            stall_end_ = Clock::now() + stall.time;
+            ++stats_.stalls;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PtyServer::stalled() const {
+    return Clock::now() < stall_end_;
+}
+
 void PtyServer::serve(const std::atomic<bool>& stop) {
     std::size_t block_bytes = 0;
     Clock::time_point block_start{};
@@ -74,9 +89,17 @@ void PtyServer::serve(const std::atomic<bool>& stop) {
             continue;
         }
         const Clock::time_point now = Clock::now();
-        stats_.bytes_in += static_cast<std::uint64_t>(n);
         // Feed byte by byte to know where each frame began on the line.
         for (ssize_t i = 0; i < n; ++i) {
+            if (stalled()) {
+                ++stats_.stalled_bytes;
+                continue;
+            }
+            ++stats_.bytes_in;
+            if (stall_at(SimOptions::Stall::At::byte, stats_.bytes_in)) {
+                ++stats_.stalled_bytes;
+                continue;
+            }
             if (block_bytes == 0) block_start = now;
             ++block_bytes;
             const std::size_t before = reader_.dropped();
@@ -114,6 +137,7 @@ void PtyServer::on_frame(const protocol::Frame& frame, Clock::time_point first_b
     if (chip_.state() != LineState::answering) return;
     std::optional<protocol::Frame> answer = session_.handle(frame);
     stats_.executed = session_.executed();
+    if (stall_at(SimOptions::Stall::At::request, stats_.frames_received)) return;
     // The request may have made the chip drop the link: then its answer is never sent.
     if (!answer || chip_.state() != LineState::answering) return;
     if (options_.latency_ms > 0) {

@@ -16,9 +16,11 @@ struct SimStats {
     std::uint64_t frames_received = 0;  // valid request frames, before any fault
     std::uint64_t bad_frames = 0;       // blocks that were no valid frame
     std::uint64_t answers_sent = 0;
-    std::uint64_t executed = 0;  // requests carried out (repeats not counted)
-    std::uint64_t spoilt = 0;    // frames spoilt on purpose, either way
-    std::uint64_t lost = 0;      // frames lost on purpose, either way
+    std::uint64_t executed = 0;       // requests carried out (repeats not counted)
+    std::uint64_t spoilt = 0;         // frames spoilt on purpose, either way
+    std::uint64_t lost = 0;           // frames lost on purpose, either way
+    std::uint64_t stalls = 0;         // stalls begun
+    std::uint64_t stalled_bytes = 0;  // bytes received during a stall, and lost
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
     std::uint64_t data_bytes = 0;  // register bytes the requests had to move
@@ -44,6 +46,9 @@ class PtyServer {
                   std::size_t line_bytes);
     void send(protocol::Bytes line);
     bool chance(double fraction);
+    // Begins the stall planned for this request or byte number, if any.
+    bool stall_at(SimOptions::Stall::At at, std::uint64_t number);
+    bool stalled() const;
     std::chrono::microseconds line_time(std::size_t bytes) const;
 
     const SimOptions& options_;
@@ -57,6 +62,7 @@ class PtyServer {
     SimStats stats_;
     std::optional<std::chrono::steady_clock::time_point> first_request_;
     std::chrono::steady_clock::time_point last_answer_{};
+    std::chrono::steady_clock::time_point stall_end_{};
 };
 
 }  // namespace orvex::sim

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvex::sim {
 
@@ -30,6 +32,16 @@ struct SimOptions {
     std::uint32_t seed = 1;
     bool refuse = false;                             // never answer
     std::optional<std::uint64_t> stop_after_writes;  // go silent at this WRITE_REG (not done)
+    // Stalls, as a USB-serial adapter has them: for `time` the loader hears nothing and says
+    // nothing, then goes on. One begins at the given valid request frame (counting from 1),
+    // which is carried out but whose answer is lost, or at the given byte received (counting
+    // from 1), where the frame it is part of is cut.
+    struct Stall {
+        enum class At { request, byte } at = At::request;
+        std::uint64_t number = 0;
+        std::chrono::milliseconds time{0};
+    };
+    std::vector<Stall> stalls;
 
     std::optional<std::string> stats_file;  // written when the simulator ends
     std::optional<std::string> link;        // a symbolic link to the pseudo-terminal

@@ -161,6 +161,63 @@ TEST(CustomTable, DuplicateNamesArePrintedRowByRow) {
     EXPECT_EQ(out.str(), "Field at A_B, 3, 16, 8 have duplicate field_name\n");
 }
 
+// A long table: every record has its block's protection, and a name given twice is still found
+// when the second one comes last (among the table's names, the alternative names, and the chip's).
+TEST(CustomTable, ALongTableKeepsProtectionAndDuplicateChecks) {
+    constexpr int kRows = 20000;
+    std::string table;
+    for (int i = 0; i < kRows; ++i) {
+        table += "F" + std::to_string(i) + ", " + std::to_string(3 + i % 3) + ", " +
+                 std::to_string(i % 256) + ", 1, [ALT" + std::to_string(i) + "] row\n";
+    }
+    const auto records = custom_records(table);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kRows));
+    for (const std::size_t i : {0UL, 1UL, 2UL, kRows - 3UL, kRows - 2UL, kRows - 1UL}) {
+        const Field& f = records[i];
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.name, "F" + std::to_string(i));
+        if (f.block == 3) {
+            EXPECT_EQ(f.write_disable_bit, 6);  // USR_B completes block 3: USR_C is not asked
+            EXPECT_EQ(f.read_disable_bit.bits(), std::vector<int>{1});
+        } else if (f.block == 4) {
+            EXPECT_EQ(f.write_disable_bit, std::nullopt);
+            EXPECT_EQ(f.read_disable_bit.bits(), (std::vector<int>{3, 4}));
+        } else {
+            EXPECT_EQ(f.block, 5);
+            EXPECT_EQ(f.write_disable_bit, std::nullopt);
+            EXPECT_FALSE(f.read_disable_bit.present());
+        }
+    }
+
+    struct Case {
+        std::string last_row;
+        std::string error;
+        std::string printed;
+    };
+    for (const Case& c : {
+             Case{"F0, 3, 0, 1", "Field names must be unique",
+                  "Field at F0, 3, 0, 1 have duplicate field_name\n"
+                  "Field at F0, 3, 0, 1 have duplicate field_name\n"},
+             Case{"LAST, 3, 0, 1, [ALT7] row", "Duplicate names found in eFuses",
+                  "Names that are not unique: ALT7\n"},
+             Case{"USR_C, 5, 0, 1", "Duplicate names found in eFuses",
+                  "Names that are not unique: USR_C\n"},
+         }) {
+        SCOPED_TRACE(c.last_row);
+        std::ostringstream out;
+        log::set_output(&out);
+        std::string error = "(no error)";
+        try {
+            custom_records(table + c.last_row + "\n");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        log::set_output(nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(out.str(), c.printed);
+    }
+}
+
 TEST(CustomTable, VerifyChecksBoundsOverlapsAndDottedParents) {
     struct Case {
         std::string table;

@@ -142,6 +142,19 @@ TEST(Loader, RefusesYamlBeyondPlainMappings) {
     }
 }
 
+TEST(Loader, KeyGivenTwiceInALargeMappingIsFoundWhereverItStands) {
+    // Keys K0..K39, then a key given before: early among the first, and late among the last.
+    std::string many = "EFUSES: {}\n";
+    for (int i = 0; i < 40; ++i) many += "K" + std::to_string(i) + ": 1\n";
+    for (const char* again : {"K3", "K38"}) {
+        SCOPED_TRACE(again);
+        const std::string error = load_error(many + again + ": 2\n");
+        EXPECT_NE(error.find("line 42: the key '" + std::string(again) + "' is given twice"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST(Loader, YamlScalars) {
     const YamlNode doc =
         parse_yaml("a: 0x1F\nb: -3\nc: '7'\nd: ~\ne:\nf: 012\ng: 'null'\nh: 1.5\n", "t.yaml");

@@ -256,6 +256,34 @@ TEST(FaultMatrix, UnwritableFileOrFolderIsRefusedBeforeTheBurn) {
     }
 }
 
+// A file its owner may not write is refused for every user, the superuser too (tests run as
+// root in CI): a burn and a read alike, before the prompt, the file left byte for byte.
+TEST(FaultMatrix, FileItsOwnerMayNotWriteIsRefusedForEveryUser) {
+    for (const fs::perms mode :
+         {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+          fs::perms::owner_read | fs::perms::group_all | fs::perms::others_all}) {
+        for (const std::vector<std::string>& command :
+             {kBurn, std::vector<std::string>{"summary"}}) {
+            SCOPED_TRACE(command.front());
+            Chip chip("sorvin");
+            chip.burned({"burn-efuse", "DIS_TWAI"});
+            const std::string before = chip.file_bytes();
+            fs::permissions(chip.file(), mode);
+            const ProgramRun r = testing::run_program(
+                chip.dir(), testing::virtual_chip("sorvin", chip.file(), command), "BURN\n");
+            EXPECT_EQ(r.code, 2) << r.out << r.err;
+            EXPECT_NE(r.err.find("A fatal error occurred: Cannot open the virtual eFuse file '" +
+                                 chip.file().string() + "': Permission denied"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(has_line(r.out, kPrompt)) << r.out;
+            EXPECT_EQ(chip.file_bytes(), before);
+            EXPECT_EQ(fs::status(chip.file()).permissions(), mode);
+            EXPECT_EQ(names_in(chip.dir().path()), std::vector<std::string>{"efuse.bin"});
+        }
+    }
+}
+
 // The file or its folder changes while the program waits for the word.
 TEST(FaultMatrix, FileThatVanishesWhileThePromptWaits) {
     struct Case {
@@ -307,31 +335,35 @@ TEST(FaultMatrix, FileThatVanishesWhileThePromptWaits) {
     }
 }
 
-// A full disk, made by a file-size limit smaller than the image: the save fails cleanly.
+// A full disk, made by a file-size limit smaller than the image (none at all, as `ulimit -f 0`
+// gives, or one inside it): the limit's signal is ignored, the save fails cleanly.
 TEST(FaultMatrix, FullDiskIsAClearErrorAndKeepsTheFile) {
-    RunSetup full;
-    full.file_size_limit = 100;
-    {
-        Chip chip("sorvin");
-        const std::string before = chip.file_bytes();
-        const ProgramRun r = testing::run_program_with(
-            chip.dir(), testing::virtual_chip("sorvin", chip.file(), kBurn), full, "BURN\n");
-        EXPECT_EQ(r.code, 2) << r.out << r.err;
-        EXPECT_NE(r.err.find("A fatal error occurred: Cannot write the virtual eFuse file '" +
-                             chip.file().string() + "': File too large"),
-                  std::string::npos)
-            << r.err;
-        EXPECT_EQ(chip.file_bytes(), before);
-        EXPECT_EQ(names_in(chip.dir().path()), std::vector<std::string>{"efuse.bin"});
-    }
-    {
-        // A new file cannot be made either: no file, no temporary file.
-        ScratchDir dir;
-        const ProgramRun r = testing::run_program_with(
-            dir, testing::virtual_chip("sorvin", dir / "new.bin", {"summary"}), full);
-        EXPECT_EQ(r.code, 2) << r.out << r.err;
-        EXPECT_NE(r.err.find("': File too large"), std::string::npos) << r.err;
-        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{100}}) {
+        SCOPED_TRACE(limit);
+        RunSetup full;
+        full.file_size_limit = limit;
+        {
+            Chip chip("sorvin");
+            const std::string before = chip.file_bytes();
+            const ProgramRun r = testing::run_program_with(
+                chip.dir(), testing::virtual_chip("sorvin", chip.file(), kBurn), full, "BURN\n");
+            EXPECT_EQ(r.code, 2) << r.out << r.err;
+            EXPECT_NE(r.err.find("A fatal error occurred: Cannot write the virtual eFuse file '" +
+                                 chip.file().string() + "': File too large"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(chip.file_bytes(), before);
+            EXPECT_EQ(names_in(chip.dir().path()), std::vector<std::string>{"efuse.bin"});
+        }
+        {
+            // A new file cannot be made either: no file, no temporary file.
+            ScratchDir dir;
+            const ProgramRun r = testing::run_program_with(
+                dir, testing::virtual_chip("sorvin", dir / "new.bin", {"summary"}), full);
+            EXPECT_EQ(r.code, 2) << r.out << r.err;
+            EXPECT_NE(r.err.find("': File too large"), std::string::npos) << r.err;
+            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+        }
     }
 }
 

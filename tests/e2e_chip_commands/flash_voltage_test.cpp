@@ -107,6 +107,38 @@ TEST(SetFlashVoltage, LumetOffThenOneEightThenThreeThree) {
     EXPECT_EQ(chip.value("XPD_SDIO_TIEH"), "3.3V");
 }
 
+// A dry run says what would be burned, and burns nothing.
+TEST(SetFlashVoltage, ADryRunSaysWhatWouldBeBurned) {
+    struct Case {
+        const char* chip;
+        const char* voltage;
+        std::string would_burn;
+    };
+    for (const Case& c : {
+             Case{"quarn", "OFF", "The following eFuse would be burned: VDD_SPI_FORCE."},
+             Case{"quarn", "1.8V",
+                  "The following eFuses would be burned: VDD_SPI_FORCE, VDD_SPI_XPD."},
+             Case{
+                 "pellix", "3.3V",
+                 "The following eFuses would be burned: VDD_SPI_FORCE, VDD_SPI_XPD, VDD_SPI_TIEH."},
+             Case{"lumet", "1.8V",
+                  "The following eFuses would be burned: XPD_SDIO_FORCE, XPD_SDIO_REG."},
+         }) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.voltage);
+        const Chip chip(c.chip);
+        const std::string before = chip.file_bytes();
+        const ProgramRun r = chip.run({"--dry-run", "set-flash-voltage", c.voltage});
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_TRUE(in_order(r.out, {c.would_burn,
+                                     "Dry run (--dry-run): stopped before burning; "
+                                     "nothing was burned."}))
+            << r.out;
+        for (const char* untrue : {" are burned", " is burned", "setting complete.", "Successful."})
+            EXPECT_EQ(r.out.find(untrue), std::string::npos) << untrue << "\n" << r.out;
+        EXPECT_EQ(chip.file_bytes(), before);
+    }
+}
+
 TEST(SetFlashVoltage, OfferedOnlyWhereTheChipHasIt) {
     const std::vector<std::string> offering = {"lumet", "pellix", "quarn", "wexa"};
     for (std::string_view key : every_chip_key()) {

@@ -1,7 +1,9 @@
 // A key burned over one already in its block is refused or, when forced, burned with a log of the
 // block's bits: none of those messages may show key bits unless --show-sensitive-info is given.
+// --debug prints every register the run reads and writes; it shows no key byte either.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,98 @@ TEST(KeySecrecy, MessagesAboutAKeyBlockHideItsBitsUnlessAskedToShow) {
             if (!show) {
                 EXPECT_NE(text.find("(value will be 0x????????"), std::string::npos) << text;
             }
+        }
+    }
+}
+
+// Any four bytes of the key in a row, in either byte order, as hexadecimal (joined or a byte at a
+// time) or raw: a key's word, its block's value text and its byte list all contain such a run.
+bool shows_any_of(const std::string& text, const std::string& key) {
+    static const char* const kDigits = "0123456789abcdef";
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& order : {key, std::string(key.rbegin(), key.rend())}) {
+        for (std::size_t i = 0; i + 4 <= order.size(); ++i) {
+            std::string joined, spaced;
+            for (std::size_t j = i; j < i + 4; ++j) {
+                const auto b = static_cast<unsigned char>(order[j]);
+                const std::string hex = {kDigits[b >> 4], kDigits[b & 0xf]};
+                joined += hex;
+                spaced += (spaced.empty() ? "" : " ") + hex;
+            }
+            if (lower.find(joined) != std::string::npos ||
+                lower.find(spaced) != std::string::npos ||
+                text.find(order.substr(i, 4)) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Bytes without a repeated pair, none of them zero, so no run of four is found by chance.
+std::string secret_key(std::size_t length, unsigned seed) {
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i) {
+        key += static_cast<char>(0x11 + (seed * 37 + i * 53 + (i * i) % 29) % 0xee);
+    }
+    return key;
+}
+
+struct DebugBurn {
+    const char* chip;
+    std::size_t key_length;
+    // The burn, with "{key}" for the key file and "{manifest}" for a manifest naming it.
+    std::vector<std::string> burn;
+    const char* later_field;  // a bit a later run burns, reading the key block along the way
+};
+
+const DebugBurn kDebugBurns[] = {
+    {"sorvin",
+     32,
+     {"burn-key", "BLOCK_KEY1", "{key}", "XTS_AES_128_KEY", "--no-read-protect"},
+     "DIS_DIRECT_BOOT"},
+    {"wexa",
+     64,
+     {"burn-key", "BLOCK_KEY0", "{key}", "XTS_AES_256_KEY", "--no-read-protect"},
+     "DIS_TWAI"},
+    {"sorvin", 32, {"burn-key", "BLOCK_KEY2", "{key}", "USER"}, "DIS_TWAI"},
+    {"rostik",
+     32,
+     {"burn-key", "BLOCK_KEY0", "{key}", "USER", "--no-write-protect"},
+     "DIS_DIRECT_BOOT"},
+    {"lumet", 32, {"burn-key", "BLOCK3", "{key}", "--no-protect-key"}, "DIS_BT"},
+    {"sorvin", 32, {"apply-config", "{manifest}"}, "DIS_ICACHE"},
+};
+
+TEST(KeySecrecy, DebugOutputOfAKeyBurnHoldsNoKeyByteUnlessAskedToShow) {
+    unsigned seed = 1;
+    for (const DebugBurn& c : kDebugBurns) {
+        for (const bool show : {false, true}) {
+            SCOPED_TRACE(std::string(c.chip) + " " + c.burn.front() + (show ? " shown" : ""));
+            if (show && c.burn.front() == "apply-config") continue;  // it takes no such option
+            Chip chip(c.chip);
+            const std::string key = secret_key(c.key_length, seed++);
+            const std::string key_file = chip.data_file("k.bin", key);
+            const std::string manifest = chip.data_file(
+                "m.yaml", "chip: sorvin\nkeys:\n  BLOCK_KEY3:\n    purpose: HMAC_UP\n    file: " +
+                              key_file + "\n    read_protect: false\n");
+            std::vector<std::string> command;
+            for (const std::string& word : c.burn) {
+                command.push_back(word == "{key}"        ? key_file
+                                  : word == "{manifest}" ? manifest
+                                                         : word);
+            }
+            if (show) command.push_back("--show-sensitive-info");
+            const ProgramRun burn = chip.burn(command, {"--debug"});
+            ASSERT_EQ(burn.code, 0) << burn.out << burn.err;
+            EXPECT_NE(burn.out.find("read_regs"), std::string::npos) << "no debugging output";
+            EXPECT_EQ(shows_any_of(burn.out + burn.err, key), show) << burn.out << burn.err;
+
+            // The key block stayed readable: a later run's register dump reads it.
+            const ProgramRun later = chip.burn({"burn-efuse", c.later_field, "1"}, {"--debug"});
+            ASSERT_EQ(later.code, 0) << later.out << later.err;
+            EXPECT_FALSE(shows_any_of(later.out + later.err, key)) << later.out;
         }
     }
 }

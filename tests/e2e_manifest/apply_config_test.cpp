@@ -3,6 +3,7 @@
 // whole with every problem and its line, and a burn the chip does not hold is an error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,46 @@ TEST(ApplyConfig, TableShowsEachEntryAndMarksTheUnchanged) {
                 has_line(r.out, "  WDT_BOOT_TIMEOUT_SEL  0.5 s          2 s"))
         << r.out;
     EXPECT_EQ(chip.value("WDT_BOOT_TIMEOUT_SEL"), "2 s");
+}
+
+// "-" reads the manifest from standard input, with its file names relative to the current
+// folder; the confirmation cannot come from there too, so such a run must not ask for one.
+TEST(ApplyConfig, AManifestFromStandardInput) {
+    const Chip source("sorvin");
+    const std::string key = source.data_file("key.bin", bytes_from(0x40, 32));
+    source.burned({"burn-efuse", "DIS_TWAI", "1"});
+    source.burned({"burn-key", "BLOCK_KEY1", key, "HMAC_UP"});
+    const std::string manifest = with_key_file(exported(source), "keys/key.bin");
+
+    const Chip target("sorvin");
+    std::filesystem::create_directories(target.dir() / "keys");
+    target.data_file("keys/key.bin", bytes_from(0x40, 32));
+    const std::string blank = target.file_bytes();
+
+    const ProgramRun asks = target.run({"apply-config", "-"}, manifest);
+    EXPECT_EQ(asks.code, 2) << asks.out << asks.err;
+    EXPECT_NE(asks.err.find("'-' reads the manifest from standard input, which then cannot give "
+                            "the confirmation: add --do-not-confirm"),
+              std::string::npos)
+        << asks.err;
+
+    const ProgramRun dry = target.run({"--dry-run", "apply-config", "-"}, manifest);
+    EXPECT_EQ(dry.code, 0) << dry.out << dry.err;
+    EXPECT_NE(dry.out.find("Manifest from standard input: 4 to burn, "), std::string::npos)
+        << dry.out;
+    EXPECT_EQ(target.file_bytes(), blank);
+
+    const ProgramRun applied = target.run({"--do-not-confirm", "apply-config", "-"}, manifest);
+    ASSERT_EQ(applied.code, 0) << applied.out << applied.err;
+    EXPECT_TRUE(has_line(applied.out, "The chip matches the manifest.")) << applied.out;
+    EXPECT_EQ(target.file_bytes(), source.file_bytes());
+
+    // A problem names the manifest as standard input.
+    const ProgramRun bad = target.run({"--do-not-confirm", "apply-config", "-"},
+                                      "chip: sorvin\nfields:\n  NO_SUCH: 1\n");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE((bad.out + bad.err).find("in the manifest from standard input"), std::string::npos)
+        << bad.out << bad.err;
 }
 
 struct BadManifest {

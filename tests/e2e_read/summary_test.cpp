@@ -205,17 +205,18 @@ std::pair<std::vector<std::string>, std::vector<std::string>> shown(const std::s
     return {names, headings};
 }
 
-TEST(SummaryRun, FilteringKeepsOnlyPrimaryNamesThatExist) {
+// The named fields in the table's order, each under its primary name; a name that matches no
+// field is refused (tests/everyday/names_test.cpp).
+TEST(SummaryRun, FilteringKeepsOnlyTheNamedFields) {
     struct Case {
         std::vector<std::string> names;
         std::vector<std::string> rows;
         std::vector<std::string> headings;
     };
     const std::vector<Case> cases = {
-        {{"NOT_A_FIELD"}, {}, {}},
-        {{"MAC_FACTORY"}, {}, {}},  // an alternative name of MAC
-        {{"MAC", "NOT_A_FIELD", "WR_DIS"}, {"WR_DIS", "MAC"}, {"Config fuses:", "Mac fuses:"}},
-        {{"CUSTOM_MAC", "MAC"}, {"MAC", "CUSTOM_MAC"}, {"Mac fuses:"}},
+        {{"MAC_FACTORY"}, {"MAC"}, {"Mac fuses:"}},  // an alternative name of MAC
+        {{"MAC", "WR_DIS"}, {"WR_DIS", "MAC"}, {"Config fuses:", "Mac fuses:"}},
+        {{"CUSTOM_MAC", "MAC", "MAC_FACTORY"}, {"MAC", "CUSTOM_MAC"}, {"Mac fuses:"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.names));
@@ -228,11 +229,7 @@ TEST(SummaryRun, FilteringKeepsOnlyPrimaryNamesThatExist) {
         const auto [rows, headings] = shown(table);
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(headings, c.headings);
-        if (c.rows.empty()) {
-            EXPECT_EQ(table, kHeading + "\n" + kDashes + "\n\n");  // the closing text only
-        } else {
-            EXPECT_TRUE(table.ends_with("\n\n\n")) << table;  // a category's empty line, closing
-        }
+        EXPECT_TRUE(table.ends_with("\n\n\n")) << table;  // a category's empty line, closing
     }
 }
 
@@ -373,11 +370,11 @@ TEST(SummaryRun, ClosingTextFollowsTheFlashVoltageFields) {
                 dir,
                 virtual_chip(chip, efuse, {"--do-not-confirm", "burn-efuse", step.field, "1"}));
             ASSERT_EQ(burn.code, 0) << burn.out << burn.err;
-            // Even with nothing shown the closing text ends the table.
-            const auto run =
-                run_program(dir, virtual_chip(chip, efuse, {"summary", "NOT_A_FIELD"}));
-            EXPECT_EQ(after_banner(run.out, "summary"),
-                      kHeading + "\n" + kDashes + "\n" + step.closing + "\n");
+            // The closing text ends the table, however few fields it shows.
+            const auto run = run_program(dir, virtual_chip(chip, efuse, {"summary", step.field}));
+            const std::string table = after_banner(run.out, "summary");
+            EXPECT_NE(table.find("\n" + step.field + " (BLOCK0)"), std::string::npos) << table;
+            EXPECT_TRUE(table.ends_with("\n\n" + step.closing + "\n")) << table;
         }
     }
 }

@@ -94,12 +94,13 @@ TEST_F(VirtualFile, UnusablePathsFailBeforeAnythingIsBurned) {
     EXPECT_EQ(read_file(regular), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+// Also for the superuser, whom permissions do not bind: the owner's mode says the file stays.
 TEST_F(VirtualFile, FileWithoutWritePermissionIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     const fs::path file = dir / "locked.bin";
     write_bytes(file, std::vector<std::uint8_t>(512, 0));
-    fs::permissions(file, fs::perms::owner_read);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_all | fs::perms::others_all);
     EXPECT_THROW(make_virtual_controller(chip_description("sorvin"), file), FatalError);
+    EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(512, 0));
 }
 
 TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "support/virtual_chip_runs.h"
 
@@ -29,6 +30,76 @@ TEST(Names, AMistypedFieldBlockOrValueNameGetsTheClosestName) {
             << ::testing::PrintToString(c.command) << r.err;
     }
     EXPECT_EQ(chip.file_bytes(), before);
+}
+
+// A name given to summary that matches no field is an error in every form, before anything is
+// shown: an empty table or document would pass a script's comparison.
+TEST(Names, ASummaryOfANameThatMatchesNoFieldFailsInEveryForm) {
+    const Chip chip("sorvin");
+    const std::string saved = chip.folder() + "/saved.txt";
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"summary", "DIS_TWIA"},
+             {"summary", "--format", "json", "DIS_TWIA"},
+             {"summary", "--format", "value_only", "DIS_TWIA"},
+             {"summary", "DIS_TWAI", "DIS_TWIA"},
+             {"summary", "--file", saved, "DIS_TWIA"},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(command));
+        const ProgramRun r = chip.run(command);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_TRUE(
+            in_order(r.err, {fatal("Invalid eFuse name 'DIS_TWIA'."), "Did you mean 'DIS_TWAI'?"}))
+            << r.err;
+        EXPECT_EQ(r.out.find("EFUSE_NAME"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('{'), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(saved));
+    }
+}
+
+// A field is shown by any of its names, under its primary name.
+TEST(Names, ASummaryShowsAFieldAskedForByItsAlternativeName) {
+    const Chip chip("sorvin");
+    chip.burned({"burn-efuse", "DIS_TWAI", "1"});
+    const ProgramRun json = chip.run({"-q", "summary", "--format", "json", "DIS_CAN"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out.find("\"DIS_CAN\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"DIS_TWAI\": {"), std::string::npos) << json.out;
+    const ProgramRun table = chip.run({"summary", "DIS_CAN"});
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_NE(table.out.find("DIS_TWAI (BLOCK0)"), std::string::npos) << table.out;
+}
+
+// The options with a list of choices and the key commands' lists get the hint too.
+TEST(Names, AMistypedChipKeyPurposeOrChoiceGetsTheClosestName) {
+    const Chip chip("sorvin");
+    const std::string key = chip.data_file("key.bin", std::string(32, '\x11'));
+    struct Case {
+        std::vector<std::string> args;
+        std::string hint;
+    };
+    for (const Case& c : {
+             Case{{"--chip", "sorvn", "--virt", "summary"}, "Did you mean 'sorvin'?"},
+             Case{{"--chip", "SORVIN", "--virt", "summary"}, "Did you mean 'sorvin'?"},
+             Case{{"--chip", "sorvn", "--virt", "summary", "--help"}, "Did you mean 'sorvin'?"},
+             Case{{"--chip", "sorvin", "--virt", "summary", "--format", "jsn"},
+                  "Did you mean 'json'?"},
+             Case{{"--chip", "sorvin", "--virt", "burn-key", "BLOCK_KEY0", key, "XTS_AES_128"},
+                  "Did you mean 'XTS_AES_128_KEY'?"},
+             Case{{"--chip", "sorvin", "--virt", "burn-key", "BLOCK_KEY0", key, "xts_aes_128_kye"},
+                  "Did you mean 'XTS_AES_128_KEY'?"},
+             Case{{"--chip", "sorvin", "--virt", "burn-key", "BLOCK_KYE0", key, "USER"},
+                  "Did you mean 'BLOCK_KEY0'?"},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ProgramRun r = run_program(chip.dir(), c.args);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_TRUE(has_line(r.err, c.hint)) << r.err;
+    }
+    // Too little of a name is no guess.
+    const ProgramRun short_start =
+        run_program(chip.dir(), {"--chip", "sorvin", "--virt", "burn-key", "BLOCK_KEY0", key, "X"});
+    EXPECT_EQ(short_start.code, 2);
+    EXPECT_EQ(short_start.err.find("Did you mean"), std::string::npos) << short_start.err;
 }
 
 // The names of a list form "['a', 'b']" that follows `lead` in `text`.

@@ -29,6 +29,38 @@ TEST(Quiet, StandardOutputHoldsOnlyTheDocument) {
     EXPECT_NE(missing.err.find("Invalid eFuse name 'NO_SUCH'."), std::string::npos) << missing.err;
 }
 
+// A command that writes its result into a file says where on standard output, and under -q on
+// standard error: standard output then holds nothing at all.
+TEST(Quiet, TheLinesSayingWhereAFileWentGoToStandardErrorUnderQuiet) {
+    const Chip chip("sorvin");
+    struct Case {
+        std::vector<std::string> command;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"summary", "--file", "table.txt"}, {"Saving eFuse values to table.txt", "Done"}},
+        {{"summary", "--format", "json", "--file", "doc.json"},
+         {"Saving eFuse values to doc.json"}},
+        {{"dump", "--format", "joint", "--file-name", "all.bin"}, {"Dump eFuse blocks -> all.bin"}},
+        {{"dump", "--file-name", "b.bin"},
+         {"Dump eFuse block0 -> b0.bin", "Dump eFuse block10 -> b10.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.command));
+        std::vector<std::string> quiet_command = c.command;
+        quiet_command.insert(quiet_command.begin(), "-q");
+        const ProgramRun quiet = chip.run(quiet_command);
+        ASSERT_EQ(quiet.code, 0) << quiet.err;
+        EXPECT_EQ(quiet.out, "");
+        EXPECT_TRUE(in_order(quiet.err, c.lines)) << quiet.err;
+
+        const ProgramRun plain = chip.run(c.command);  // unchanged without -q
+        ASSERT_EQ(plain.code, 0) << plain.err;
+        EXPECT_TRUE(in_order(plain.out, c.lines)) << plain.out;
+        EXPECT_EQ(plain.err, "");
+    }
+}
+
 // Every chip: what a chip prints while it loads (the revision its definitions are for) is
 // progress, not part of the document.
 TEST(Quiet, EveryChipsJsonSummaryParsesAlone) {

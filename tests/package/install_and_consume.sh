@@ -11,7 +11,8 @@ prefix=$work/prefix
 unset ORVEX_EFUSE_DEFS
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/orvex bin/orvex-sim include/orvex/orvex.h share/orvex/efuse_defs/sorvin.yaml; do
+for file in bin/orvex bin/orvex-sim include/orvex/orvex.h share/orvex/efuse_defs/sorvin.yaml \
+    share/man/man1/orvex.1 share/man/man1/orvex-sim.1; do
     [[ -e $prefix/$file ]] || { echo "not installed: $file"; exit 1; }
 done
 if grep -rh '#include "' "$prefix/include/orvex" | grep -v '#include "orvex/'; then

@@ -1,6 +1,7 @@
 // The frame codec and both sides of the protocol, over a loopback channel with planned faults.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <random>
 #include <string_view>
@@ -185,7 +186,13 @@ class RegisterChip : public protocol::LoaderBackend {
 struct ClientFixture : ::testing::Test {
     RegisterChip chip;
     LoopbackChannel channel{chip};
-    protocol::ProtocolClient client{channel, "/dev/test", 115200};
+    protocol::ProtocolClient client{channel, "/dev/test", 115200, short_deadline()};
+
+    static protocol::ClientTimings short_deadline() {
+        protocol::ClientTimings timings;
+        timings.answer_deadline = std::chrono::milliseconds(2500);
+        return timings;
+    }
 
     void write(std::uint32_t addr, std::uint32_t value) {
         client.transact(protocol::Command::write_reg, protocol::encode_write_reg({addr, value}));
@@ -197,7 +204,7 @@ struct ClientFixture : ::testing::Test {
 };
 
 TEST_F(ClientFixture, AnsweredRequestsAndBatchedRead) {
-    ASSERT_TRUE(client.try_sync());
+    ASSERT_TRUE(client.sync(1));
     write(0x10, 7);
     write(0x14, 8);
     EXPECT_EQ(read(0x10), 7U);
@@ -227,15 +234,35 @@ TEST_F(ClientFixture, LostOrSpoiltFramesAreRetriedAndCarriedOutOnce) {
 
 TEST_F(ClientFixture, ASilentChipEndsWithAClearError) {
     channel.silent = true;
-    EXPECT_FALSE(client.try_sync());
+    EXPECT_FALSE(client.sync(2));
+    const auto start = std::chrono::steady_clock::now();
     try {
         read(0x10);
         FAIL() << "no error";
     } catch (const protocol::ChipNotAnswering& error) {
         EXPECT_STREQ(error.what(),
-                     "The chip on /dev/test stopped answering: no valid answer to READ_REG after "
-                     "4 attempts.");
+                     "The chip on /dev/test stopped answering: no valid answer to READ_REG within "
+                     "2.5 s.");
     }
+    // Given up at the deadline, not after a count of sends.
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2500));
+    EXPECT_LT(waited, std::chrono::milliseconds(3500));
+    EXPECT_GE(client.counters().retries, 3U);
+}
+
+// The chip carries a write out, then hears and says nothing for a while: the host sends the
+// write again until the chip answers, from its memory, without writing a second time.
+TEST_F(ClientFixture, AStallShorterThanTheDeadlineIsRiddenOutWithoutRepeatingTheRequest) {
+    channel.stall_at = 1;
+    channel.stall_time = std::chrono::milliseconds(1500);
+    write(0x10, 1);
+    write(0x14, 2);  // request 1: carried out, then the stall
+    write(0x18, 3);
+    EXPECT_EQ(chip.writes, 3);
+    EXPECT_EQ(channel.session().executed(), 3U);
+    EXPECT_GE(client.counters().retries, 2U);
+    EXPECT_EQ(read(0x14), 2U);
 }
 
 TEST_F(ClientFixture, TheChipsRefusalsBecomeFatalErrors) {

@@ -130,8 +130,8 @@ TEST(SerialLink, QuietLeavesTheConnectingLinesOut) {
     // A burn after which the chip is connected again.
     SimProcess usb("sorvin", {"--secure-after-enable", "--usb-jtag-serial"}, dir / "stats2");
     const ProgramRun burn =
-        run_orvex(dir, {"-q", "--chip", "sorvin", "--port", usb.device(), "--do-not-confirm",
-                        "burn-efuse", "ENABLE_SECURITY_DOWNLOAD", "1"});
+        run_orvex(dir, {"-q", "--chip", "sorvin", "--port", usb.device(), "--answer-deadline", "1",
+                        "--do-not-confirm", "burn-efuse", "ENABLE_SECURITY_DOWNLOAD", "1"});
     EXPECT_EQ(burn.code, 0) << burn.out << burn.err;
     EXPECT_NE(burn.out.find("Successful.\n"), std::string::npos) << burn.out;
     for (const char* progress :
@@ -169,7 +169,8 @@ TEST(SerialLink, BatchedReadKeepsTheSummaryToAFewRoundTrips) {
     }
 }
 
-// Burns that change the link end successfully when the chip then refuses or changes the link.
+// Burns that change the link end successfully when the chip then refuses or changes the link
+// (the chip is given up on after one second, not the usual ten, to keep the test short).
 TEST(SerialLink, BurnsThatEndTheConnection) {
     ScratchDir dir;
     {
@@ -177,8 +178,8 @@ TEST(SerialLink, BurnsThatEndTheConnection) {
                        {"--efuse-file", (dir / "a.bin").string(), "--stop-after-dis-download"},
                        dir / "stats");
         const ProgramRun run =
-            run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--do-not-confirm",
-                            "burn-efuse", "DIS_DOWNLOAD_MODE", "1"});
+            run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--answer-deadline", "1",
+                            "--do-not-confirm", "burn-efuse", "DIS_DOWNLOAD_MODE", "1"});
         EXPECT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("Can not re-connect to the chip.\n"
                                "This is the correct behavior as we are actually burning "
@@ -198,8 +199,8 @@ TEST(SerialLink, BurnsThatEndTheConnection) {
 
     SimProcess sim("sorvin", {"--secure-after-enable", "--usb-jtag-serial"}, dir / "stats");
     const ProgramRun run =
-        run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--do-not-confirm",
-                        "burn-efuse", "ENABLE_SECURITY_DOWNLOAD", "1"});
+        run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--answer-deadline", "1",
+                        "--do-not-confirm", "burn-efuse", "ENABLE_SECURITY_DOWNLOAD", "1"});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Connect mode: usb-reset"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Established a connection with the chip.\n"), std::string::npos);
@@ -219,8 +220,9 @@ TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
                    dir / "stats");
     const std::string before = read_file(dir / "sim.bin");
     const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run = run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(),
-                                           "--do-not-confirm", "burn-efuse", "DIS_ICACHE", "1"});
+    const ProgramRun run =
+        run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--answer-deadline", "2",
+                        "--do-not-confirm", "burn-efuse", "DIS_ICACHE", "1"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(run.code, 3);
     EXPECT_NE(run.err.find("stopped answering"), std::string::npos) << run.err;

@@ -85,21 +85,35 @@ Closing line
     EXPECT_EQ(run(), expected);
 }
 
+const char* const kDownloadModeOnly =
+    "Security fuses:\n"
+    "DIS_DOWNLOAD_MODE (BLOCK0)                         Disable download mode             "
+    "                 = True R/- (0b1)\n\n";
+
 TEST_F(SummaryTest, FilteringKeepsOnlyCategoriesWithShownFields) {
-    struct Case {
-        std::vector<std::string> names;
-        std::string body;
-    };
-    const std::vector<Case> cases = {
-        {{"DIS_DOWNLOAD_MODE", "NOT_A_FIELD"},
-         "Security fuses:\n"
-         "DIS_DOWNLOAD_MODE (BLOCK0)                         Disable download mode             "
-         "                 = True R/- (0b1)\n\n"},
-        {{"NOT_A_FIELD"}, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(run(c.names), std::string(kHeading) + c.body + "Closing line\n")
-            << c.names.front();
+    EXPECT_EQ(run({"DIS_DOWNLOAD_MODE"}),
+              std::string(kHeading) + kDownloadModeOnly + "Closing line\n");
+}
+
+// A name that matches no field fails in every form before anything is printed or written.
+TEST_F(SummaryTest, ANameThatMatchesNoFieldFailsBeforeAnythingIsShown) {
+    const auto file = temp_path("never.txt");
+    for (const std::string format : {"summary", "json", "value_only"}) {
+        for (const bool to_file : {false, true}) {
+            SCOPED_TRACE(format + (to_file ? " to a file" : ""));
+            LogCapture log;
+            try {
+                commands::summary(*chip, {"DIS_DOWNLAOD_MODE"}, format,
+                                  to_file ? std::optional(file) : std::nullopt);
+                FAIL() << "an unknown name was accepted";
+            } catch (const FatalError& e) {
+                EXPECT_STREQ(e.what(),
+                             "Invalid eFuse name 'DIS_DOWNLAOD_MODE'.\n"
+                             "Did you mean 'DIS_DOWNLOAD_MODE'?");
+            }
+            EXPECT_EQ(log.text(), "");
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
     }
 }
 
@@ -152,16 +166,15 @@ TEST_F(SummaryTest, JsonHasSortedMembersAndKeepsMaskedValuesAsText) {
     EXPECT_EQ(doc["BLOCK_KEY0"]["value"].get<std::string>().substr(0, 6), "?? ?? ");
     EXPECT_EQ(doc["BLOCK_KEY0"]["word"], 0);
 
-    auto filtered = nlohmann::json::parse(run({"RD_DIS", "NOT_A_FIELD"}, "json"));
+    auto filtered = nlohmann::json::parse(run({"RD_DIS"}, "json"));
     EXPECT_EQ(filtered.size(), 1u);
-    EXPECT_EQ(run({"NOT_A_FIELD"}, "json"), "{}\n");
 }
 
 TEST_F(SummaryTest, FileOutputLeavesOnlyProgressOnTheConsole) {
     auto table = temp_path("out.txt");
-    EXPECT_EQ(run({"NOT_A_FIELD"}, "summary", table),
+    EXPECT_EQ(run({"DIS_DOWNLOAD_MODE"}, "summary", table),
               "Saving eFuse values to " + table.string() + "\nDone\n");
-    EXPECT_EQ(read_file(table), std::string(kHeading) + "Closing line\n");
+    EXPECT_EQ(read_file(table), std::string(kHeading) + kDownloadModeOnly + "Closing line\n");
 
     auto json = temp_path("out.json");
     EXPECT_EQ(run({"WR_DIS"}, "json", json), "Saving eFuse values to " + json.string() + "\n\n");
@@ -175,8 +188,8 @@ TEST_F(SummaryTest, FileOutputLeavesOnlyProgressOnTheConsole) {
 
 TEST_F(SummaryTest, CodingErrorsAddTheWarningLineAfterTheClosingText) {
     chip->errors[2] = {1, false};
-    std::string out = run({"NOT_A_FIELD"});
-    EXPECT_EQ(out, "Error(s) in BLOCK...\n" + std::string(kHeading) +
+    std::string out = run({"DIS_DOWNLOAD_MODE"});
+    EXPECT_EQ(out, "Error(s) in BLOCK...\n" + std::string(kHeading) + kDownloadModeOnly +
                        "Closing line\nWARNING: Coding scheme has encoding bit error warnings\n");
 }
 

@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #include "core/fatal_error.h"
-#include "core/library_on_demand.h"
 #include "efuse/coding/words.h"
 
 namespace orvex::coding {
@@ -23,34 +22,12 @@ constexpr int PRIMITIVE = 1;
 // A shortened code: the 255-symbol code with 255 - 44 leading zero symbols left out.
 constexpr int PAD = 255 - static_cast<int>(RS_CODEWORD_BYTES);
 
-// libfec is not linked but loaded when a block is first coded: most runs (a summary, a dump, the
-// help) code no block.
-struct Libfec {
-    decltype(&::init_rs_char) init_rs_char;
-    decltype(&::encode_rs_char) encode_rs_char;
-    decltype(&::decode_rs_char) decode_rs_char;
-};
-
-const Libfec& libfec() {
-    static const Libfec loaded = [] {
-        const char* soname = ORVEX_LIBFEC_SONAME;
-        void* library = load_library_on_demand(soname, "Reed-Solomon coding",
-                                               "libfec (Debian package libfec0)");
-        Libfec lib{};
-        resolve_library_function(library, soname, "init_rs_char", lib.init_rs_char);
-        resolve_library_function(library, soname, "encode_rs_char", lib.encode_rs_char);
-        resolve_library_function(library, soname, "decode_rs_char", lib.decode_rs_char);
-        return lib;
-    }();
-    return loaded;
-}
-
 // The codec's tables are only read after creation, so one instance serves every thread. It is
 // never freed: it lives as long as the process.
 void* codec() {
     static void* const instance = [] {
-        void* created = libfec().init_rs_char(SYMBOL_BITS, FIELD_POLYNOMIAL, FIRST_ROOT, PRIMITIVE,
-                                              static_cast<int>(RS_CHECK_BYTES), PAD);
+        void* created = init_rs_char(SYMBOL_BITS, FIELD_POLYNOMIAL, FIRST_ROOT, PRIMITIVE,
+                                     static_cast<int>(RS_CHECK_BYTES), PAD);
         if (created == nullptr) throw FatalError("Cannot set up the Reed-Solomon codec");
         return created;
     }();
@@ -64,7 +41,7 @@ RsCheckBytes rs_check_bytes(std::span<const std::uint8_t, RS_DATA_BYTES> data) {
     std::copy(data.begin(), data.end(), message.begin());
     RsCheckBytes check{};
     void* const rs = codec();
-    libfec().encode_rs_char(rs, message.data(), check.data());
+    encode_rs_char(rs, message.data(), check.data());
     return check;
 }
 
@@ -95,7 +72,7 @@ RsCorrection rs_correct(std::span<std::uint8_t, RS_CODEWORD_BYTES> codeword) {
     std::array<std::uint8_t, RS_CODEWORD_BYTES> work;
     std::copy(codeword.begin(), codeword.end(), work.begin());
     void* const rs = codec();
-    const int corrected = libfec().decode_rs_char(rs, work.data(), nullptr, 0);
+    const int corrected = decode_rs_char(rs, work.data(), nullptr, 0);
     // The decoder can "succeed" on a word far from any codeword; only accept a consistent result.
     if (corrected < 0 || !rs_codeword_matches(work)) return {};
     std::copy(work.begin(), work.end(), codeword.begin());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "core/log.h"
 #include "efuse/custom_table/environment_expansion.h"
@@ -87,9 +87,9 @@ void fill_continuation_names(std::vector<FuseDefinition>& rows) {
 
 // A field written on several rows becomes NAME_0, NAME_1, ...; so do its alternative names.
 void number_continued_fields(std::vector<FuseDefinition>& rows) {
-    std::map<std::string, int> count;
+    std::unordered_map<std::string, int> count;
     for (const FuseDefinition& row : rows) ++count[row.field_name];
-    std::map<std::string, int> next;
+    std::unordered_map<std::string, int> next;
     for (FuseDefinition& row : rows) {
         if (count[row.field_name] < 2) continue;
         const std::string suffix = "_" + std::to_string(next[row.field_name]++);
@@ -162,7 +162,7 @@ CSVFuseTable CSVFuseTable::from_csv(const std::string& text) {
 }
 
 void CSVFuseTable::verify_duplicate_name() const {
-    std::map<std::string, int> occurrences;
+    std::unordered_map<std::string, int> occurrences;
     for (const FuseDefinition& row : rows) {
         const std::string name = row.field_name + row.group;
         ++occurrences[name];

@@ -29,7 +29,26 @@ std::vector<std::string> split_at_blanks(const std::string& text) {
 
 }  // namespace
 
-Field custom_field_record(const FuseDefinition& row, const std::vector<Field>& loaded) {
+BlockProtections::BlockProtections(const std::vector<Field>& loaded) {
+    for (const Field& record : loaded) add(record);
+}
+
+void BlockProtections::add(const Field& record) {
+    if (record.block == 0) return;
+    Protection& protection = blocks_[record.block];
+    if (protection.complete()) return;
+    if (record.write_disable_bit) protection.write_disable_bit = record.write_disable_bit;
+    if (record.read_disable_bit.present()) protection.read_disable_bit = record.read_disable_bit;
+}
+
+void BlockProtections::protect(Field& field) const {
+    const auto it = blocks_.find(field.block);
+    if (field.block == 0 || it == blocks_.end()) return;
+    field.write_disable_bit = it->second.write_disable_bit;
+    field.read_disable_bit = it->second.read_disable_bit;
+}
+
+Field custom_field_record(const FuseDefinition& row, const BlockProtections& protections) {
     Field f;
     f.name = row.field_name;
     f.block = static_cast<int>(*row.efuse_block);
@@ -37,14 +56,7 @@ Field custom_field_record(const FuseDefinition& row, const std::vector<Field>& l
     f.pos = static_cast<int>(*row.bit_start % 32);
     f.bit_len = static_cast<int>(*row.bit_count);
     f.type = value_type(*row.bit_count);
-    if (f.block != 0) {
-        for (const Field& other : loaded) {
-            if (other.block != f.block) continue;
-            if (other.write_disable_bit) f.write_disable_bit = other.write_disable_bit;
-            if (other.read_disable_bit.present()) f.read_disable_bit = other.read_disable_bit;
-            if (f.write_disable_bit && f.read_disable_bit.present()) break;
-        }
-    }
+    protections.protect(f);
     f.category = CUSTOM_FIELD_CATEGORY;
     f.description = row.comment;
     f.alt_names = split_at_blanks(row.alt_names);

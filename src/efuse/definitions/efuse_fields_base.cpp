@@ -1,8 +1,8 @@
 #include "efuse/definitions/efuse_fields_base.h"
 
 #include <cstdint>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/log.h"
 #include "efuse/custom_table/custom_fields.h"
@@ -197,13 +197,17 @@ bool EfuseFieldsBase::extend_efuses(const std::optional<CustomTable>& custom_tab
     if (!custom_table) return false;
     const CSVFuseTable table = CSVFuseTable::from_csv(custom_table->text);
     // Each record takes its protection from the records before it, earlier custom ones included.
-    for (const FuseDefinition& row : table.rows)
-        ALL_EFUSES.push_back(custom_field_record(row, ALL_EFUSES));
+    BlockProtections protections(ALL_EFUSES);
+    ALL_EFUSES.reserve(ALL_EFUSES.size() + table.rows.size());
+    for (const FuseDefinition& row : table.rows) {
+        ALL_EFUSES.push_back(custom_field_record(row, protections));
+        protections.add(ALL_EFUSES.back());
+    }
     return true;
 }
 
 void EfuseFieldsBase::check_name_duplicates() const {
-    std::map<std::string, int> seen;
+    std::unordered_map<std::string, int> seen;
     std::vector<std::string> names;
     for (const auto& f : ALL_EFUSES) names.push_back(f.name);
     for (const auto& f : ALL_EFUSES)

@@ -7,40 +7,22 @@
 #include <unordered_set>
 
 #include "core/bounded_file.h"
-#include "core/library_on_demand.h"
 #include "efuse/definitions/definition_error.h"
-#include "efuse/definitions/plain_yaml_reader.h"
 
 namespace orvex {
 
 namespace {
 
-// libyaml is not linked but loaded when a text first needs it: the definition files are read by
-// the quick reader (plain_yaml_reader.h), so most runs never do.
-struct Libyaml {
-    decltype(&::yaml_parser_initialize) yaml_parser_initialize;
-    decltype(&::yaml_parser_set_input_string) yaml_parser_set_input_string;
-    decltype(&::yaml_parser_parse) yaml_parser_parse;
-    decltype(&::yaml_event_delete) yaml_event_delete;
-    decltype(&::yaml_parser_delete) yaml_parser_delete;
-};
-
-const Libyaml& libyaml() {
-    static const Libyaml loaded = [] {
-        const char* soname = ORVEX_LIBYAML_SONAME;
-        void* library =
-            load_library_on_demand(soname, "Reading YAML", "libyaml (Debian package libyaml-0-2)");
-        Libyaml lib{};
-        resolve_library_function(library, soname, "yaml_parser_initialize",
-                                 lib.yaml_parser_initialize);
-        resolve_library_function(library, soname, "yaml_parser_set_input_string",
-                                 lib.yaml_parser_set_input_string);
-        resolve_library_function(library, soname, "yaml_parser_parse", lib.yaml_parser_parse);
-        resolve_library_function(library, soname, "yaml_event_delete", lib.yaml_event_delete);
-        resolve_library_function(library, soname, "yaml_parser_delete", lib.yaml_parser_delete);
-        return lib;
-    }();
-    return loaded;
+// An unquoted empty text, "~" or "null" is YAML's null; a quoted one is always a text.
+YamlNode scalar_node(std::string_view text, bool quoted, int line) {
+    YamlNode node;
+    node.line = line;
+    node.quoted = quoted;
+    const bool null_word =
+        text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+    node.kind = !quoted && null_word ? YamlNode::Kind::null : YamlNode::Kind::scalar;
+    node.text.assign(text);
+    return node;
 }
 
 // Walks libyaml's event stream and builds the restricted tree. Anything beyond plain mappings,
@@ -48,16 +30,14 @@ const Libyaml& libyaml() {
 // keeps their meaning obvious.
 class EventReader {
   public:
-    EventReader(const std::string& text, const std::string& source)
-        : source_(source), lib_(libyaml()) {
-        if (!lib_.yaml_parser_initialize(&parser_))
-            throw DefinitionError(source + ": out of memory");
-        lib_.yaml_parser_set_input_string(
-            &parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    EventReader(const std::string& text, const std::string& source) : source_(source) {
+        if (!yaml_parser_initialize(&parser_)) throw DefinitionError(source + ": out of memory");
+        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
+                                     text.size());
     }
     ~EventReader() {
-        if (has_event_) lib_.yaml_event_delete(&event_);
-        lib_.yaml_parser_delete(&parser_);
+        if (has_event_) yaml_event_delete(&event_);
+        yaml_parser_delete(&parser_);
     }
     EventReader(const EventReader&) = delete;
     EventReader& operator=(const EventReader&) = delete;
@@ -78,9 +58,9 @@ class EventReader {
 
   private:
     void next() {
-        if (has_event_) lib_.yaml_event_delete(&event_);
+        if (has_event_) yaml_event_delete(&event_);
         has_event_ = false;
-        if (!lib_.yaml_parser_parse(&parser_, &event_)) {
+        if (!yaml_parser_parse(&parser_, &event_)) {
             std::ostringstream msg;
             msg << source_ << ": line " << parser_.problem_mark.line + 1 << ": "
                 << (parser_.problem ? parser_.problem : "invalid YAML");
@@ -113,11 +93,9 @@ class EventReader {
             case YAML_SCALAR_EVENT: {
                 const auto& s = event_.data.scalar;
                 refuse_anchor_and_tag(s.anchor, s.tag);
-                YamlNode node;
-                make_yaml_scalar(node,
-                                 std::string_view(reinterpret_cast<const char*>(s.value), s.length),
-                                 s.style != YAML_PLAIN_SCALAR_STYLE, line());
-                return node;
+                return scalar_node(
+                    std::string_view(reinterpret_cast<const char*>(s.value), s.length),
+                    s.style != YAML_PLAIN_SCALAR_STYLE, line());
             }
             case YAML_MAPPING_START_EVENT: {
                 const auto& m = event_.data.mapping_start;
@@ -125,14 +103,23 @@ class EventReader {
                 YamlNode node;
                 node.line = line();
                 node.kind = YamlNode::Kind::mapping;
-                std::unordered_set<std::string> keys;  // a definition file has thousands of keys
+                // Most mappings are a definition entry's few keys, searched in place; the
+                // thousands of keys of a file's top level are kept in a set as well.
+                constexpr std::size_t SEARCHED_IN_PLACE = 16;
+                std::unordered_set<std::string> many_keys;
                 for (next(); event_.type != YAML_MAPPING_END_EVENT; next()) {
                     YamlNode key = read_node(depth + 1);
                     if (!key.is_scalar()) fail("a mapping key must be a text");
-                    if (!keys.insert(key.text).second)
-                        fail("the key '" + key.text + "' is given twice");
+                    if (node.entries.size() == SEARCHED_IN_PLACE)
+                        for (const YamlEntry& entry : node.entries) many_keys.insert(entry.key);
+                    const bool given_twice = node.entries.size() < SEARCHED_IN_PLACE
+                                                 ? node.find(key.text) != nullptr
+                                                 : !many_keys.insert(key.text).second;
+                    if (given_twice) fail("the key '" + key.text + "' is given twice");
                     next();
-                    node.entries.push_back(YamlEntry{key.text, read_node(depth + 1), key.line});
+                    YamlNode value = read_node(depth + 1);
+                    node.entries.push_back(
+                        YamlEntry{std::move(key.text), std::move(value), key.line});
                 }
                 return node;
             }
@@ -146,7 +133,6 @@ class EventReader {
     }
 
     std::string source_;
-    const Libyaml& lib_;
     yaml_parser_t parser_{};
     yaml_event_t event_{};
     bool has_event_ = false;
@@ -206,21 +192,7 @@ const YamlNode* YamlNode::find(std::string_view key) const {
     return nullptr;
 }
 
-void make_yaml_scalar(YamlNode& node, std::string_view text, bool quoted, int line) {
-    node.line = line;
-    node.quoted = quoted;
-    const bool null_word =
-        text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
-    node.kind = !quoted && null_word ? YamlNode::Kind::null : YamlNode::Kind::scalar;
-    node.text.assign(text);
-}
-
 YamlNode parse_yaml(const std::string& text, const std::string& source) {
-    if (std::optional<YamlNode> plain = read_plain_yaml(text)) return std::move(*plain);
-    return parse_yaml_with_libyaml(text, source);
-}
-
-YamlNode parse_yaml_with_libyaml(const std::string& text, const std::string& source) {
     EventReader reader(text, source);
     return reader.read_document();
 }

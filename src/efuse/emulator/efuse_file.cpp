@@ -105,8 +105,12 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size,
         fail("create", path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
     check_folder_writable(folder, path);
     efuse_file_temporaries::remove_stale(folder, target_.filename().string());
-    if (fs::exists(status) && ::access(target_.c_str(), R_OK | W_OK) != 0) {
-        fail("open", path, errno);
+    if (fs::exists(status)) {
+        if (::access(target_.c_str(), R_OK | W_OK) != 0) fail("open", path, errno);
+        // The superuser passes access() whatever the mode; a file its owner may not write is
+        // meant to stay as it is, for every user.
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+            fail("open", path, EACCES);
     }
 }
 

@@ -16,7 +16,8 @@ namespace orvex {
 class VirtualEfuseFile {
   public:
     // Checks the path at once: a directory, a special file, a missing parent folder, a file or
-    // folder that cannot be read or written, or a name of our temporary files is a FatalError
+    // folder that cannot be read or written (a file its owner may not write, also for the
+    // superuser), or a name of our temporary files is a FatalError
     // before anything is burned. Then removes the temporary files a killed run left beside it.
     // `chip_key` names the chip in the message about a file of the wrong size.
     VirtualEfuseFile(const std::filesystem::path& path, std::size_t image_size,

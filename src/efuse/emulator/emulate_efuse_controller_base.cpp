@@ -256,7 +256,12 @@ void EmulateEfuseControllerBase::copy_blocks_wr_regs_to_rd_regs(std::optional<in
     for (auto row = Blocks.BLOCKS.rbegin(); row != Blocks.BLOCKS.rend(); ++row) {
         if (idx && row->id != *idx) continue;
         BlockWords wr_data = read_block(row->id, true);
-        if (debug) log::print(row->name, words_to_hex(wr_data));
+        if (debug) {
+            // The virtual chip's trace never shows a key: it cannot know whether the user asked.
+            std::string text = words_to_hex(wr_data);
+            if (Blocks.may_hold_key(row->id)) std::fill(text.begin() + 2, text.end(), '?');
+            log::print(row->name, text);
+        }
         BlockWords plain = handle_coding_scheme(*row, std::move(wr_data));
         plain = check_wr_protection_area(row->id, std::move(plain));
         update_block(*row, plain);

@@ -80,6 +80,23 @@ void EfuseBlockBase::read(bool print_info) {
     if (print_info) print_block(read_bits, "read_regs");
 }
 
+bool EfuseBlockBase::masks_debug_data() const {
+    if (hides_data) return true;
+    if (parent->show_sensitive_info) return false;
+    return parent->Blocks != nullptr && parent->Blocks->may_hold_key(id);
+}
+
+std::string EfuseBlockBase::masked_word(std::string text) const {
+    if (masks_debug_data()) std::fill(text.begin(), text.end(), '?');
+    return text;
+}
+
+std::string EfuseBlockBase::debug_data_text(const BitString& bits) const {
+    std::string text = bits.text();
+    if (masks_debug_data()) std::fill(text.begin() + 2, text.end(), '?');  // after "0x" or "0b"
+    return text;
+}
+
 void EfuseBlockBase::print_block(const BitString& bits, const std::string& comment,
                                  bool debug) const {
     if (!parent->debug && !debug) return;
@@ -87,7 +104,10 @@ void EfuseBlockBase::print_block(const BitString& bits, const std::string& comme
     for (const auto& a : alias) aliases += (aliases.empty() ? "" : " ") + a;
     std::string line = text::left(name, 15) + " (" + text::left(aliases.substr(0, 16), 16) + ") [" +
                        text::left(std::to_string(id), 2) + "] " + comment + ":";
-    for (auto word : bits.words()) line += " " + text::hex(word, 8);
+    // A dump the command itself asks for shows the words; a debugging dump may mask them.
+    for (auto word : bits.words()) {
+        line += " " + (debug ? text::hex(word, 8) : masked_word(text::hex(word, 8)));
+    }
     log::print_text(line);
 }
 
@@ -103,8 +123,8 @@ void EfuseBlockBase::save(const Bytes& data) {
     }
     BitString new_bits = BitString::from_bytes_address(data);
     if (parent->debug) {
-        log::print_text("\twritten : " + read_bits.text() + " ->");
-        log::print_text("\tto write: " + new_bits.text());
+        log::print_text("\twritten : " + debug_data_text(read_bits) + " ->");
+        log::print_text("\tto write: " + debug_data_text(new_bits));
     }
     write_bits |= new_bits;
 }
@@ -202,7 +222,7 @@ void EfuseBlockBase::burn_words(const std::vector<std::uint32_t>& words) {
         for (auto word : words) {
             if (parent->debug) {
                 log::print_text("Addr " + text::right(text::hex(addr), 10) +
-                                ", data=" + text::right(text::hex(word), 10));
+                                ", data=" + text::right(masked_word(text::hex(word)), 10));
             }
             parent->write_reg(addr, word);
             addr += 4;

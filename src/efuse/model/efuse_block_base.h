@@ -44,6 +44,8 @@ class EfuseBlockBase : public EfuseProtectBase {
     BitString& get_bitstring(bool from_read = true) { return get(from_read); }
     std::vector<std::uint32_t> get_words();
     void read(bool print_info = true);
+    // Prints the words under --debug, or always when `debug` (a dump the command shows); under
+    // --debug alone the words of a block that masks debugging data are '?'.
     void print_block(const BitString& bits, const std::string& comment, bool debug = false) const;
     // ORs `data` (address order, exactly get_block_len() bytes) into the pending bits.
     void save(const Bytes& data);
@@ -59,12 +61,18 @@ class EfuseBlockBase : public EfuseProtectBase {
     // `bits` of this block in bit-string text form, or with every digit as '?' when the block
     // hides its data.
     std::string data_text(const BitString& bits) const;
+    // Whether debugging output masks this block's words: it hides its data, or it may hold a
+    // secret key and the run was not asked to show sensitive data (--show-sensitive-info).
+    bool masks_debug_data() const;
 
     // The aliases in list form: ['BLOCK4'].
     std::string alias_list_text() const;
 
   private:
     void check_wr_data_34();
+    // A word's hex text, or as many '?' when debugging output masks the block.
+    std::string masked_word(std::string text) const;
+    std::string debug_data_text(const BitString& bits) const;
     // "[01] BLOCK_KEY0           " + text
     void log_conclusion(const std::string& text) const;
 };

@@ -87,6 +87,8 @@ class KovaEfusesBase {
     KovaPtr kova;  // the chip link; replaced after a reconnection
     bool skip_connect = false;
     bool debug = false;
+    // Key data may be shown (--show-sensitive-info); --debug alone keeps it masked.
+    bool show_sensitive_info = false;
     bool do_not_confirm = false;
     // Runs every check and listing of a burn up to its confirmation, then burns nothing
     // (DryRunEnded); the command line's --dry-run.

@@ -1,5 +1,7 @@
 #include "efuse/registers/block_definition.h"
 
+#include <algorithm>
+
 #include "core/fatal_error.h"
 
 namespace orvex {
@@ -19,6 +21,16 @@ std::vector<std::string> EfuseBlocksBase::get_blocks_for_keys() const {
         names.insert(names.end(), block.alias.begin(), block.alias.end());
     }
     return names;
+}
+
+bool EfuseBlocksBase::may_hold_key(int id) const {
+    const BlockDefinition& row = get(id);
+    if (row.key_purpose) return true;
+    const bool chip_names_purposes = std::any_of(
+        BLOCKS.begin(), BLOCKS.end(), [](const BlockDefinition& b) { return b.key_purpose; });
+    if (chip_names_purposes) return false;
+    const std::vector<std::string> names = get_blocks_for_keys();
+    return std::find(names.begin(), names.end(), row.name) != names.end();
 }
 
 EfuseDefineBlocks::EfuseDefineBlocks(std::vector<BlockDefinition> blocks,

@@ -31,6 +31,9 @@ class EfuseBlocksBase {
     const BlockDefinition& get(int id) const;
     // Names and aliases of every block but BLOCK0: the blocks a key may be burned into.
     std::vector<std::string> get_blocks_for_keys() const;
+    // Whether block `id` may hold a secret key: a block with a key-purpose field, or, on a chip
+    // without such fields, a block that keys are burned into. Debugging output masks its data.
+    bool may_hold_key(int id) const;
 
   protected:
     // When set, get_blocks_for_keys gives exactly these names (a chip with one key block).

@@ -1,5 +1,7 @@
 #include "link/protocol/client.h"
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 namespace orvex::protocol {
@@ -61,8 +63,8 @@ void ProtocolClient::send(const Bytes& bytes) {
     counters_.bytes_sent += bytes.size();
 }
 
-std::optional<Frame> ProtocolClient::await_answer(const Frame& request,
-                                                  ByteChannel::Clock::time_point deadline) {
+std::optional<Frame> ProtocolClient::await_answer(const std::function<bool(const Frame&)>& answers,
+                                                  Clock::time_point deadline) {
     while (true) {
         const Bytes received = channel_.read_until(deadline);
         if (received.empty()) {
@@ -71,40 +73,72 @@ std::optional<Frame> ProtocolClient::await_answer(const Frame& request,
         counters_.bytes_received += received.size();
         for (Frame& frame : reader_.feed(received)) {
             // Answers to earlier, already given up requests are stale: skip them.
-            if (frame.is_response() && frame.seq == request.seq &&
-                (frame.code & ~RESPONSE_BIT) == request.code) {
+            if (frame.is_response() && answers(frame)) {
                 return std::move(frame);
             }
         }
     }
 }
 
-bool ProtocolClient::try_sync() {
+void ProtocolClient::note_latency(Clock::duration beyond_line_time) {
+    const Clock::duration sample = std::max(beyond_line_time, Clock::duration::zero());
+    // A slower answer is believed at once, a quicker one slowly: one late answer must not make
+    // the next request be sent again too early.
+    latency_ = sample > latency_ ? sample : (7 * latency_ + sample) / 8;
+}
+
+bool ProtocolClient::sync(int attempts) {
     channel_.discard_input();
     reader_.reset();
-    const Frame request = make_request(Command::sync, next_seq_++, sync_payload());
-    // A lone zero first ends any frame the chip has half received.
-    Bytes bytes{0};
-    const Bytes frame = encode_frame(request);
-    bytes.insert(bytes.end(), frame.begin(), frame.end());
-    send(bytes);
-    const auto deadline =
-        ByteChannel::Clock::now() + timings_.sync_timeout + line_time(2 * bytes.size());
-    const std::optional<Frame> answer = await_answer(request, deadline);
-    if (!answer || answer->payload.empty()) {
-        return false;
+    // A slow loader may answer an earlier sync while a later one is awaited: any of them counts.
+    std::map<std::uint8_t, Clock::time_point> sent;
+    auto wait = std::chrono::duration_cast<Clock::duration>(timings_.sync_timeout);
+    for (int attempt = 0; attempt < attempts; ++attempt, wait = wait * 3 / 2) {
+        const Frame request = make_request(Command::sync, next_seq_++, sync_payload());
+        // A lone zero first ends any frame the chip has half received.
+        Bytes bytes{0};
+        const Bytes frame = encode_frame(request);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+        sent[request.seq] = Clock::now();
+        send(bytes);
+        const auto on_line = line_time(2 * bytes.size());
+        const std::optional<Frame> answer = await_answer(
+            [&](const Frame& f) {
+                return f.code == (static_cast<std::uint8_t>(Command::sync) | RESPONSE_BIT) &&
+                       sent.contains(f.seq);
+            },
+            Clock::now() + wait + on_line);
+        if (!answer || answer->payload.empty()) {
+            continue;
+        }
+        const auto status = static_cast<Status>(answer->payload[0]);
+        if (status == Status::unsupported_version || answer->version != PROTOCOL_VERSION) {
+            const int theirs = answer->payload.size() > 1 ? answer->payload[1] : answer->version;
+            throw FatalError("The chip on " + line_name_ + " speaks version " +
+                             std::to_string(theirs) + " of the orvex serial protocol; this orvex " +
+                             "speaks version " + std::to_string(PROTOCOL_VERSION) + ".");
+        }
+        ++counters_.round_trips;
+        if (status == Status::ok &&
+            is_sync_payload(Bytes(answer->payload.begin() + 1, answer->payload.end()))) {
+            note_latency(Clock::now() - sent[answer->seq] - on_line);
+            return true;
+        }
     }
-    const auto status = static_cast<Status>(answer->payload[0]);
-    if (status == Status::unsupported_version || answer->version != PROTOCOL_VERSION) {
-        const int theirs = answer->payload.size() > 1 ? answer->payload[1] : answer->version;
-        throw FatalError("The chip on " + line_name_ + " speaks version " + std::to_string(theirs) +
-                         " of the orvex serial protocol; this orvex " + "speaks version " +
-                         std::to_string(PROTOCOL_VERSION) + ".");
-    }
-    ++counters_.round_trips;
-    return status == Status::ok &&
-           is_sync_payload(Bytes(answer->payload.begin() + 1, answer->payload.end()));
+    return false;
 }
+
+namespace {
+
+std::string seconds_text(std::chrono::milliseconds time) {
+    if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " s";
+    std::string text = std::to_string(time.count() / 1000) + ".";
+    std::string fraction = std::to_string(1000 + time.count() % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    return text + fraction + " s";
+}
+
+}  // namespace
 
 Bytes ProtocolClient::transact(Command command, const Bytes& payload,
                                std::chrono::microseconds chip_time) {
@@ -112,18 +146,30 @@ Bytes ProtocolClient::transact(Command command, const Bytes& payload,
     const Bytes bytes = encode_frame(request);
     // The longest answer any command can have.
     const std::size_t answer_bytes = command == Command::read_regs ? MAX_FRAME_BYTES + 32 : 64;
-    const auto wait = timings_.answer_timeout + line_time(bytes.size() + answer_bytes) + chip_time;
-    for (int attempt = 0; attempt < timings_.attempts; ++attempt) {
-        if (attempt > 0) {
+    const auto on_line = line_time(bytes.size() + answer_bytes);
+    const auto answers = [&](const Frame& f) {
+        return f.seq == request.seq && (f.code & ~RESPONSE_BIT) == request.code;
+    };
+    // The request is carried out at most once however often it is sent: the loader answers a
+    // repeat from its memory of the last answer.
+    const Clock::time_point first_send = Clock::now();
+    const Clock::time_point give_up = first_send + timings_.answer_deadline + chip_time;
+    Clock::duration wait = timings_.answer_timeout + on_line + chip_time + 2 * latency_;
+    const Clock::duration longest = std::max<Clock::duration>(wait, timings_.longest_resend_wait);
+    for (int sends = 0;; ++sends) {
+        const Clock::time_point sent_at = Clock::now();
+        if (sends > 0) {
+            if (sent_at >= give_up) break;
             ++counters_.retries;
         }
         send(bytes);
         const std::optional<Frame> answer =
-            await_answer(request, ByteChannel::Clock::now() +
-                                      std::chrono::ceil<std::chrono::milliseconds>(wait));
+            await_answer(answers, std::min(sent_at + wait, give_up));
+        wait = std::min(2 * wait, longest);
         if (!answer || answer->payload.empty()) {
             continue;
         }
+        if (sends == 0) note_latency(Clock::now() - sent_at - on_line - chip_time);
         ++counters_.round_trips;
         const auto status = static_cast<Status>(answer->payload[0]);
         Bytes body(answer->payload.begin() + 1, answer->payload.end());
@@ -137,8 +183,8 @@ Bytes ProtocolClient::transact(Command command, const Bytes& payload,
                          ": " + status_text(status) + ".");
     }
     throw ChipNotAnswering("The chip on " + line_name_ + " stopped answering: no valid answer to " +
-                           command_name(request.code) + " after " +
-                           std::to_string(timings_.attempts) + " attempts.");
+                           command_name(request.code) + " within " +
+                           seconds_text(timings_.answer_deadline) + ".");
 }
 
 }  // namespace orvex::protocol

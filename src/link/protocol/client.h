@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/fatal_error.h"
@@ -18,11 +19,16 @@ class ChipNotAnswering : public FatalError {
 };
 
 struct ClientTimings {
-    // How long an answer may take beyond the time its bytes need on the line.
+    // How long the first send of a request waits for its answer beyond the time its bytes need on
+    // the line (and the loader's usual latency, as measured); each later send waits twice as
+    // long as the one before, up to `longest_resend_wait`.
     std::chrono::milliseconds answer_timeout{200};
-    // Sends of one request before the chip counts as gone.
-    int attempts = 4;
-    // How long one sync attempt waits for its answer.
+    std::chrono::milliseconds longest_resend_wait{1000};
+    // How long a request may go unanswered, however often it is sent, before the chip counts as
+    // gone: a USB-serial adapter that stalls for a few seconds is ridden out.
+    std::chrono::milliseconds answer_deadline{10'000};
+    // How long the first sync of a round waits for its answer; each next one waits half as long
+    // again, and a late answer to an earlier sync of the round still counts.
     std::chrono::milliseconds sync_timeout{100};
 };
 
@@ -40,10 +46,12 @@ class ProtocolClient {
     ProtocolClient(ByteChannel& channel, std::string line_name, int baud,
                    ClientTimings timings = {});
 
-    // One sync attempt: true when the chip answered it.
-    bool try_sync();
+    // Up to `attempts` syncs, each waiting longer than the one before: true when the chip
+    // answered one of them.
+    bool sync(int attempts);
     // Sends a request until it is answered and gives the answer's body. ChipNotAnswering when no
-    // valid answer came after every attempt; FatalError when the chip answered with an error.
+    // valid answer came before the answer deadline; FatalError when the chip answered with an
+    // error.
     // `chip_time` is time the chip spends on the request (a delay it was asked for).
     Bytes transact(Command command, const Bytes& payload,
                    std::chrono::microseconds chip_time = std::chrono::microseconds(0));
@@ -52,11 +60,15 @@ class ProtocolClient {
     int baud() const { return baud_; }
 
   private:
-    // The first frame answering `request`, or nothing at the deadline.
-    std::optional<Frame> await_answer(const Frame& request,
-                                      ByteChannel::Clock::time_point deadline);
+    using Clock = ByteChannel::Clock;
+
+    // The first frame that `answers` accepts, or nothing at the deadline.
+    std::optional<Frame> await_answer(const std::function<bool(const Frame&)>& answers,
+                                      Clock::time_point deadline);
     std::chrono::microseconds line_time(std::size_t bytes) const;
     void send(const Bytes& bytes);
+    // Learns how long the loader takes beyond the line time, from an answer to a first send.
+    void note_latency(Clock::duration beyond_line_time);
 
     ByteChannel& channel_;
     std::string line_name_;
@@ -65,6 +77,8 @@ class ProtocolClient {
     FrameReader reader_;
     std::uint8_t next_seq_;
     LinkCounters counters_;
+    // The loader's usual time beyond the line time, smoothed over recent answers.
+    Clock::duration latency_{};
 };
 
 }  // namespace orvex::protocol
