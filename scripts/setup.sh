@@ -6,6 +6,10 @@ packages=(
     g++ cmake ninja-build pkg-config
     libyaml-dev libcli11-dev nlohmann-json3-dev libfec-dev libssl-dev
     libgtest-dev openssl ccache
+    # the record store's back ends, and the throwaway server its tests start
+    libsqlite3-dev libpq-dev postgresql
+    # the record export tests read the CSV with Python's csv module
+    python3
     # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the fault tests interrupt the program at chosen system calls

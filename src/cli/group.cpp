@@ -7,6 +7,7 @@
 #include "cli/help.h"
 #include "cli/manifest_commands.h"
 #include "cli/option_types.h"
+#include "cli/records_commands.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "cli/write_conflicts.h"
@@ -301,6 +302,7 @@ std::string Group::get_help(EfuseContext& ctx) {
             text += "\n" + format_section(title, rows);
         }
     }
+    text += "\n" + format_section("Record store commands", {{"records", RECORDS_SHORT_HELP}});
     return text + "\n" + format_section("Exit status", exit_status_rows());
 }
 
@@ -407,6 +409,14 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         Group& group;
         ~CloseStep() { group.close_port(); }
     } close_step{*this};
+
+    // The record store's commands need no chip: no port is opened, no virtual chip made.
+    if (const auto at = records_command_at(words, global_options())) {
+        const std::vector<std::string> leading(words.begin(), words.begin() + *at);
+        log::set_quiet(parse_options(global_options(), leading).flag("quiet"));
+        run_records_command({words.begin() + static_cast<long>(*at) + 1, words.end()});
+        return;
+    }
 
     // --version among the global options shows the version and ends the run, as help does. The
     // commands of the line would then not run: rather than skip them with exit code 0, such a

@@ -13,6 +13,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "sign/key_file.h"
+#include "sign/public_key_digest.h"
 
 namespace orvex {
 namespace {
@@ -107,6 +108,12 @@ std::string help_text(std::string_view first, const std::vector<std::string>& bl
            "]\n\nKey purpose is one of: [" + joined(purposes) + "]";
 }
 
+// The chip's first paragraph of burn-key-digest's help, then which keys the digest takes, which
+// the chip's own text does not tell in full.
+std::string digest_help(const KeyCommandsTraits& traits) {
+    return std::string(traits.digest_help) + " " + sign::digest_key_forms();
+}
+
 void key_options(CommandSpec& spec) {
     protect_options(spec);
     add_force_write_always(spec);
@@ -145,7 +152,8 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
         digest ? traits.purposes->DIGEST_KEY_PURPOSES() : traits.purposes->KEY_PURPOSES_NAME();
     CommandSpec spec{
         .name = digest ? "burn-key-digest" : "burn-key",
-        .help = help_text(digest ? traits.digest_help : traits.burn_key_help, *blocks, purposes),
+        .help = help_text(digest ? digest_help(traits) : std::string(traits.burn_key_help), *blocks,
+                          purposes),
         .short_help = std::string(digest ? traits.digest_short_help : traits.burn_key_short_help)};
     // The half-block chip's burn-key groups are optional; a line without any is refused when it
     // runs.
@@ -175,7 +183,7 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
 
 CommandSpec one_file_burn_key_digest(BaseCommands& commands, const KeyCommandsTraits& traits) {
     CommandSpec spec{.name = "burn-key-digest",
-                     .help = std::string(traits.digest_help),
+                     .help = digest_help(traits),
                      .short_help = std::string(traits.digest_short_help)};
     spec.positionals.push_back(one_key_file());
     key_options(spec);
@@ -219,7 +227,7 @@ CommandSpec classic_burn_key(BaseCommands& commands, const KeyCommandsTraits& tr
 
 CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTraits& traits) {
     CommandSpec spec{.name = "burn-key-digest",
-                     .help = std::string(traits.digest_help),
+                     .help = digest_help(traits),
                      .short_help = std::string(traits.digest_short_help)};
     spec.positionals.push_back(one_key_file());
     spec.options.push_back(no_protect_key(

@@ -80,6 +80,15 @@ PkeyPtr read_pem_private_key(const KeyFile& file) {
     throw FatalError("Key file '" + file.name + "' holds no PEM private key");
 }
 
+std::string supported_curve_names() {
+    std::string names;
+    for (std::size_t i = 0; i < SUPPORTED_CURVES.size(); ++i) {
+        if (i != 0) names += i + 1 == SUPPORTED_CURVES.size() ? " or " : ", ";
+        names += SUPPORTED_CURVES[i].name;
+    }
+    return names;
+}
+
 EcdsaCurve supported_ecdsa_curve(EVP_PKEY* key, const KeyFile& file) {
     const Libcrypto& crypto = libcrypto();
     if (crypto.EVP_PKEY_get_base_id(key) != EVP_PKEY_EC) {
@@ -93,14 +102,15 @@ EcdsaCurve supported_ecdsa_curve(EVP_PKEY* key, const KeyFile& file) {
                                               group.size(), &length) != 1) {
         crypto.ERR_clear_error();
         throw FatalError("Key file '" + file.name +
-                         "' holds an ECDSA key without a named curve; use P-192, P-256 or P-384");
+                         "' holds an ECDSA key without a named curve; use " +
+                         supported_curve_names());
     }
     const int nid = crypto.OBJ_txt2nid(group.data());
     for (const KnownCurve& curve : SUPPORTED_CURVES) {
         if (curve.nid == nid) return {curve.name, curve.key_bytes};
     }
     throw FatalError("Key file '" + file.name + "' holds an ECDSA key on curve " + group.data() +
-                     ", which is not supported; use P-192, P-256 or P-384");
+                     ", which is not supported; use " + supported_curve_names());
 }
 
 }  // namespace orvex::sign

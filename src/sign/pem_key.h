@@ -28,6 +28,9 @@ struct EcdsaCurve {
     std::size_t key_bytes;  // 24, 32 or 48
 };
 
+// The names of the supported curves: "P-192, P-256 or P-384".
+std::string supported_curve_names();
+
 // The curve of an ECDSA key; a key of another type or on another curve throws FatalError naming
 // the file.
 EcdsaCurve supported_ecdsa_curve(EVP_PKEY* key, const KeyFile& file);

@@ -6,6 +6,13 @@
 
 namespace orvex::sign {
 
+std::string digest_key_forms() {
+    return "The key file may hold an RSA public key (of any length, such as RSA-3072) or an ECDSA "
+           "public key (" +
+           supported_curve_names() +
+           ") in PEM form, or a private key of either kind, whose public part is used.";
+}
+
 std::vector<std::uint8_t> _digest_sbv2_public_key(const std::string& path) {
     return _digest_sbv2_public_key(read_key_file(path));
 }

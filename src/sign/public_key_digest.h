@@ -17,4 +17,8 @@ namespace orvex::sign {
 std::vector<std::uint8_t> _digest_sbv2_public_key(const std::string& path);
 std::vector<std::uint8_t> _digest_sbv2_public_key(const KeyFile& file);
 
+// The keys the digest takes, as one sentence for the help of the digest commands (made from the
+// list of supported curves, without loading libcrypto).
+std::string digest_key_forms();
+
 }  // namespace orvex::sign

@@ -182,7 +182,7 @@ TEST(EfuseSetBurn, BurnThatCutsTheLinkEndsTheRunSuccessfully) {
         SorvinSet set(link);
         add_block0_field(set, c.staged, 2, 0, 1).save_to_block(BitString::from_uint(1, 1));
         try {
-            set.controller().efuse_read();
+            set.reload_after_program();
             ADD_FAILURE() << c.staged << ": the read went through";
         } catch (const BurnEndedConnection& e) {
             EXPECT_EQ(e.status, 0);

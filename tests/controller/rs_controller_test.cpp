@@ -14,6 +14,7 @@
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
 #include "core/fatal_error.h"
+#include "efuse/controller/lost_connection.h"
 
 namespace orvex::test {
 namespace {
@@ -464,7 +465,7 @@ TEST(RsController, ReadCommandThatLosesTheChip) {
         }
         rig.host.fields = c.fields;
         try {
-            rig.controller.efuse_read();
+            read_or_recover_connection(rig.controller, rig.host, traits_of(c.key).recovery);
             ADD_FAILURE() << c.name << ": the read went through";
         } catch (const ProcessExit& e) {
             EXPECT_EQ(c.exit_status, e.status) << c.name;

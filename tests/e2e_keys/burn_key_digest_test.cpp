@@ -28,6 +28,9 @@ class DigestKeys : public ::testing::Test {
                      "_pub.pem");
         }
         dir->run("printf 'not a key\\n' > garbage.pem");
+        dir->run(
+            "openssl ecparam -name prime256v1 -genkey -noout -out ec.pem 2>/dev/null && openssl ec "
+            "-in ec.pem -pubout -out ec_pub.pem 2>/dev/null");
     }
     static void TearDownTestSuite() { dir.reset(); }
 
@@ -95,6 +98,59 @@ TEST_F(DigestKeys, OnlyDigestPurposesAreListedAndAccepted) {
             chip.burn({"burn-key-digest", "BLOCK_KEY0", dir->path("a_pub.pem"), "XTS_AES_128_KEY"});
         EXPECT_EQ(r.code, 2);
         EXPECT_NE((r.out + r.err).find("'XTS_AES_128_KEY' is not one of"), std::string::npos);
+    }
+}
+
+// The help keeps the chip's own text and adds the keys the digest takes; what it adds is true:
+// each chip takes an RSA-3072 key and an ECDSA one.
+TEST_F(DigestKeys, TheHelpTellsWhichKeysAreTakenAndEachIsTaken) {
+    const std::string forms =
+        "The key file may hold an RSA public key (of any length, such as RSA-3072) or an ECDSA "
+        "public key (P-192, P-256 or P-384) in PEM form, or a private key of either kind, whose "
+        "public part is used.";
+    struct Case {
+        const char* chip;
+        std::string own_text;
+        std::vector<std::string> before_file, after_file;
+    };
+    for (const Case& c : {
+             Case{"sorvin",
+                  "Parse a RSA public key and burn the digest to key eFuse block.",
+                  {"BLOCK_KEY0"},
+                  {"SECURE_BOOT_DIGEST0"}},
+             Case{"rostik",
+                  "Parse an ECDSA public key and burn the digest to higher 128-bits of "
+                  "BLOCK_KEY0. KEYFILE is in PEM format.",
+                  {},
+                  {}},
+             Case{
+                 "lumet",
+                 "Parse a RSA public key and burn the digest to eFuse for use with Secure Boot V2.",
+                 {},
+                 {}},
+         }) {
+        SCOPED_TRACE(c.chip);
+        Chip chip(c.chip);
+        const ProgramRun help = chip.run({"burn-key-digest", "--help"});
+        ASSERT_EQ(help.code, 0) << help.err;
+        std::string text;  // the help's words joined by single blanks, as it wraps them
+        for (const char ch : help.out) {
+            if (ch != ' ' && ch != '\n') {
+                text += ch;
+            } else if (!text.empty() && text.back() != ' ') {
+                text += ' ';
+            }
+        }
+        EXPECT_NE(text.find(c.own_text + " " + forms), std::string::npos) << help.out;
+
+        for (const char* key : {"a_pub.pem", "ec_pub.pem", "ec.pem"}) {
+            std::vector<std::string> command = {"--dry-run", "burn-key-digest"};
+            command.insert(command.end(), c.before_file.begin(), c.before_file.end());
+            command.push_back(dir->path(key));
+            command.insert(command.end(), c.after_file.begin(), c.after_file.end());
+            const ProgramRun r = chip.burn(command);
+            EXPECT_EQ(r.code, 0) << key << "\n" << r.out << r.err;
+        }
     }
 }
 

@@ -95,7 +95,7 @@ class FieldSet : public KovaEfusesBase, public EfuseController {
     std::shared_ptr<CountingMemoryLink> link;
 
     EfuseController& controller() override { return *this; }
-    bool write_efuses(int) override { return false; }
+    void program(int) override {}
     void efuse_read() override {}
     int read_coding_scheme() override { return 4; }
     bool get_coding_scheme_warnings(bool) override { return false; }

@@ -233,7 +233,7 @@ TEST(BlockBurn, ReedSolomonProgramWords) {
     EXPECT_EQ(writes[1].value, 0xFFU);
     EXPECT_NE(writes[8].value | writes[9].value | writes[10].value, 0U);
     EXPECT_EQ(efuses.burned_blocks, (std::vector<int>{0, 1}));
-    EXPECT_EQ(efuses.reads, 10);  // five reads per attempt
+    EXPECT_EQ(efuses.reads, 12);  // the program's own read, then five, per attempt
 }
 
 TEST(BlockBurn, PlainBlock0WordsByChipShape) {
@@ -326,7 +326,7 @@ TEST(BlockBurn, ControllerErrorsAreReportedPerAttempt) {
                 "num_errors=0\n"));
     EXPECT_TRUE(log.has("(#2) to fix."));
     EXPECT_EQ(efuses.burned_blocks.size(), 3U);
-    EXPECT_EQ(efuses.reads, 3);  // reading stops at the first error report
+    EXPECT_EQ(efuses.reads, 6);  // the program's own read, then reading stops at the first error
 }
 
 TEST(BlockBurn, ReadProtectedBlockCannotBeVerified) {

@@ -137,14 +137,14 @@ class TestEfuses : public KovaEfusesBase, public EfuseController {
     }
 
     std::shared_ptr<FakeLink> link;
-    std::vector<int> burned_blocks;                    // write_efuses calls
+    std::vector<int> burned_blocks;                    // program calls
     std::vector<std::vector<std::uint32_t>> programs;  // program buffer at each call
     std::set<int> failing_blocks;                      // reported as failed after a burn
     std::map<int, std::uint32_t> stuck_low_mask;       // bits of word 0 that never burn
     int reads = 0;
 
     EfuseController& controller() override { return *this; }
-    bool write_efuses(int block) override {
+    void program(int block) override {
         burned_blocks.push_back(block);
         std::vector<std::uint32_t> program;
         for (int i = 0; i < 11; ++i) program.push_back(link->mem[PGM_BASE + 4 * i]);
@@ -156,7 +156,6 @@ class TestEfuses : public KovaEfusesBase, public EfuseController {
             link->mem[blk.rd_addr + 4 * i] |= word;
         }
         if (failing_blocks.count(block)) scripted_fail_.insert(block);
-        return false;
     }
     void efuse_read() override { ++reads; }
     int read_coding_scheme() override { return scheme_; }

@@ -73,11 +73,10 @@ class ReadChip : public TestEfuses {
         if (!silent && any) log::print_text("Error(s) in BLOCK...");
         return any;
     }
-    bool write_efuses(int block) override {
-        TestEfuses::write_efuses(block);
+    void program(int block) override {
+        TestEfuses::program(block);
         errors.erase(block);
         if (block == 0) block0_error_word1 = 0;
-        return false;
     }
     std::string summary() override { return closing_; }
 

@@ -54,7 +54,7 @@ void LumetController::efuse_controller_setup() {
     clock_settings();
 }
 
-bool LumetController::write_efuses(int /*block*/) {
+void LumetController::program(int /*block*/) {
     const ClkSettings& clk = clock_settings();
     kova().update_reg(regs_.EFUSE_DAC_CONF_REG, regs_.EFUSE_DAC_CLK_DIV_MASK, clk.dac_clk_div);
     kova().update_reg(regs_.EFUSE_CLK_REG, regs_.EFUSE_CLK_SEL0_MASK, clk.sel0);
@@ -62,8 +62,6 @@ bool LumetController::write_efuses(int /*block*/) {
 
     kova().write_reg(regs_.EFUSE_REG_CONF, regs_.EFUSE_CONF_WRITE);
     kova().write_reg(regs_.EFUSE_REG_CMD, regs_.EFUSE_CMD_WRITE);
-    efuse_read();
-    return get_coding_scheme_warnings(true);
 }
 
 void LumetController::efuse_read() {

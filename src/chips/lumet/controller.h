@@ -23,8 +23,8 @@ class LumetController : public EfuseController {
     // The scheme burned into BLOCK0 (none or 3/4; the recovery form counts as none).
     int read_coding_scheme() override;
     // Sets the clocks for the crystal and programs the program registers. The command names no
-    // block, so `block` is not used. True when the decoder reports an error.
-    bool write_efuses(int block) override;
+    // block, so `block` is not used.
+    void program(int block) override;
     void efuse_read() override;
     // Idle means a command register that reads 0.
     void wait_efuse_idle();

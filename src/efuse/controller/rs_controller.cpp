@@ -131,18 +131,21 @@ void RsController::wait_efuse_idle() {
         traits_.timeout_message);
 }
 
-bool RsController::write_efuses(int block) {
-    efuse_program(block);
-    return get_coding_scheme_warnings(true);
-}
-
-void RsController::efuse_program(int block) {
+void RsController::program(int block) {
     wait_efuse_idle();
     kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_WRITE_OP_CODE));
     kova().write_reg(REG(EFUSE_CMD_REG),
                      REG(EFUSE_PGM_CMD) | (static_cast<std::uint32_t>(block) << 2));
     wait_efuse_idle();
+}
+
+void RsController::clear_program_buffer() {
     clear_pgm_registers();
+}
+
+void RsController::efuse_program(int block) {
+    program(block);
+    clear_program_buffer();
     efuse_read();
 }
 
@@ -153,41 +156,8 @@ void RsController::efuse_read() {
         kova().write_reg(REG(EFUSE_CMD_REG), REG(EFUSE_READ_CMD), 0xFFFFFFFF, 0,
                          READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
-    } catch (const FatalError&) {
-        // A virtual controller has no connection to lose: its error (the eFuse file could not
-        // be saved) is the one to report.
-        if (!kova().is_virtual()) recover_lost_connection();
-        throw;
-    }
-}
-
-// Called while the read command's error is being handled; returns when that error must go on.
-void RsController::recover_lost_connection() {
-    const RecoveryMessages& text = *traits_.recovery;
-    const bool was_secure_download = kova().secure_download_mode();
-    try {
-        host_.reconnect();
-    } catch (const FatalError&) {
-        log::print(text.cannot_reconnect);
-        const FieldBurnState state = host_.field_burn_state("DIS_DOWNLOAD_MODE");
-        if (!state.burned && state.pending) {
-            log::print(text.burning_dis_download_mode);
-            log::print(text.dis_download_mode_enabled);
-            log::print(text.successful);
-            host_.exit_process(0);
-        }
-        throw;
-    }
-    log::print(text.reconnected);
-    if (kova().secure_download_mode() && !was_secure_download) {
-        log::print(text.secure_download_enabled);
-        const FieldBurnState state = host_.field_burn_state("ENABLE_SECURITY_DOWNLOAD");
-        if (!state.burned && state.pending) {
-            log::print(text.cannot_continue_in_secure_download);
-            log::print(text.enable_security_download_enabled);
-            log::print(text.successful);
-            host_.exit_process(0);
-        }
+    } catch (const FatalError& error) {
+        throw ReadCommandFailed(std::current_exception(), error.what());
     }
 }
 

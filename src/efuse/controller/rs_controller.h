@@ -38,12 +38,15 @@ class RsController : public EfuseController {
     // Idle means two reads in a row without a command bit.
     void wait_efuse_idle();
 
-    // Programs `block` from the program buffer; true when the decoders report a failure.
-    bool write_efuses(int block) override;
+    // Programs `block` from the program buffer: waits for idle, gives the program command and
+    // waits for it to end.
+    void program(int block) override;
+    // Zeroes the program buffer.
+    void clear_program_buffer() override;
+    // program, clear_program_buffer and efuse_read.
     void efuse_program(int block);
-    // Refreshes the read registers. A chip that stops answering is reconnected; when the burn
-    // itself cut the link (download mode disabled, or secure download mode switched on), the run
-    // ends successfully.
+    // Refreshes the read registers: the read command, and the wait for it to end (the loss of the
+    // chip there is a ReadCommandFailed).
     void efuse_read() override;
 
     // Fills every block's error state from the decoder registers; true when a block failed.
@@ -53,10 +56,10 @@ class RsController : public EfuseController {
     std::vector<RegisterRange> error_registers() const;
 
     void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
+    const ControllerTraits& traits() const { return traits_; }
 
   private:
     KOVALoader& kova() { return host_.kova(); }
-    void recover_lost_connection();
     void report_block(int block_id, int num_errors, bool fail, bool silent) const;
     bool read_block0_errors(bool silent);
 

@@ -1,5 +1,7 @@
 #include "efuse/controller/rs_kova_efuses.h"
 
+#include "efuse/controller/lost_connection.h"
+
 namespace orvex {
 
 RsKovaEfuses::RsKovaEfuses(KovaPtr kova, const EfuseDefineRegisters& regs,
@@ -9,6 +11,10 @@ RsKovaEfuses::RsKovaEfuses(KovaPtr kova, const EfuseDefineRegisters& regs,
       host_(*this),
       controller_(host_, regs, traits) {
     REGS = &regs;
+}
+
+void RsKovaEfuses::reload_after_program() {
+    read_or_recover_connection(controller_, host_, controller_.traits().recovery);
 }
 
 }  // namespace orvex

@@ -15,6 +15,9 @@ class RsKovaEfuses : public KovaEfusesBase {
                  bool skip_connect = false, bool debug = false, bool do_not_confirm = false);
 
     RsController& controller() override { return controller_; }
+    // A chip lost at the read command is connected again; a burn that cut the link itself ends
+    // the run successfully.
+    void reload_after_program() override;
 
   protected:
     // The set as its controller and the chip hooks see it.

@@ -5,6 +5,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/run_state.h"
+#include "efuse/model/block_burn.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
@@ -13,17 +14,11 @@
 namespace orvex {
 namespace {
 
-constexpr int kBurnAttempts = 3;
-constexpr int kReadsPerAttempt = 5;
 constexpr std::size_t kChunkBits = 48;  // one 3/4 group: 6 data bytes
 
 std::string two_digits(int id) {
     std::string s = std::to_string(id);
     return s.size() < 2 ? "0" + s : s;
-}
-
-const char* py_bool(bool b) {
-    return b ? "True" : "False";
 }
 
 }  // namespace
@@ -214,51 +209,12 @@ void EfuseBlockBase::check_wr_data_34() {
     }
 }
 
-void EfuseBlockBase::burn_words(const std::vector<std::uint32_t>& words) {
-    for (int attempt = 0; attempt < kBurnAttempts; ++attempt) {
-        parent->controller().efuse_controller_setup();
-        if (parent->debug) log::print_text("Write data to BLOCK" + std::to_string(id));
-        std::uint32_t addr = wr_addr;
-        for (auto word : words) {
-            if (parent->debug) {
-                log::print_text("Addr " + text::right(text::hex(addr), 10) +
-                                ", data=" + text::right(masked_word(text::hex(word)), 10));
-            }
-            parent->write_reg(addr, word);
-            addr += 4;
-        }
-        parent->controller().write_efuses(id);
-        for (int i = 0; i < kReadsPerAttempt; ++i) {
-            parent->controller().efuse_read();
-            parent->controller().get_coding_scheme_warnings(true);
-            if (fail || num_errors != 0) {
-                log::print_text("Error in BLOCK" + std::to_string(id) + ", re-burn it again (#" +
-                                std::to_string(attempt) + ") to fix. fail_bit=" + py_bool(fail) +
-                                ", num_errors=" + std::to_string(num_errors));
-                break;
-            }
-        }
-        if (fail || num_errors != 0) continue;
-        read(false);
-        if (read_bits.contains(write_bits)) return;
-        log::print_text("");
-        if (attempt < kBurnAttempts - 1) {
-            log::print_text("Repeat burning BLOCK" + std::to_string(id) + " (#" +
-                            std::to_string(attempt + 2) + ") because not all bits were set");
-        } else {
-            log::print_text("After " + std::to_string(attempt + 1) +
-                            " attempts, the required data was not set to BLOCK" +
-                            std::to_string(id));
-        }
-    }
-}
-
 void EfuseBlockBase::burn() {
     if (write_bits.none()) return;
     run_state::note_burn_began();
     BitString before = read_bits;
     print_block(write_bits, "to_write");
-    burn_words(apply_coding_scheme());
+    burn_block_words(*parent, *this, apply_coding_scheme());
     read();
     if (!is_readable()) {
         log::print_text(name + " (" + alias_list_text() +

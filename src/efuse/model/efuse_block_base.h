@@ -52,7 +52,6 @@ class EfuseBlockBase : public EfuseProtectBase {
     // Checks the pending data against what is burned and the coding; may trim it. False when
     // nothing is pending.
     bool check_wr_data();
-    void burn_words(const std::vector<std::uint32_t>& words);
     void burn();
 
     // The words for the program registers, in register order.
@@ -64,14 +63,14 @@ class EfuseBlockBase : public EfuseProtectBase {
     // Whether debugging output masks this block's words: it hides its data, or it may hold a
     // secret key and the run was not asked to show sensitive data (--show-sensitive-info).
     bool masks_debug_data() const;
+    // A word's hex text, or as many '?' when debugging output masks the block.
+    std::string masked_word(std::string text) const;
 
     // The aliases in list form: ['BLOCK4'].
     std::string alias_list_text() const;
 
   private:
     void check_wr_data_34();
-    // A word's hex text, or as many '?' when debugging output masks the block.
-    std::string masked_word(std::string text) const;
     std::string debug_data_text(const BitString& bits) const;
     // "[01] BLOCK_KEY0           " + text
     void log_conclusion(const std::string& text) const;

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <exception>
+
+#include "core/fatal_error.h"
+
 namespace orvex {
 
-// The eFuse controller as an eFuse set drives it: reading the coding scheme, the set-up before a
-// block's words are written to the program registers, programming a block, reloading the read
-// registers and the coding-error report. Each controller model implements it; the set reaches
-// its controller only through it.
+// The chip did not take the read command (or stopped answering while it ran): the first place
+// where a burn that cuts the link to the chip shows. Carries the error as it came, which whoever
+// handles the loss throws on.
+class ReadCommandFailed : public FatalError {
+  public:
+    explicit ReadCommandFailed(std::exception_ptr cause, const char* text)
+        : FatalError(text), cause_(std::move(cause)) {}
+    [[noreturn]] void rethrow_cause() const { std::rethrow_exception(cause_); }
+
+  private:
+    std::exception_ptr cause_;
+};
+
+// The eFuse controller as an eFuse set drives it: register access in steps (reading the coding
+// scheme, the set-up before a block's words are written to the program registers, programming a
+// block, clearing the program registers, reloading the read registers and the coding-error
+// report). Each controller model implements it; the set reaches its controller only through it.
+// The order of the steps in a block's burn, and what a lost connection means, are the block
+// burn's (efuse/model/block_burn.h), not the controller's.
 class EfuseController {
   public:
     virtual ~EfuseController() = default;
@@ -14,13 +33,25 @@ class EfuseController {
     virtual int read_coding_scheme() = 0;
     // Prepares the controller before the words of a block are written (nothing by default).
     virtual void efuse_controller_setup() {}
-    // Starts the burn of block `block` from the program registers; true when a failure was seen.
-    virtual bool write_efuses(int block) = 0;
-    // Makes the controller reload its read registers.
+    // Programs block `block` from the program registers and waits until the controller is done.
+    virtual void program(int block) = 0;
+    // Clears the program registers after a program (nothing where each block has its own).
+    virtual void clear_program_buffer() {}
+    // Makes the controller reload its read registers. A controller whose read command can be
+    // what cuts the link throws ReadCommandFailed when the command is not taken.
     virtual void efuse_read() = 0;
     // Refreshes every block's fail/num_errors (and BLOCK0's error_bits); logs the blocks in error
     // unless silent; true when any block failed.
     virtual bool get_coding_scheme_warnings(bool silent = false) = 0;
+
+    // The program steps in the order a block's burn runs them, for callers that want them as
+    // one: true when the decoders report a failure.
+    bool write_efuses(int block) {
+        program(block);
+        clear_program_buffer();
+        efuse_read();
+        return get_coding_scheme_warnings(true);
+    }
 
   protected:
     EfuseController() = default;

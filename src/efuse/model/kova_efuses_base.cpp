@@ -73,6 +73,14 @@ void KovaEfusesBase::set_chip_detector(ChipDetector detector) {
     chip_detector() = std::move(detector);
 }
 
+void KovaEfusesBase::reload_after_program() {
+    try {
+        controller().efuse_read();
+    } catch (const ReadCommandFailed& failure) {
+        failure.rethrow_cause();
+    }
+}
+
 KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link) {
     log::status("Re-connecting...");
     std::string port = link->port_name();

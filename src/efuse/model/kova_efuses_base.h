@@ -172,6 +172,9 @@ class KovaEfusesBase {
     virtual EfuseController& controller() = 0;
     // Sets `coding_scheme` from the controller.
     void read_coding_scheme();
+    // The controller's read step after a program, with what this set does when the chip stops
+    // answering there (by default: the error goes on).
+    virtual void reload_after_program();
 
     // ---- Chip hooks --------------------------------------------------------------------------
     // True when the staged fields must not be burned together (a chip-specific rule).

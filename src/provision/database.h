@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/fatal_error.h"
+
+// The one connection the record store speaks through, with two back ends: SQLite (a file, the
+// embedded default) and PostgreSQL (a server shared by the stations of a line). The store writes
+// its SQL once, with '?' placeholders; every value travels as a bound parameter.
+namespace orvex::provision {
+
+// A record store that cannot be used: locked, unreachable, corrupt, not initialised, or a request
+// it refuses (an unknown pool, a range that overlaps another). Nothing is burned after it.
+class StoreError : public FatalError {
+  public:
+    explicit StoreError(const std::string& message) : FatalError(message) {}
+};
+
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
+
+// One row of a result, every column as text (SQL NULL: no value).
+struct SqlRow {
+    std::vector<std::optional<std::string>> columns;
+
+    const std::string& text(std::size_t column) const;
+    std::int64_t integer(std::size_t column) const;
+    bool is_null(std::size_t column) const { return !columns.at(column).has_value(); }
+};
+
+enum class Dialect { sqlite, postgresql };
+
+class Database {
+  public:
+    virtual ~Database() = default;
+
+    virtual Dialect dialect() const = 0;
+    // Where the store is, for messages (a URL's password left out).
+    virtual const std::string& location() const = 0;
+
+    // One statement with '?' placeholders and its bound values; its rows.
+    virtual std::vector<SqlRow> run(std::string_view sql,
+                                    const std::vector<SqlValue>& values = {}) = 0;
+    // Whether the store has a table of that name.
+    virtual bool has_table(const std::string& name) = 0;
+
+    // A transaction that writes: one writer at a time for the whole store (across processes and
+    // stations), waiting at most the store's time-out for the one before to end.
+    virtual void begin_write() = 0;
+    // A transaction that only reads, seeing one state of the store throughout.
+    virtual void begin_read() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+};
+
+// Rolls back a transaction that was not committed (an error on the way).
+class Transaction {
+  public:
+    enum class Kind { read, write };
+    Transaction(Database& db, Kind kind);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+  private:
+    Database& db_;
+    bool open_ = true;
+};
+
+struct OpenOptions {
+    // How long a transaction waits for another process's write to end before the store counts
+    // as locked.
+    int wait_milliseconds = 10000;
+    // Whether a missing SQLite file is created (records init) or refused.
+    bool create = false;
+};
+
+std::unique_ptr<Database> open_sqlite(const std::string& path, const OpenOptions& options);
+std::unique_ptr<Database> open_postgresql(const std::string& url, const OpenOptions& options);
+
+// Whether a store location names a PostgreSQL server rather than an SQLite file.
+bool is_postgresql_url(std::string_view location);
+
+// The SQLite file or the PostgreSQL server a location names.
+std::unique_ptr<Database> open_database(const std::string& location, const OpenOptions& options);
+
+}  // namespace orvex::provision

@@ -1,0 +1,165 @@
+#include <sqlite3.h>
+
+#include "provision/database.h"
+#include "provision/store_library.h"
+
+// SQLite is loaded the first time a run opens a record store: no other run pays for it.
+namespace orvex::provision {
+namespace {
+
+struct Sqlite {
+    decltype(&::sqlite3_open_v2) open_v2;
+    decltype(&::sqlite3_close_v2) close_v2;
+    decltype(&::sqlite3_busy_timeout) busy_timeout;
+    decltype(&::sqlite3_prepare_v2) prepare_v2;
+    decltype(&::sqlite3_bind_int64) bind_int64;
+    decltype(&::sqlite3_bind_text) bind_text;
+    decltype(&::sqlite3_bind_null) bind_null;
+    decltype(&::sqlite3_step) step;
+    decltype(&::sqlite3_column_count) column_count;
+    decltype(&::sqlite3_column_type) column_type;
+    decltype(&::sqlite3_column_text) column_text;
+    decltype(&::sqlite3_column_bytes) column_bytes;
+    decltype(&::sqlite3_finalize) finalize;
+    decltype(&::sqlite3_errmsg) errmsg;
+    decltype(&::sqlite3_extended_errcode) extended_errcode;
+};
+
+const Sqlite& sqlite() {
+    static const Sqlite loaded = [] {
+        void* library = load_store_library(ORVEX_LIBSQLITE_SONAME,
+                                           "SQLite's library (Debian package libsqlite3-0)");
+        Sqlite lib{};
+#define ORVEX_RESOLVE(name) \
+    resolve_store_function(library, ORVEX_LIBSQLITE_SONAME, "sqlite3_" #name, lib.name)
+        ORVEX_RESOLVE(open_v2);
+        ORVEX_RESOLVE(close_v2);
+        ORVEX_RESOLVE(busy_timeout);
+        ORVEX_RESOLVE(prepare_v2);
+        ORVEX_RESOLVE(bind_int64);
+        ORVEX_RESOLVE(bind_text);
+        ORVEX_RESOLVE(bind_null);
+        ORVEX_RESOLVE(step);
+        ORVEX_RESOLVE(column_count);
+        ORVEX_RESOLVE(column_type);
+        ORVEX_RESOLVE(column_text);
+        ORVEX_RESOLVE(column_bytes);
+        ORVEX_RESOLVE(finalize);
+        ORVEX_RESOLVE(errmsg);
+        ORVEX_RESOLVE(extended_errcode);
+#undef ORVEX_RESOLVE
+        return lib;
+    }();
+    return loaded;
+}
+
+class SqliteDatabase final : public Database {
+  public:
+    SqliteDatabase(const std::string& path, const OpenOptions& options) : path_(path) {
+        const int flags =
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
+        const int status = sqlite().open_v2(path.c_str(), &db_, flags, nullptr);
+        if (status != SQLITE_OK) {
+            const std::string reason = db_ ? sqlite().errmsg(db_) : "out of memory";
+            sqlite().close_v2(db_);
+            db_ = nullptr;
+            throw StoreError("Cannot open the record store " + path_ + ": " + reason +
+                             (options.create ? "" : " (a new store is made by 'records init')"));
+        }
+        sqlite().busy_timeout(db_, options.wait_milliseconds);
+        try {
+            // Readers do not block the one writer, and a crash never leaves half a transaction.
+            run("PRAGMA journal_mode = WAL");
+            run("PRAGMA foreign_keys = ON");
+        } catch (...) {
+            sqlite().close_v2(db_);
+            throw;
+        }
+    }
+    ~SqliteDatabase() override { sqlite().close_v2(db_); }
+
+    Dialect dialect() const override { return Dialect::sqlite; }
+    const std::string& location() const override { return path_; }
+
+    std::vector<SqlRow> run(std::string_view sql,
+                            const std::vector<SqlValue>& values = {}) override {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite().prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement,
+                                  nullptr));
+        struct Finalize {
+            sqlite3_stmt* statement;
+            ~Finalize() { sqlite().finalize(statement); }
+        } finalize{statement};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            if (const auto* number = std::get_if<std::int64_t>(&values[i])) {
+                check(sqlite().bind_int64(statement, index, *number));
+            } else if (const auto* text = std::get_if<std::string>(&values[i])) {
+                check(sqlite().bind_text(statement, index, text->data(),
+                                         static_cast<int>(text->size()), SQLITE_TRANSIENT));
+            } else {
+                check(sqlite().bind_null(statement, index));
+            }
+        }
+        std::vector<SqlRow> rows;
+        for (;;) {
+            const int status = sqlite().step(statement);
+            if (status == SQLITE_DONE) break;
+            if (status != SQLITE_ROW) check(status);
+            SqlRow row;
+            const int count = sqlite().column_count(statement);
+            for (int column = 0; column < count; ++column) {
+                if (sqlite().column_type(statement, column) == SQLITE_NULL) {
+                    row.columns.emplace_back();
+                    continue;
+                }
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite().column_text(statement, column));
+                row.columns.emplace_back(std::string(
+                    text, static_cast<std::size_t>(sqlite().column_bytes(statement, column))));
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    bool has_table(const std::string& name) override {
+        return !run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
+                    .empty();
+    }
+
+    // IMMEDIATE takes the write lock at the start: two allocations never read the same state.
+    void begin_write() override { run("BEGIN IMMEDIATE"); }
+    void begin_read() override { run("BEGIN DEFERRED"); }
+    void commit() override { run("COMMIT"); }
+    void rollback() override { run("ROLLBACK"); }
+
+  private:
+    void check(int status) {
+        if (status == SQLITE_OK) return;
+        const int primary = sqlite().extended_errcode(db_) & 0xff;
+        const std::string reason = sqlite().errmsg(db_);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            throw StoreError("The record store " + path_ +
+                             " is locked by another process: " + reason);
+        }
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+            throw StoreError("The record store " + path_ + " is corrupt: " + reason);
+        }
+        if (primary == SQLITE_CONSTRAINT) {
+            throw StoreError("The record store " + path_ + " refused a change: " + reason);
+        }
+        throw StoreError("The record store " + path_ + " failed: " + reason);
+    }
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> open_sqlite(const std::string& path, const OpenOptions& options) {
+    return std::make_unique<SqliteDatabase>(path, options);
+}
+
+}  // namespace orvex::provision

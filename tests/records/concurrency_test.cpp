@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <set>
+
+#include "records/store_fixture.h"
+
+// Processes that allocate from one pool at once, as the stations of a line do: no value goes to
+// two boards, and the records they append form one chain.
+namespace orvex::testing {
+namespace {
+
+using provision::PoolKind;
+using provision::RecordStore;
+
+constexpr int BOARDS_PER_PROCESS = 12;
+
+// One station's run: waits for the start, then reserves values for its boards and records each.
+[[noreturn]] void station(const std::string& location, int process, int start_pipe) {
+    char go = 0;
+    if (read(start_pipe, &go, 1) != 1) _exit(3);
+    try {
+        RecordStore store = RecordStore::open(location);
+        for (int board = 0; board < BOARDS_PER_PROCESS; ++board) {
+            const std::string name = "p" + std::to_string(process) + "-b" + std::to_string(board);
+            const auto values = store.reserve(name, {"macs", "serials"});
+            auto record = attempt(name, "done");
+            record.station = "station-" + std::to_string(process % 2);
+            record.allocated = {{"macs", values[0].text()}, {"serials", values[1].text()}};
+            store.append(record);
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "process " << process << ": " << error.what() << "\n";
+        _exit(1);
+    }
+    _exit(0);
+}
+
+using ConcurrencyTest = StoreTest;
+ORVEX_ON_BOTH_STORES(ConcurrencyTest);
+
+TEST_P(ConcurrencyTest, ProcessesAllocatingAtOnceNeverShareAValue) {
+    for (const int processes : {2, 8}) {
+        SCOPED_TRACE(std::to_string(processes) + " processes");
+        location_ = new_location();
+        {
+            RecordStore store = made_store();
+            store.add_pool("macs", PoolKind::mac, {0x020000000000, 0x0200000000ff});
+            store.add_pool("serials", PoolKind::number, {1, 1000});
+        }
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int process = 0; process < processes; ++process) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(start[1]);
+                station(location_, process, start[0]);
+            }
+            children.push_back(pid);
+        }
+        close(start[0]);
+        const std::string go(static_cast<std::size_t>(processes), 'g');
+        ASSERT_EQ(write(start[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
+        close(start[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+
+        RecordStore store = RecordStore::open(location_);
+        const std::size_t boards = static_cast<std::size_t>(processes * BOARDS_PER_PROCESS);
+        std::set<std::string> macs, serials, pairs;
+        const auto records = store.records();
+        ASSERT_EQ(records.size(), boards);
+        for (const auto& stored : records) {
+            macs.insert(stored.record.allocated[0].value);
+            serials.insert(stored.record.allocated[1].value);
+            // What the store holds for the board is what it was told.
+            const auto held = store.allocations_of(stored.record.board);
+            ASSERT_EQ(held.size(), 2u);
+            EXPECT_EQ(held[0].text(), stored.record.allocated[0].value);
+        }
+        EXPECT_EQ(macs.size(), boards);
+        EXPECT_EQ(serials.size(), boards);
+        const auto pools = store.pool_status();
+        EXPECT_EQ(pools[0].reserved, boards);
+        EXPECT_EQ(pools[1].reserved, boards);
+        const auto check = store.verify();
+        EXPECT_FALSE(check.first_bad.has_value()) << check.reason;
+        EXPECT_EQ(check.records, static_cast<std::int64_t>(boards));
+    }
+}
+
+}  // namespace
+}  // namespace orvex::testing
