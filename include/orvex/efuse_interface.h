@@ -21,6 +21,9 @@ struct KovaOptions {
     bool virt = false;          // the chip's virtual eFuse controller instead of a serial link
     bool debug = false;
     std::optional<std::string> virt_efuse_file{};
+    // The run only reads the virtual eFuse file: it holds the file's lock together with other
+    // such runs instead of alone (a burn through such a link is not guarded against them).
+    bool read_only = false;
 };
 
 // A link to the chosen (or detected) chip, connected unless skip_connect.
@@ -44,6 +47,8 @@ struct InitOptions {
     // Every burn runs its checks and shows what it would burn, then stops before the
     // confirmation: nothing is burned (the command line's --dry-run).
     bool dry_run = false;
+    // As KovaOptions::read_only.
+    bool read_only = false;
 };
 
 // A new, empty command set of the chip `key`.

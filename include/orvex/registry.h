@@ -26,9 +26,10 @@ extern const std::vector<std::string> SUPPORTED_COMMANDS;
 
 // The serial link of a chip on `port` at `baud`; without a port, a link that touches nothing.
 using LinkFactory = std::function<KovaPtr(const std::optional<std::string>& port, int baud)>;
-// The chip's virtual eFuse controller, kept in `virt_efuse_file` when one is given.
-using VirtualControllerFactory =
-    std::function<KovaPtr(const std::optional<std::string>& virt_efuse_file, bool debug)>;
+// The chip's virtual eFuse controller, kept in `virt_efuse_file` when one is given; a run that only
+// reads (`read_only`) shares the file with other such runs, any other holds it alone.
+using VirtualControllerFactory = std::function<KovaPtr(
+    const std::optional<std::string>& virt_efuse_file, bool debug, bool read_only)>;
 struct DefChip;
 // The chip's command set (not yet holding a link or an eFuse set).
 using CommandSetFactory = std::function<std::unique_ptr<BaseCommands>(const DefChip& chip)>;

@@ -20,6 +20,7 @@
 #include "core/run_state.h"
 #include "efuse/controller/burn_ended_connection.h"
 #include "efuse/custom_table/table_errors.h"
+#include "efuse/emulator/efuse_file_lock.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/version.h"
 #include "orvex/orvex.h"
@@ -113,6 +114,7 @@ extern "C" void on_interrupt(int) {
             "The interrupt came after the burn of this run had ended (see its report "
             "above); the rest of the run was not done.\n");
     }
+    EfuseFileLock::release_all_before_exit();
     _exit(code);
 }
 

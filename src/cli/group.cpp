@@ -170,6 +170,14 @@ bool asks_for_quiet(const std::vector<std::string>& leading) {
     }
 }
 
+// True when a command of the line burns, or may burn: check-error repairs with --recovery.
+bool may_burn(const std::vector<std::string>& command_words) {
+    return std::any_of(command_words.begin(), command_words.end(), [](const std::string& word) {
+        const std::string name = command_name(word);
+        return contains(SUPPORTED_BURN_COMMANDS, name) || name == "check-error";
+    });
+}
+
 std::string group_usage() {
     return "Usage: orvex [OPTIONS] COMMAND1 [ARGS]... [COMMAND2 [ARGS]...]...\n";
 }
@@ -325,9 +333,15 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     }
     SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
-        const KovaOptions wanted{
-            options.port, options.baud, options.before, options.chip,
-            ctx.is_help,  options.virt, options.debug,  options.path_efuse_file};
+        const KovaOptions wanted{.port = options.port,
+                                 .baud = options.baud,
+                                 .before = options.before,
+                                 .chip = options.chip,
+                                 .skip_connect = ctx.is_help,
+                                 .virt = options.virt,
+                                 .debug = options.debug,
+                                 .virt_efuse_file = options.path_efuse_file,
+                                 .read_only = !may_burn(ctx.used_cmds)};
         try {
             link = get_kova(wanted);
         } catch (const FatalError& error) {

@@ -11,6 +11,7 @@
 #include "efuse/controller/controller_traits.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/definitions/required_fields.h"
+#include "efuse/emulator/efuse_file_lock.h"
 #include "efuse/emulator/emulated_chip_identity.h"
 #include "efuse/fields/field_traits.h"
 #include "efuse/keys/key_commands_traits.h"
@@ -65,7 +66,7 @@ struct ChipDescription {
         std::unique_ptr<KovaEfusesBase> (*)(KovaPtr kova, const EfuseSetOptions& options,
                                             const std::optional<CustomTable>& custom_table);
     using VirtualControllerMaker = std::shared_ptr<EmulateEfuseControllerBase> (*)(
-        const std::optional<std::filesystem::path>& efuse_file, bool debug);
+        const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access);
     EfuseSetMaker make_efuses = nullptr;
     VirtualControllerMaker make_virtual_controller = nullptr;
 

@@ -21,7 +21,7 @@ KovaPtr get_kova(const KovaOptions& options) {
     }
     if (options.virt) {
         return chip_or_default(options.chip)
-            .emulate_efuse_controller(options.virt_efuse_file, options.debug);
+            .emulate_efuse_controller(options.virt_efuse_file, options.debug, options.read_only);
     }
     if (options.chip == "auto" && !options.skip_connect) {
         if (!options.port) {
@@ -65,7 +65,7 @@ std::unique_ptr<BaseCommands> init_commands(const InitOptions& options) {
     if (!external) {
         kova = get_kova(KovaOptions{options.port, options.baud, options.before, options.chip,
                                     options.skip_connect, options.virt, options.debug,
-                                    options.virt_efuse_file});
+                                    options.virt_efuse_file, options.read_only});
     }
     std::unique_ptr<BaseCommands> commands;
     try {

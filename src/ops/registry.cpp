@@ -31,12 +31,14 @@ std::unique_ptr<BaseCommands> shared_commands(const DefChip& chip) {
 
 // The chip's virtual eFuse controller.
 VirtualControllerFactory virtual_controller(const ChipDescription& chip) {
-    return [&chip](const std::optional<std::string>& virt_efuse_file, bool debug) -> KovaPtr {
+    return [&chip](const std::optional<std::string>& virt_efuse_file, bool debug,
+                   bool read_only) -> KovaPtr {
         std::optional<std::filesystem::path> file;
         if (virt_efuse_file) {
             file = *virt_efuse_file;
         }
-        return make_virtual_controller(chip, file, debug);
+        return make_virtual_controller(chip, file, debug,
+                                       read_only ? EfuseFileAccess::read : EfuseFileAccess::write);
     };
 }
 

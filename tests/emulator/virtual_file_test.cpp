@@ -16,6 +16,13 @@ class VirtualFile : public ::testing::Test {
     TempDir dir;
 };
 
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -122,10 +129,9 @@ TEST_F(VirtualFile, SaveReplacesTheFileWholeAndKeepsLinksAndPermissions) {
               (std::vector<std::uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"link.bin", "target.bin"}));  // no temporary left
+    // No temporary left; the lock of the file stays while the controller holds it.
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{".target.bin.orvex-lock", "link.bin", "target.bin"}));
 }
 
 // A killed run can leave a save's or a folder check's temporary file behind: the next run on the
@@ -150,17 +156,19 @@ TEST_F(VirtualFile, TemporariesOfAKilledRunGoAtTheNextStartAndNothingElse) {
     fs::create_directory(dir / ".efuse.bin.orvex-save-folder");  // a folder is never removed
     fs::create_symlink("efuse.bin", dir / ".efuse.bin.orvex-save-Link01");
 
-    const auto ctrl = make_virtual_controller(chip_description("sorvin"), file);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
+    auto ctrl = make_virtual_controller(chip_description("sorvin"), file);
     std::vector<std::string> expected = kept;
     expected.push_back(".efuse.bin.orvex-save-folder");
     expected.push_back(".efuse.bin.orvex-save-Link01");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    std::vector<std::string> while_held = expected;
+    while_held.push_back(".efuse.bin.orvex-lock");
+    std::sort(while_held.begin(), while_held.end());
+    EXPECT_EQ(names_in(dir.path()), while_held);
+    ctrl.reset();
+    EXPECT_EQ(names_in(dir.path()), expected);
 
-    for (const auto& name : stale) {
+    for (const auto& name : {stale[0], stale[1], std::string(".efuse.bin.orvex-lock")}) {
         try {
             make_virtual_controller(chip_description("sorvin"), dir / name);
             ADD_FAILURE() << name << " was accepted";

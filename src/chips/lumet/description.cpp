@@ -158,8 +158,8 @@ std::unique_ptr<KovaEfusesBase> make_efuses(KovaPtr kova, const EfuseSetOptions&
 }
 
 std::shared_ptr<EmulateEfuseControllerBase> make_virtual_controller(
-    const std::optional<std::filesystem::path>& efuse_file, bool debug) {
-    return std::make_shared<EmulateEfuseController>(efuse_file, debug);
+    const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access) {
+    return std::make_shared<EmulateEfuseController>(efuse_file, debug, access);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 namespace orvex::lumet {
 
 EmulateEfuseController::EmulateEfuseController(
-    const std::optional<std::filesystem::path>& efuse_file, bool debug)
-    : EmulateEfuseControllerBase(description(), description().virtual_chip, efuse_file, debug),
+    const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access)
+    : EmulateEfuseControllerBase(description(), description().virtual_chip, efuse_file, debug,
+                                 access),
       classic(classic_registers()) {}
 
 bool EmulateEfuseController::is_read_command(std::uint32_t addr, std::uint32_t value) const {

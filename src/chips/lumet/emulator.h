@@ -14,7 +14,8 @@ namespace orvex::lumet {
 class EmulateEfuseController : public EmulateEfuseControllerBase {
   public:
     explicit EmulateEfuseController(const std::optional<std::filesystem::path>& efuse_file = {},
-                                    bool debug = false);
+                                    bool debug = false,
+                                    EfuseFileAccess access = EfuseFileAccess::write);
 
     bool is_read_command(std::uint32_t addr, std::uint32_t value) const override;
     // The chip-date register of the system registers answers with the third revision bit set.

@@ -78,7 +78,7 @@ int rename_retrying(const char* from, const char* to) {
 }  // namespace
 
 VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size,
-                                   std::string chip_key)
+                                   std::string chip_key, EfuseFileAccess access)
     : path_(path), target_(path), image_size_(image_size), chip_key_(std::move(chip_key)) {
     if (path.empty()) throw FatalError("The virtual eFuse file name is empty");
     std::error_code ec;
@@ -104,7 +104,6 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size,
     if (!fs::is_directory(folder, ec))
         fail("create", path, fs::exists(folder, ec) ? ENOTDIR : ENOENT);
     check_folder_writable(folder, path);
-    efuse_file_temporaries::remove_stale(folder, target_.filename().string());
     if (fs::exists(status)) {
         if (::access(target_.c_str(), R_OK | W_OK) != 0) fail("open", path, errno);
         // The superuser passes access() whatever the mode; a file its owner may not write is
@@ -112,6 +111,7 @@ VirtualEfuseFile::VirtualEfuseFile(const fs::path& path, std::size_t image_size,
         if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
             fail("open", path, EACCES);
     }
+    lock_ = EfuseFileLock::hold(target_, path, access);
 }
 
 std::vector<std::uint8_t> VirtualEfuseFile::load() {

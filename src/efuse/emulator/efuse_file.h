@@ -3,25 +3,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "efuse/emulator/efuse_file_lock.h"
 
 namespace orvex {
 
 // The file that keeps a virtual controller's eFuse memory between runs: exactly the memory image,
 // no header. The file is never held open; every save replaces it atomically (temporary file beside
 // it, flushed to disk, renamed over the old one) while interrupts wait, so the file is always the
-// old image or the new one and no temporary file stays.
+// old image or the new one and no temporary file stays. From the first check to the end of the
+// object the run holds the file's lock (EfuseFileLock), alone when it may write.
 class VirtualEfuseFile {
   public:
     // Checks the path at once: a directory, a special file, a missing parent folder, a file or
     // folder that cannot be read or written (a file its owner may not write, also for the
-    // superuser), or a name of our temporary files is a FatalError
-    // before anything is burned. Then removes the temporary files a killed run left beside it.
-    // `chip_key` names the chip in the message about a file of the wrong size.
+    // superuser), or a name of our temporary files is a FatalError before anything is burned.
+    // Then takes the lock for `access`, waiting for other runs a bounded time. `chip_key` names
+    // the chip in the message about a file of the wrong size.
     VirtualEfuseFile(const std::filesystem::path& path, std::size_t image_size,
-                     std::string chip_key = "");
+                     std::string chip_key = "", EfuseFileAccess access = EfuseFileAccess::write);
 
     // The image kept in the file. A missing or empty file gives zeros, and the zero image is
     // written to it at once. A file of any other size than the image is refused (FatalError)
@@ -42,6 +46,7 @@ class VirtualEfuseFile {
     std::filesystem::path target_;  // the file itself, with links resolved
     std::size_t image_size_;
     std::string chip_key_;
+    std::shared_ptr<EfuseFileLock> lock_;
 };
 
 }  // namespace orvex

@@ -8,6 +8,7 @@ namespace orvex::efuse_file_temporaries {
 namespace {
 
 constexpr std::string_view SAVE_MARK = ".orvex-save-";
+constexpr std::string_view LOCK_MARK = ".orvex-lock";
 constexpr std::string_view PROBE_PREFIX = ".orvex-efuse-";
 constexpr std::size_t RANDOM_PART = 6;  // what mkstemp() replaces
 
@@ -33,6 +34,10 @@ std::string save_template(const std::string& file_name) {
     return "." + file_name + std::string(SAVE_MARK) + std::string(RANDOM_PART, 'X');
 }
 
+std::string lock_name(const std::string& file_name) {
+    return "." + file_name + std::string(LOCK_MARK);
+}
+
 std::string probe_template() {
     return std::string(PROBE_PREFIX) + std::string(RANDOM_PART, 'X');
 }
@@ -40,6 +45,8 @@ std::string probe_template() {
 bool is_temporary_name(const std::string& name) {
     std::string_view text = name;
     if (has_form(text, PROBE_PREFIX)) return true;
+    if (text.size() >= 1 + 1 + LOCK_MARK.size() && text.front() == '.' && text.ends_with(LOCK_MARK))
+        return true;
     // ".<file>.orvex-save-XXXXXX" with a file name of at least one character.
     if (text.size() < 1 + 1 + SAVE_MARK.size() + RANDOM_PART || text.front() != '.') return false;
     const std::string_view tail = text.substr(text.size() - SAVE_MARK.size() - RANDOM_PART);

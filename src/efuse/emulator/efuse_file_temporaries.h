@@ -15,10 +15,14 @@ namespace orvex::efuse_file_temporaries {
 // The mkstemp() template of a save of `file_name` (the file's name without its folder).
 std::string save_template(const std::string& file_name);
 
+// The lock file of `file_name` (see EfuseFileLock); never removed as a temporary file.
+std::string lock_name(const std::string& file_name);
+
 // The mkstemp() template of the folder check.
 std::string probe_template();
 
-// True when `name` is a name that save_template() or probe_template() can give, for any file.
+// True when `name` is a name that save_template(), probe_template() or lock_name() can give, for
+// any file.
 bool is_temporary_name(const std::string& name);
 
 // Removes, in `folder`, the regular files that a save of `file_name` or a folder check left

@@ -72,7 +72,7 @@ std::vector<std::uint8_t> FieldValue::as_bytes() const {
 
 EmulateEfuseControllerBase::EmulateEfuseControllerBase(
     const ChipDescription& tables, const EmulatedChipIdentity& identity,
-    const std::optional<std::filesystem::path>& efuse_file, bool debug)
+    const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access)
     : REGS(tables.regs),
       Blocks(tables.blocks),
       Fields(tables.load_fields(std::nullopt, identity.definitions_revision)),
@@ -81,7 +81,7 @@ EmulateEfuseControllerBase::EmulateEfuseControllerBase(
       identity_(identity),
       mem_(tables.regs.EFUSE_MEM_SIZE, 0) {
     if (efuse_file) {
-        efuse_file_.emplace(*efuse_file, mem_.size(), std::string(tables.key));
+        efuse_file_.emplace(*efuse_file, mem_.size(), std::string(tables.key), access);
         mem_ = efuse_file_->load();
     }
 }

@@ -90,8 +90,10 @@ class EmulateEfuseControllerBase : public KOVALoader {
     static constexpr int USB_JTAG_SERIAL_PID = orvex::USB_JTAG_SERIAL_PID;
 
   protected:
+    // With a file, the run holds its lock for `access` as long as the controller lives.
     EmulateEfuseControllerBase(const ChipDescription& tables, const EmulatedChipIdentity& identity,
-                               const std::optional<std::filesystem::path>& efuse_file, bool debug);
+                               const std::optional<std::filesystem::path>& efuse_file, bool debug,
+                               EfuseFileAccess access = EfuseFileAccess::write);
 
     // ---- Chip hooks ----
     // Runs after every write_reg; by default saves the image.

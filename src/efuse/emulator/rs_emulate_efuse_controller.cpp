@@ -16,8 +16,8 @@ constexpr int CODEWORD_WORDS = 11;  // eight data words and three check words
 
 RsEmulateEfuseController::RsEmulateEfuseController(
     const ChipDescription& tables, const EmulatedChipIdentity& identity,
-    const std::optional<std::filesystem::path>& efuse_file, bool debug)
-    : EmulateEfuseControllerBase(tables, identity, efuse_file, debug) {
+    const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access)
+    : EmulateEfuseControllerBase(tables, identity, efuse_file, debug, access) {
     write_reg(cmd_reg(), 0);
 }
 

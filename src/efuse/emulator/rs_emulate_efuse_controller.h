@@ -11,7 +11,8 @@ class RsEmulateEfuseController : public EmulateEfuseControllerBase {
     // A file saved in the middle of a command does not leave the controller busy: the command
     // register is cleared once the image is loaded.
     RsEmulateEfuseController(const ChipDescription& tables, const EmulatedChipIdentity& identity,
-                             const std::optional<std::filesystem::path>& efuse_file, bool debug);
+                             const std::optional<std::filesystem::path>& efuse_file, bool debug,
+                             EfuseFileAccess access = EfuseFileAccess::write);
 
     bool is_read_command(std::uint32_t addr, std::uint32_t value) const override;
 

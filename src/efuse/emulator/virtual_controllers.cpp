@@ -5,10 +5,12 @@
 namespace orvex {
 
 std::shared_ptr<EmulateEfuseControllerBase> make_virtual_controller(
-    const ChipDescription& chip, const std::optional<std::filesystem::path>& efuse_file,
-    bool debug) {
-    if (chip.make_virtual_controller) return chip.make_virtual_controller(efuse_file, debug);
-    return std::make_shared<RsEmulateEfuseController>(chip, chip.virtual_chip, efuse_file, debug);
+    const ChipDescription& chip, const std::optional<std::filesystem::path>& efuse_file, bool debug,
+    EfuseFileAccess access) {
+    if (chip.make_virtual_controller)
+        return chip.make_virtual_controller(efuse_file, debug, access);
+    return std::make_shared<RsEmulateEfuseController>(chip, chip.virtual_chip, efuse_file, debug,
+                                                      access);
 }
 
 }  // namespace orvex
