@@ -16,7 +16,6 @@
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_names.h"
-#include "link/protocol/client.h"
 #include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
@@ -37,7 +36,7 @@ std::string default_virtual_chip_note() {
            " by default. Specify the --chip option to use another chip.";
 }
 
-// Added to the error when the chip cannot be reached or stops answering.
+// Added to the error when the serial port cannot be opened or the chip on it does not answer.
 const char* const kPortHint = "\nPlease make sure you specified the right port with --port.";
 
 const char* const kMigrationGuide = "docs/architecture.md, section \"Library use\"";
@@ -345,6 +344,9 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
         try {
             link = get_kova(wanted);
         } catch (const FatalError& error) {
+            // Only a serial port being opened and synchronised may be the wrong one.
+            const bool opened_a_port = !options.virt && !ctx.is_help;
+            if (!opened_a_port) throw;
             throw FatalError(std::string(error.what()) + kPortHint);
         }
     }
@@ -469,12 +471,9 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
         ctx.args.insert(ctx.args.end(), group_words.begin(), group_words.end());
     }
 
-    try {
-        run_line(ctx, groups);
-    } catch (const protocol::ChipNotAnswering& error) {
-        // The chip went quiet after connecting: the same advice as for a failed connection.
-        throw FatalError(std::string(error.what()) + kPortHint);
-    }
+    // A chip that goes quiet after it answered on this port (in the middle of a burn, say) was
+    // on the right port: its error gets no advice about --port.
+    run_line(ctx, groups);
 }
 
 void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {

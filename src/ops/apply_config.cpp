@@ -74,9 +74,21 @@ class QuietStaging {
     std::ostringstream kept_;
 };
 
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t\n");
-    return first == std::string::npos ? "" : text.substr(first);
+// A refusal's text on one line: each of its lines without the blanks around it, joined by blanks.
+std::string trimmed(const std::string& text) {
+    std::string out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            const auto last = line.find_last_not_of(" \t");
+            out += (out.empty() ? "" : " ") + line.substr(first, last - first + 1);
+        }
+        from = end + 1;
+    }
+    return out;
 }
 
 bool is_protection(const EfuseFieldBase& field) {

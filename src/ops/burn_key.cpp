@@ -53,7 +53,7 @@ void check_entry(KovaEfusesBase& efuses, const std::string& block_name, const By
         throw FatalError("'" + purpose + "' is not a key purpose of " + target.purpose_field->name);
     }
     if (data.size() != key_bytes(*target.key_field)) {
-        wrong_key_size(data.size(), key_bytes(*target.key_field));
+        wrong_key_size(data, key_bytes(*target.key_field), purpose);
     }
     const std::string current = key_purpose_of(*target.purpose_field);
     if (current == purpose) return;
@@ -105,12 +105,12 @@ void stage_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
     log::print_text(shown_key_bytes(data, options.show_sensitive_info));
     if (!note.empty()) log::print_text(note);
     if (data.size() != key_bytes(*target.key_field)) {
-        wrong_key_size(data.size(), key_bytes(*target.key_field));
+        wrong_key_size(data, key_bytes(*target.key_field), purpose);
     }
     const bool read_protect = purpose_field.need_rd_protect(purpose) && !options.no_read_protect;
     const bool write_protect = !options.no_write_protect;
 
-    save_key_data(*target.key_field, data, options.show_sensitive_info);
+    save_key_data(*target.key_field, data, options.show_sensitive_info, purpose);
 
     bool protect_purpose = false;
     const std::string current = key_purpose_of(purpose_field);

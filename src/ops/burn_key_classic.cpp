@@ -47,7 +47,7 @@ void burn_key_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const EfuseFieldBase& field = key_field(efuses, blocks[i]);
         if (keyfiles[i].contents.size() != width_bytes(field)) {
-            wrong_key_size(keyfiles[i].contents.size(), width_bytes(field));
+            wrong_key_size(keyfiles[i].contents, width_bytes(field), blocks[i]);
         }
     }
 

@@ -68,8 +68,8 @@ void stage_half_block_key(KovaEfusesBase& efuses, const HalfBlockKeys& keys, Byt
     log::print_text(shown_key_bytes(data, options.show_sensitive_info));
     if (aes) log::print_text("\tReversing byte order for AES-XTS hardware peripheral...");
     const std::size_t expected = static_cast<std::size_t>(field.bit_len / 8);
-    if (data.size() != expected) wrong_key_size(data.size(), expected);
-    save_key_data(field, data, options.show_sensitive_info);
+    if (data.size() != expected) wrong_key_size(data, expected, purpose);
+    save_key_data(field, data, options.show_sensitive_info, purpose);
     if (purpose == keys.whole_key_purpose) {
         EfuseFieldBase& flag = efuses[std::string(keys.key_length_flag)];
         if (!value_integer(flag.get()).is_zero()) {
@@ -113,7 +113,7 @@ void burn_key_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits& traits
         Bytes data = entries.datafiles[i].contents;
         if (purpose == keys.upper_purpose) data = upper_half_data(efuses, keys, data, false);
         const std::size_t expected = width_bytes(efuses, target_field(keys, purpose));
-        if (data.size() != expected) wrong_key_size(data.size(), expected);
+        if (data.size() != expected) wrong_key_size(data, expected, purpose);
     }
 
     StagedDataGuard guard(efuses);

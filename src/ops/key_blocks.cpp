@@ -9,6 +9,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
 #include "ops/burn_staging.h"
+#include "ops/key_burn_output.h"
 #include "sign/ecdsa_signing_key.h"
 
 namespace orvex {
@@ -91,7 +92,8 @@ KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
     const sign::KeyFile key = entries.datafiles[i];
     if (key.contents.size() != 2 * kKeyBlockBytes) {
         throw FatalError("Incorrect key file size " + std::to_string(key.contents.size()) + ", " +
-                         base_keypurpose + " should be 64 bytes");
+                         base_keypurpose + " should be 64 bytes" +
+                         pem_file_note(key.contents, 2 * kKeyBlockBytes, base_keypurpose));
     }
     std::vector<std::string> skipped = entries.block_names;
     skipped.insert(skipped.end(), taken_blocks.begin(), taken_blocks.end());

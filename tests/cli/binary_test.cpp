@@ -115,6 +115,36 @@ TEST(Binary, UsageAndFatalErrorsExitWithTwo) {
     }
 }
 
+// The advice about --port follows only a serial port that could not be opened or synchronised;
+// a virtual chip has no port.
+TEST(Binary, PortAdviceFollowsOnlyAPortThatFailed) {
+    const std::string hint = "Please make sure you specified the right port with --port.";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvex-port-advice-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "short.bin") << "12345";
+    struct Case {
+        std::string args;
+        std::string message;
+        bool advice;
+    };
+    const Case cases[] = {
+        {"--chip sorvin --port /dev/ttyORVEXTEST summary", "the port doesn't exist", true},
+        {"--chip sorvin --virt --path-efuse-file " + (dir / "short.bin").string() + " summary",
+         (dir / "short.bin").string(), false},
+        {"--chip sorvin --virt --path-efuse-file " + (dir / "no" / "such" / "x.bin").string() +
+             " summary",
+         (dir / "no" / "such").string(), false},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = run_orvex(c.args);
+        EXPECT_EQ(run.code, 2) << c.args << "\n" << run.output;
+        EXPECT_TRUE(has(run.output, c.message)) << c.args << "\n" << run.output;
+        EXPECT_EQ(has(run.output, hint), c.advice) << c.args << "\n" << run.output;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Binary, RemovedCommandNeverConnects) {
     for (const std::string args : {"execute-scripts a.py --index 1", "--port P execute_scripts"}) {
         const ProgramRun run = run_orvex(args);

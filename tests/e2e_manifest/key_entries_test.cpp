@@ -113,8 +113,9 @@ TEST(ApplyConfigKeys, ARefusedKeyNeverShowsItsBits) {
     const ProgramRun r = chip.burn({"apply-config", "m.yaml"});
     EXPECT_EQ(r.code, 2) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out,
-                         "  line 3: BLOCK_KEY0: New value contains some bits that cannot "
-                         "be cleared"))
+                         "  line 3: BLOCK_KEY0: BLOCK_KEY0 already holds a key (purpose USER, "
+                         "readable, writeable): writing another value over it would spoil that "
+                         "key. New value contains some bits that cannot be cleared"))
         << r.out;
     EXPECT_EQ((r.out + r.err).find("value will be"), std::string::npos) << r.out << r.err;
     EXPECT_EQ((r.out + r.err).find("ffff"), std::string::npos) << r.out << r.err;

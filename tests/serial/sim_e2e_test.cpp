@@ -230,6 +230,8 @@ TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
                            "it:\n  BLOCK0           burned but not verified\n"),
               std::string::npos)
         << run.err;
+    // It answered on this port before: no advice about --port.
+    EXPECT_EQ(run.err.find(kPortHint), std::string::npos) << run.err;
     sim.stop();
     EXPECT_EQ(read_file(dir / "sim.bin"), before);
 }
