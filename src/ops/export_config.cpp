@@ -5,6 +5,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/manifest_layout.h"
@@ -122,6 +123,8 @@ void write_out(const std::vector<std::string>& lines,
         for (const auto& line : lines) log::document(line);
         return;
     }
+    if (const std::string why = output_file_problem(*file); !why.empty())
+        throw FatalError("Cannot open '" + file->string() + "' for writing: " + why);
     log::print("Saving the eFuse manifest to", file->string());
     std::ofstream out(*file, std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot open '" + file->string() + "' for writing");
