@@ -15,7 +15,6 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/chip_names.h"
 #include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"

@@ -24,8 +24,10 @@ ChipDetector& chip_detector() {
 
 }  // namespace
 
-KovaEfusesBase::KovaEfusesBase(KovaPtr kova_, bool skip_connect_, bool debug_, bool do_not_confirm_)
-    : kova(std::move(kova_)),
+KovaEfusesBase::KovaEfusesBase(const ChipDescription& chip_, KovaPtr kova_, bool skip_connect_,
+                               bool debug_, bool do_not_confirm_)
+    : chip(chip_),
+      kova(std::move(kova_)),
       skip_connect(skip_connect_),
       debug(debug_),
       do_not_confirm(do_not_confirm_) {}

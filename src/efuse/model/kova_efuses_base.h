@@ -23,6 +23,7 @@ class EfuseBlocksBase;
 class EfuseController;
 class EfuseDefineFields;
 struct EfuseDefineRegisters;
+struct ChipDescription;
 
 // Thrown by the lookup by name when no field has that name. Callers that tolerate a missing
 // field catch it; elsewhere its message names the field and the definition file that lacks it.
@@ -72,18 +73,20 @@ class BurnInterrupted : public std::exception {
 using ChipDetector =
     std::function<KovaPtr(const std::string& port, int baud, const std::string& mode)>;
 
-// The eFuse set of one chip: its link, blocks, fields, coding scheme and the switches that govern
-// burning. Each chip derives its own set, which builds the blocks and fields and supplies its
-// controller.
+// The eFuse set of one chip: its chip family, link, blocks, fields, coding scheme and the switches
+// that govern burning. Each chip derives its own set, which builds the blocks and fields and
+// supplies its controller.
 class KovaEfusesBase {
   public:
-    KovaEfusesBase(KovaPtr kova, bool skip_connect = false, bool debug = false,
-                   bool do_not_confirm = false);
+    KovaEfusesBase(const ChipDescription& chip, KovaPtr kova, bool skip_connect = false,
+                   bool debug = false, bool do_not_confirm = false);
     virtual ~KovaEfusesBase();
     KovaEfusesBase(const KovaEfusesBase&) = delete;
     KovaEfusesBase& operator=(const KovaEfusesBase&) = delete;
 
     // ---- Members -----------------------------------------------------------------------------
+    // The chip family the set was made for: the operations take the chip's own rules from it.
+    const ChipDescription& chip;
     KovaPtr kova;  // the chip link; replaced after a reconnection
     bool skip_connect = false;
     bool debug = false;
