@@ -24,10 +24,12 @@ struct ParsedCommand;
 using NameList = std::shared_ptr<const std::vector<std::string>>;
 NameList name_list(std::vector<std::string> names);
 
-// What shell completion offers for one word: names, or the names of files.
+// What shell completion offers for one word: names, names that depend on the word before it (a
+// field's named values after the field's name), or the names of files.
 struct WordCompletion {
     NameList names{};  // none when null
     bool files = false;
+    std::function<std::vector<std::string>(const std::string& previous_word)> names_after{};
 };
 
 struct Positional {

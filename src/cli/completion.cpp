@@ -61,8 +61,9 @@ class Offer {
         if (name.rfind(prefix_, 0) != 0) return;
         lines_.push_back(description.empty() ? name : name + "\t" + description);
     }
-    void words(const WordCompletion& completion) {
+    void words(const WordCompletion& completion, const std::string& previous_word) {
         if (completion.names) names(*completion.names);
+        if (completion.names_after) names(completion.names_after(previous_word));
         if (completion.files) lines_.push_back(FILES_LINE);
     }
     // The values an option takes: its choices, or file names.
@@ -96,21 +97,24 @@ class Offer {
     std::vector<std::string> lines_;
 };
 
-// What fits the positional word number `index` of a command: its parameter's names (a variadic
-// parameter cycles through its list), and the commands where the next one may begin.
-void offer_positional(Offer& offer, const CommandSpec& spec, std::size_t index,
-                      const Group& group) {
+// What fits the positional word after `positional` (the command's positional words before it):
+// its parameter's names (a variadic parameter cycles through its list), and the commands where
+// the next one may begin.
+void offer_positional(Offer& offer, const CommandSpec& spec,
+                      const std::vector<std::string>& positional, const Group& group) {
+    std::size_t index = positional.size();
+    const std::string previous = positional.empty() ? "" : positional.back();
     for (const Positional& param : spec.positionals) {
         if (!param.variadic) {
             if (index == 0) {
-                if (!param.completion.empty()) offer.words(param.completion.front());
+                if (!param.completion.empty()) offer.words(param.completion.front(), previous);
                 return;
             }
             --index;
             continue;
         }
         const std::size_t cycle = std::max<std::size_t>(param.completion.size(), 1);
-        if (!param.completion.empty()) offer.words(param.completion[index % cycle]);
+        if (!param.completion.empty()) offer.words(param.completion[index % cycle], previous);
         if (index % cycle == 0 && (index > 0 || !param.required)) offer.commands(group);
         return;
     }
@@ -140,7 +144,7 @@ std::vector<std::string> complete_line(const std::vector<std::string>& line) {
 
     // Walk the words of the current group: options with their values, and positional words.
     const std::vector<std::string>& group_words = split.groups.back();
-    std::size_t positional = 0;
+    std::vector<std::string> positional;
     const OptionSpec* wants_value = nullptr;
     bool options_ended = false;
     for (std::size_t i = spec == nullptr ? 0 : 1; i < group_words.size(); ++i) {
@@ -155,7 +159,7 @@ std::vector<std::string> complete_line(const std::vector<std::string>& line) {
                 wants_value = option;
             }
         } else {
-            ++positional;
+            positional.push_back(word);
         }
     }
 
@@ -217,7 +221,9 @@ _orvex() {
             compopt -o filenames 2>/dev/null
             for line in $(compgen -f -- "$cur"); do COMPREPLY+=("$prefix$line"); done
         else
-            COMPREPLY+=("$prefix${line%%$'\t'*}")
+            # Quoted for the line: a field's named values may hold blanks.
+            printf -v line '%q' "${line%%$'\t'*}"
+            COMPREPLY+=("$prefix$line")
         fi
     done
 }

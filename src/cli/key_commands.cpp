@@ -10,6 +10,7 @@
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
 #include "core/closest_names.h"
+#include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "sign/key_file.h"
@@ -49,7 +50,8 @@ std::vector<cli::WordCompletion> key_group_completion(const cli::NameList& block
 // parsed: a block and a purpose from their lists, a key file that can be read.
 // Without `purposes` (null) a group has no purpose.
 Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes,
-                      std::size_t max_groups, bool required) {
+                      std::size_t max_groups, bool required,
+                      const cli::NameList& offered_blocks = nullptr) {
     const std::string metavar = tuple_metavar(
         purposes ? "<BLOCK> <KEYFILE> <KEYPURPOSE>" : "<BLOCK> <KEYFILE>", max_groups);
     const std::string name = purposes ? "block_keyfile_keypurpose" : "block_keyfile";
@@ -81,7 +83,7 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                           }
                           parsed.values["groups"] = out;
                       },
-                      key_group_completion(blocks, purposes)};
+                      key_group_completion(offered_blocks ? offered_blocks : blocks, purposes)};
 }
 
 const KeyGroups& groups_of(const ParsedCommand& parsed) {
@@ -144,9 +146,11 @@ sign::KeyFile key_file_of(const ParsedCommand& parsed) {
     return sign::read_key_file(std::any_cast<const std::string&>(parsed.values.at("keyfile")));
 }
 
-// burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose.
+// burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose;
+// completion offers the `offered_blocks`.
 CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& traits,
-                              const cli::NameList& blocks, bool digest) {
+                              const cli::NameList& blocks, bool digest,
+                              const cli::NameList& offered_blocks) {
     // burn-key-digest accepts only digest purposes, so its help lists only them.
     const std::vector<std::string>& purposes =
         digest ? traits.purposes->DIGEST_KEY_PURPOSES() : traits.purposes->KEY_PURPOSES_NAME();
@@ -158,8 +162,8 @@ CommandSpec key_group_command(BaseCommands& commands, const KeyCommandsTraits& t
     // The half-block chip's burn-key groups are optional; a line without any is refused when it
     // runs.
     const bool required = digest || traits.form != KeyBurnForm::half_block;
-    spec.positionals.push_back(
-        key_groups(blocks, cli::name_list(purposes), max_groups(traits, *blocks), required));
+    spec.positionals.push_back(key_groups(blocks, cli::name_list(purposes),
+                                          max_groups(traits, *blocks), required, offered_blocks));
     key_options(spec);
     spec.claims = [&commands, &traits](const ParsedCommand& parsed) {
         const KeyGroups& groups = groups_of(parsed);
@@ -248,6 +252,19 @@ CommandSpec classic_burn_key_digest(BaseCommands& commands, const KeyCommandsTra
     return spec;
 }
 
+// The names of the blocks a key goes into: those with a key-purpose field (the others are
+// refused when the key is burned).
+cli::NameList key_block_names(KovaEfusesBase& efuses) {
+    std::vector<std::string> names;
+    for (const std::string& name : efuses.BLOCKS_FOR_KEYS) {
+        const std::optional<int> id = efuses.get_index_block_by_name(name);
+        if (id && efuses.blocks.at(static_cast<std::size_t>(*id))->key_purpose_name) {
+            names.push_back(name);
+        }
+    }
+    return cli::name_list(std::move(names));
+}
+
 }  // namespace
 
 void add_key_commands(cli::Group& group, BaseCommands& commands) {
@@ -257,16 +274,21 @@ void add_key_commands(cli::Group& group, BaseCommands& commands) {
     const cli::NameList blocks =
         cli::name_list(commands.efuse_set("add_cli_commands").BLOCKS_FOR_KEYS);
     switch (traits.form) {
-        case KeyBurnForm::key_purpose_blocks:
-            group.add_command_if_wanted(
-                "burn-key", [&] { return key_group_command(commands, traits, blocks, false); });
+        case KeyBurnForm::key_purpose_blocks: {
+            const cli::NameList key_blocks =
+                key_block_names(commands.efuse_set("add_cli_commands"));
+            group.add_command_if_wanted("burn-key", [&] {
+                return key_group_command(commands, traits, blocks, false, key_blocks);
+            });
             group.add_command_if_wanted("burn-key-digest", [&] {
-                return key_group_command(commands, traits, blocks, true);
+                return key_group_command(commands, traits, blocks, true, key_blocks);
             });
             break;
+        }
         case KeyBurnForm::half_block:
-            group.add_command_if_wanted(
-                "burn-key", [&] { return key_group_command(commands, traits, blocks, false); });
+            group.add_command_if_wanted("burn-key", [&] {
+                return key_group_command(commands, traits, blocks, false, blocks);
+            });
             group.add_command_if_wanted("burn-key-digest",
                                         [&] { return one_file_burn_key_digest(commands, traits); });
             break;

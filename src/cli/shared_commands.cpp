@@ -120,7 +120,12 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses, const cli
             }
             parsed.values["name_value_pairs"] = values;
         },
-        {{.names = names}, {}}});
+        {{.names = names}, {.names_after = [&efuses](const std::string& field_name) {
+             // The named values a burn of that field takes (a number is taken too).
+             const EfuseFieldBase* field = efuses.find_field(field_name);
+             return field != nullptr ? value_names(*field, ValueNames::burnable)
+                                     : std::vector<std::string>{};
+         }}}});
     spec.options.push_back(OptionSpec{.names = {"--force"},
                                       .dest = "force",
                                       .is_flag = true,

@@ -10,6 +10,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -147,6 +148,8 @@ std::vector<std::string> ordered_categories(const KovaEfusesBase& efuses) {
 }
 
 std::ofstream open_output(const std::filesystem::path& file) {
+    if (const std::string why = output_file_problem(file); !why.empty())
+        throw FatalError("Cannot open '" + file.string() + "' for writing: " + why);
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot open '" + file.string() + "' for writing");
     return out;

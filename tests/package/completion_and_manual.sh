@@ -81,6 +81,19 @@ check "--chip sorvin burn-block-data BLOCK_USR_DATA "   data.bin
 check "--chip sorvin burn-key BLOCK_KEY0 data.bin XTS"  XTS_AES_128_KEY
 check "--chip sorvin burn-key "                         BLOCK_KEY0            XTS_AES_128_KEY
 check "--chip sorvin dump --format "                    split
+# Only what the command takes: key blocks (by either name) for the key commands of a chip with
+# key-purpose fields, a field's named values after its name (not the name of 0, which no burn
+# gives), quoted where they hold blanks.
+check "--chip sorvin burn-key "                         BLOCK_KEY5            BLOCK_USR_DATA
+check "--chip sorvin burn-key "                         BLOCK4                BLOCK1
+check "--chip sorvin burn-key-digest "                  BLOCK_KEY0            BLOCK_SYS_DATA2
+check "--chip sorvin burn-key BLOCK_KEY0 data.bin USER " BLOCK_KEY1           MAC_SPI_8M_0
+check "--chip rostik burn-key "                         BLOCK_KEY0
+check "--chip lumet burn-key "                          flash_encryption
+check "--chip sorvin burn-efuse UART_BOOT_LOG_CTRL "    Disabled              Enabled
+check "--chip sorvin burn-efuse UART_BOOT_LOG_CTRL En"  'Enabled\\ while\\ the\\ boot-log\\ pin\\ is\\ high'
+check "--chip sorvin burn-efuse WDT_BOOT_TIMEOUT_SEL "  '2\\ s'                '0.5\\ s'
+check "--chip sorvin burn-efuse DIS_TWAI 1 UART_BOOT_LOG_CTRL " Disabled      summary
 # The "--option=value" form: the value part, after a global option and a command's option, and
 # the chip named so.
 check "--chip=so"                                       --chip=sorvin         --chip=lumet  sorvin
