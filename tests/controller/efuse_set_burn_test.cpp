@@ -60,7 +60,8 @@ class RsSet : public RsKovaEfuses {
   public:
     RsSet(std::shared_ptr<ScriptedLink> link, const std::string& key,
           const ControllerTraits& traits)
-        : RsKovaEfuses(link, chip_description(key).regs, traits, false, false, true) {
+        : RsKovaEfuses(chip_description(key), link, chip_description(key).regs, traits, false,
+                       false, true) {
         controller().set_clock(stepping_clock());
         Blocks = &chip_description(key).blocks;
         for (const BlockDefinition& row : Blocks->BLOCKS) {
@@ -197,7 +198,8 @@ TEST(EfuseSetBurn, BurnThatCutsTheLinkEndsTheRunSuccessfully) {
 class LumetSet : public LumetControllerEfuses {
   public:
     explicit LumetSet(std::shared_ptr<ScriptedLink> link)
-        : LumetControllerEfuses(link, chip_description("lumet").regs, false, false, true) {
+        : LumetControllerEfuses(chip_description("lumet"), link, chip_description("lumet").regs,
+                                false, false, true) {
         controller().set_clock(stepping_clock());
         Blocks = &chip_description("lumet").blocks;
         for (const BlockDefinition& row : Blocks->BLOCKS) {
