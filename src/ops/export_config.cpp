@@ -6,6 +6,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "core/output_file.h"
+#include "efuse/chip_description.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/manifest_layout.h"
@@ -136,10 +137,10 @@ void write_out(const std::vector<std::string>& lines,
 
 }  // namespace
 
-void export_config(KovaEfusesBase& efuses, const KeyCommandsTraits* key_traits,
-                   const std::string& chip_key, bool all,
+void export_config(KovaEfusesBase& efuses, const KeyCommandsTraits* key_traits, bool all,
                    const std::optional<std::filesystem::path>& file) {
     const ManifestLayout layout(efuses, key_traits);
+    const std::string chip_key(efuses.chip.key);
     std::vector<std::string> lines = {
         "# eFuse manifest of a " + chip_key + " chip, written by 'orvex export-config" +
             (all ? " --all" : "") + "'.",
