@@ -309,7 +309,7 @@ std::string Group::get_help(EfuseContext& ctx) {
         }
     }
     text += "\n" + format_section("Record store commands", {{"records", RECORDS_SHORT_HELP}});
-    return text;
+    return text + "\n" + format_section("Exit status", exit_status_rows());
 }
 
 void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
