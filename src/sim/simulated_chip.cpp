@@ -11,14 +11,31 @@
 
 namespace orvex::sim {
 
+namespace {
+
+bool new_memory(const SimOptions& options) {
+    if (!options.efuse_file) return true;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*options.efuse_file, error);
+    return error || size == 0;
+}
+
+}  // namespace
+
 SimulatedChip::SimulatedChip(const SimOptions& options)
     : options_(options),
+      new_memory_(new_memory(options)),
       controller_(make_virtual_controller(
           chip_description(options.chip),
           options.efuse_file ? std::optional<std::filesystem::path>(*options.efuse_file)
                              : std::nullopt,
           options.debug)),
       secure_download_(options.secure_download) {
+    give_identity(*controller_, chip_description(options.chip), options.identity, new_memory_);
+    if (options.program_log) {
+        program_log_.emplace(*options.program_log);
+        program_log_->watch(*controller_);
+    }
     if (options.refuse) state_ = LineState::silent;
     // A chip whose file already holds the burned fuses starts as that burn left it.
     check_link_fuses();
