@@ -22,7 +22,7 @@ const ChipDescription* find_chip_description(std::string_view key);
 const ChipDescription& chip_description(std::string_view key);
 
 // The chip used when none is named and none can be detected.
-inline constexpr const char* DEFAULT_CHIP = "lumet";
+inline constexpr const char* DEFAULT_CHIP_KEY = "lumet";
 
 // The fields the program looks up by name in the definition file `definition_name`: a chip key,
 // or the name of the file a chip uses from a newer revision on. Any other name (a revision file

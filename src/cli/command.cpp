@@ -1,12 +1,12 @@
 #include "cli/command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <regex>
@@ -108,6 +108,8 @@ std::string check_writable_file(const std::string& value) {
         return "File '" + value + "' is a directory.";
     }
     if (fs::exists(path, ec)) {
+        // A pipe or a device could keep the run waiting for its reader.
+        if (!fs::is_regular_file(path, ec)) return "File '" + value + "' is not a regular file.";
         return access(value.c_str(), W_OK) == 0 ? "" : "File '" + value + "' is not writable.";
     }
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -123,10 +125,12 @@ std::string check_readable_file(const std::string& value) {
     if (std::filesystem::is_directory(value, ec)) {
         return "File '" + value + "' is a directory.";
     }
-    std::ifstream file(value);
-    if (!file) {
+    // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for a writer forever.
+    const int fd = ::open(value.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return "Could not open file '" + value + "': " + std::strerror(errno) + ".";
     }
+    ::close(fd);
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "cli/argument_files.h"
 #include "cli/completion.h"
@@ -16,6 +17,7 @@
 #include "cli/man_page.h"
 #include "cli/usage_error.h"
 #include "core/log.h"
+#include "core/run_state.h"
 #include "efuse/controller/burn_ended_connection.h"
 #include "efuse/custom_table/table_errors.h"
 #include "efuse/emulator/efuse_file_lock.h"
@@ -95,17 +97,35 @@ std::optional<int> run_hidden_mode(const std::vector<std::string>& words) {
     return std::nullopt;
 }
 
-extern "C" void on_interrupt(int) {
-    static const char message[] = "KeyboardInterrupt: Run cancelled by user.\n";
-    const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+void write_error(std::string_view text) {
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
     (void)written;
+}
+
+// A burn holds interrupts back and answers them itself (BurnInterrupted); one that comes at
+// another moment ends the run here with the code of that moment.
+extern "C" void on_interrupt(int) {
+    write_error("KeyboardInterrupt: Run cancelled by user.\n");
+    const int code = run_state::failure_exit_code();
+    if (code == exit_code::not_confirmed) {
+        write_error("Nothing was burned: the burn was not confirmed.\n");
+    } else if (code == exit_code::partly_burned) {
+        write_error(
+            "The interrupt came after the burn of this run had ended (see its report "
+            "above); the rest of the run was not done.\n");
+    }
     EfuseFileLock::release_all_before_exit();
-    _exit(2);
+    _exit(code);
+}
+
+void report_fatal_error(const std::string& text) {
+    log::error("\nA fatal error occurred: " + text);
 }
 
 }  // namespace
 
 void main(const std::vector<std::string>& argv, KovaPtr kova) {
+    run_state::begin_run();
     std::vector<std::string> words = argv.empty() ? process_arguments() : argv;
     try {
         words = expand_file_arguments(words);
@@ -116,10 +136,22 @@ void main(const std::vector<std::string>& argv, KovaPtr kova) {
             return;
         }
         throw;
-    } catch (const BurnAborted&) {
-        // The user declined the burn, or a dry run reached it; nothing was burned and the
-        // reason is already shown.
+    } catch (const DryRunEnded&) {
+        // A dry run reached the burn: nothing was burned, as asked; the reason is shown.
         return;
+    } catch (const BurnAborted&) {
+        // The user declined the burn: nothing was burned; "Aborting." is shown.
+        throw ExitRequest(exit_code::not_confirmed);
+    } catch (const BurnInterrupted& interrupted) {
+        // An interrupt came during the burn; its outcome is shown and ends the run.
+        if (interrupted.status == exit_code::done) return;
+        throw ExitRequest(interrupted.status);
+    } catch (const BurnFailed&) {
+        throw;
+    } catch (const FatalError& error) {
+        // After burning began the chip may hold part of the burn: the caller must know.
+        if (run_state::burn_began()) throw BurnFailed(error.what());
+        throw;
     } catch (const BurnEndedConnection& ended) {
         // The burn itself cut the link (download mode switched off); the run ends as it says.
         if (ended.status == 0) {
@@ -145,20 +177,23 @@ int _main(int argc, char** argv) {
         return 0;
     } catch (const ExitRequest& exit) {
         return exit.code();
+    } catch (const BurnFailed& error) {
+        report_fatal_error(error.what());
+        return exit_code::partly_burned;
     } catch (const FatalError& error) {
-        log::error(std::string("\nA fatal error occurred: ") + error.what());
-        return 2;
+        report_fatal_error(error.what());
+        return run_state::failure_exit_code();
     } catch (const InputError& error) {
         // A fault in the user's custom eFuse table ends the run like a fatal error.
-        log::error(std::string("\nA fatal error occurred: ") + error.what());
-        return 2;
+        report_fatal_error(error.what());
+        return run_state::failure_exit_code();
     } catch (const EfuseNotFound& error) {
         // A field the program looks up is missing from the definition file: a fault of that file.
-        log::error(std::string("\nA fatal error occurred: ") + error.what());
-        return 2;
+        report_fatal_error(error.what());
+        return run_state::failure_exit_code();
     } catch (const std::exception& error) {
-        log::error(std::string("\nA fatal error occurred: internal error: ") + error.what());
-        return 2;
+        report_fatal_error(std::string("internal error: ") + error.what());
+        return run_state::failure_exit_code();
     }
 }
 

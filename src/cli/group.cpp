@@ -15,7 +15,6 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/chip_names.h"
 #include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
@@ -310,7 +309,7 @@ std::string Group::get_help(EfuseContext& ctx) {
         }
     }
     text += "\n" + format_section("Record store commands", {{"records", RECORDS_SHORT_HELP}});
-    return text;
+    return text + "\n" + format_section("Exit status", exit_status_rows());
 }
 
 void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {

@@ -117,6 +117,20 @@ std::string positional_metavar(const Positional& param) {
     return param.required ? shown : "[" + shown + "]";
 }
 
+const std::vector<std::pair<std::string, std::string>>& exit_status_rows() {
+    static const std::vector<std::pair<std::string, std::string>> rows = {
+        {"0", "The run did everything it was asked (help and a dry run too)."},
+        {"1",
+         "Nothing was burned because the burn was not confirmed: a word other than BURN, an "
+         "empty line, end of input, or an interrupt at the prompt."},
+        {"2", "Refused or failed before anything was burned (usage errors too)."},
+        {"3",
+         "Failed after burning began: the chip may hold part of the burn; the account on "
+         "standard error says block by block what it holds."},
+    };
+    return rows;
+}
+
 std::string command_help(const CommandSpec& spec) {
     std::string usage = "Usage: orvex " + spec.name + " [OPTIONS]";
     for (const Positional& param : spec.positionals) {

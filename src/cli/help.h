@@ -27,6 +27,9 @@ std::pair<std::string, std::string> option_row(const OptionSpec& option);
 // How a positional parameter shows in the usage line.
 std::string positional_metavar(const Positional& param);
 
+// The exit codes of a run, (code, meaning), for the help.
+const std::vector<std::pair<std::string, std::string>>& exit_status_rows();
+
 // The full help of one command ("orvex <name> ...").
 std::string command_help(const CommandSpec& spec);
 

@@ -8,22 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "efuse/chip_parts.h"
 #include "efuse/controller/controller_traits.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/emulator/efuse_file_lock.h"
-#include "efuse/emulator/emulated_chip_identity.h"
 #include "efuse/fields/field_traits.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/registers/block_definition.h"
 #include "efuse/registers/efuse_registers.h"
-#include "efuse/sets/efuse_set_options.h"
-#include "efuse/sets/efuse_set_traits.h"
 #include "link/chip_link.h"
 
 namespace orvex {
 
 class EmulateEfuseControllerBase;
+// How a run uses a virtual eFuse file (efuse/emulator/efuse_file_lock.h).
+enum class EfuseFileAccess;
 class KovaEfusesBase;
 struct ChipCommandsTraits;
 

@@ -6,13 +6,32 @@
 
 namespace orvex {
 
-DeferredInterrupts::DeferredInterrupts() {
+namespace {
+
+sigset_t deferred_signals() {
     sigset_t deferred;
     sigemptyset(&deferred);
     sigaddset(&deferred, SIGINT);
     sigaddset(&deferred, SIGTERM);
     sigaddset(&deferred, SIGHUP);
+    return deferred;
+}
+
+}  // namespace
+
+DeferredInterrupts::DeferredInterrupts() {
+    const sigset_t deferred = deferred_signals();
     pthread_sigmask(SIG_BLOCK, &deferred, &previous_);
+}
+
+int DeferredInterrupts::take_pending() {
+    const sigset_t deferred = deferred_signals();
+    const timespec no_wait{0, 0};
+    int first = 0;
+    for (int taken; (taken = sigtimedwait(&deferred, nullptr, &no_wait)) > 0;) {
+        if (first == 0) first = taken;
+    }
+    return first;
 }
 
 DeferredInterrupts::~DeferredInterrupts() {

@@ -16,6 +16,11 @@ class DeferredInterrupts {
     DeferredInterrupts(const DeferredInterrupts&) = delete;
     DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
 
+    // Takes every held-back signal that has arrived, so that it is not delivered when the guards
+    // end; returns the first one's number, or 0 when none came. For a step that reports the
+    // interrupt itself.
+    static int take_pending();
+
   private:
     sigset_t previous_;
 };

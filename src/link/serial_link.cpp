@@ -1,5 +1,7 @@
 #include "link/serial_link.h"
 
+#include <algorithm>
+#include <set>
 #include <utility>
 
 #include "core/fatal_error.h"
@@ -89,6 +91,7 @@ void SerialLink::connect(const std::string& mode) {
     }
     identity_.reset();
     read_ahead_.clear();
+    queue_.clear();
     if (!connection_) {
         connection_ = std::make_unique<Connection>(*port_, baud_);
     }
@@ -132,6 +135,12 @@ std::uint32_t SerialLink::read_reg(std::uint32_t addr) {
     if (const auto known = read_ahead_.find(addr); known != read_ahead_.end()) {
         return known->second;
     }
+    if (batching()) {
+        flush({{addr, 1}});
+        if (const auto known = read_ahead_.find(addr); known != read_ahead_.end()) {
+            return known->second;
+        }
+    }
     const auto value =
         protocol::decode_u32(line.transact(Command::read_reg, protocol::encode_u32(addr)));
     if (!value) throw FatalError("The chip answered READ_REG with a malformed value");
@@ -144,6 +153,12 @@ void SerialLink::write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_
     read_ahead_.clear();
     const auto before = static_cast<std::uint32_t>(delay_us < 0 ? 0 : delay_us);
     const auto after = static_cast<std::uint32_t>(delay_after_us < 0 ? 0 : delay_after_us);
+    if (batching()) {
+        queue_.pause(before);
+        queue_.write(addr, value, mask);
+        queue_.pause(after);
+        return;
+    }
     line.transact(Command::write_reg,
                   protocol::encode_write_reg({addr, value, mask, before, after}),
                   std::chrono::microseconds(before + after));
@@ -152,11 +167,19 @@ void SerialLink::write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_
 void SerialLink::update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) {
     protocol::ProtocolClient& line = client("update_reg");
     read_ahead_.clear();
+    if (batching()) {
+        queue_.update(addr, mask, value);
+        return;
+    }
     line.transact(Command::update_reg, protocol::encode_update_reg({addr, mask, value}));
 }
 
 void SerialLink::prefetch_regs(const std::vector<RegisterRange>& ranges) {
     protocol::ProtocolClient& line = client("prefetch_regs");
+    if (batching()) {
+        flush(ranges);
+        return;
+    }
     const std::uint32_t batch = identity_->max_batch_words;
     if (batch == 0) return;
     // The registers not yet known, in address order, as runs of consecutive addresses.
@@ -203,6 +226,7 @@ void SerialLink::prefetch_regs(const std::vector<RegisterRange>& ranges) {
 std::uint32_t SerialLink::read_efuse(int n) {
     protocol::ProtocolClient& line = client("read_efuse");
     if (n < 0 || n > 0xFFFF) throw FatalError("read_efuse: no eFuse word " + std::to_string(n));
+    if (batching() && !queue_.empty()) flush();
     const auto value = protocol::decode_u32(
         line.transact(Command::read_efuse, protocol::encode_u16(static_cast<std::uint16_t>(n))));
     if (!value) throw FatalError("The chip answered READ_EFUSE with a malformed value");
@@ -250,7 +274,58 @@ bool SerialLink::has_port() const {
     return connection_ != nullptr;
 }
 
+bool SerialLink::batching() const {
+    return connection_ && identity_ && connection_->client.version() >= 2;
+}
+
+void SerialLink::queue_wait(std::uint32_t addr, std::uint32_t mask, std::uint32_t value,
+                            int reads_in_a_row, std::chrono::microseconds limit,
+                            std::string timeout_message) {
+    client("queue_wait");
+    queue_.wait(addr, mask, value, static_cast<std::uint8_t>(std::clamp(reads_in_a_row, 1, 255)),
+                static_cast<std::uint32_t>(std::max<std::int64_t>(limit.count(), 0)),
+                std::move(timeout_message));
+}
+
+void SerialLink::flush(const std::vector<RegisterRange>& then_read) {
+    client("flush");
+    // The registers not known yet, in address order, as runs of consecutive addresses.
+    std::set<std::uint32_t> wanted;
+    if (identity_->max_batch_words > 0) {
+        for (const RegisterRange& range : then_read) {
+            for (std::uint32_t i = 0; i < range.words; ++i) {
+                if (!read_ahead_.contains(range.addr + 4 * i)) wanted.insert(range.addr + 4 * i);
+            }
+        }
+    }
+    std::vector<protocol::ScriptStep> reads;
+    for (const std::uint32_t addr : wanted) {
+        protocol::ScriptStep* last = reads.empty() ? nullptr : &reads.back();
+        if (last != nullptr && last->addr + 4U * last->count == addr &&
+            last->count < protocol::MAX_RUN_WORDS_IN_SCRIPT) {
+            ++last->count;
+        } else {
+            reads.push_back(
+                {.kind = protocol::ScriptStep::Kind::read_run, .addr = addr, .count = 1});
+        }
+    }
+    if (queue_.empty() && reads.empty()) return;
+    // Taken before sending: whatever happens, nothing gathered is sent twice.
+    ScriptQueue queued = std::move(queue_);
+    queue_.clear();
+    send_scripts(queued, reads);
+}
+
 void SerialLink::close_port() {
+    if (connection_ && !queue_.empty()) {
+        try {
+            flush();
+        } catch (const FatalError& error) {
+            log::error("The last register writes to the chip may not have been made: " +
+                       std::string(error.what()));
+        }
+    }
+    queue_.clear();
     connection_.reset();
     read_ahead_.clear();
 }
@@ -261,6 +336,59 @@ int SerialLink::_get_pid() const {
 
 protocol::LinkCounters SerialLink::counters() const {
     return connection_ ? connection_->client.counters() : protocol::LinkCounters{};
+}
+
+void SerialLink::send_scripts(const ScriptQueue& queue,
+                              const std::vector<protocol::ScriptStep>& reads) {
+    protocol::ProtocolClient& line = client("flush");
+    std::vector<protocol::ScriptStep> steps = queue.steps();
+    const std::size_t queued = steps.size();
+    steps.insert(steps.end(), reads.begin(), reads.end());
+    const std::size_t max_words = identity_->max_batch_words;
+    std::size_t begin = 0;
+    while (begin < steps.size()) {
+        // As many steps as fit in one request.
+        std::size_t end = begin;
+        std::size_t bytes = 2;
+        std::size_t words = 0;
+        while (end < steps.size()) {
+            const std::size_t step_bytes = protocol::encode_script({steps[end]}).size() - 2;
+            const std::size_t step_words = protocol::words_read({steps[end]});
+            if (end > begin && (bytes + step_bytes > protocol::MAX_PAYLOAD_BYTES ||
+                                words + step_words > max_words)) {
+                break;
+            }
+            bytes += step_bytes;
+            words += step_words;
+            ++end;
+        }
+        const std::vector<protocol::ScriptStep> script(steps.begin() + begin, steps.begin() + end);
+        std::uint64_t pauses_us = 0;
+        for (const protocol::ScriptStep& step : script) {
+            if (step.kind == protocol::ScriptStep::Kind::pause) pauses_us += step.limit_us;
+        }
+        const auto answer = protocol::decode_script_answer(
+            line.transact(Command::run_script, protocol::encode_script(script),
+                          std::chrono::microseconds(pauses_us),
+                          std::chrono::microseconds(protocol::longest_time_us(script))));
+        if (!answer) throw FatalError("The chip answered RUN_SCRIPT with a malformed answer");
+        if (answer->timed_out_step) {
+            const std::size_t step = begin + *answer->timed_out_step;
+            throw FatalError(step < queued ? queue.timeout_message(step)
+                                           : "The chip's register script timed out reading");
+        }
+        if (answer->words.size() != protocol::words_read(script)) {
+            throw FatalError("The chip answered RUN_SCRIPT with the wrong number of words");
+        }
+        std::size_t k = 0;
+        for (const protocol::ScriptStep& step : script) {
+            if (step.kind != protocol::ScriptStep::Kind::read_run) continue;
+            for (std::uint32_t i = 0; i < step.count; ++i) {
+                read_ahead_[step.addr + 4 * i] = answer->words[k++];
+            }
+        }
+        begin = end;
+    }
 }
 
 KovaPtr detect_chip(const std::string& port, int baud, const std::string& mode) {

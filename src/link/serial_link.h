@@ -9,15 +9,19 @@
 #include "link/chip_link.h"
 #include "link/protocol/client.h"
 #include "link/protocol/messages.h"
+#include "link/register_batch.h"
+#include "link/script_queue.h"
 
 namespace orvex {
 
 class SerialPort;
 
 // The link to a chip's loader over a serial port, speaking the orvex serial protocol
-// (docs/serial-protocol.md). Registers are read and written one request each; blocks of
-// registers are read ahead in batched requests when the loader offers them.
-class SerialLink : public KOVALoader {
+// (docs/serial-protocol.md). Over version 1, registers are read and written one request each;
+// over version 2, writes, updates and waits are gathered and sent with the reads after them as
+// one register script. Blocks of registers are read ahead in batched requests when the loader
+// offers them.
+class SerialLink : public KOVALoader, public RegisterBatch {
   public:
     // A link on `port` at `baud` to the chip `chip_name` (empty: whichever chip answers).
     // Nothing is opened until connect().
@@ -48,6 +52,11 @@ class SerialLink : public KOVALoader {
     std::shared_ptr<KOVALoader> STUB_CLASS() override;
     bool is_stub() const { return stub_; }
 
+    bool batching() const override;
+    void queue_wait(std::uint32_t addr, std::uint32_t mask, std::uint32_t value, int reads_in_a_row,
+                    std::chrono::microseconds limit, std::string timeout_message) override;
+    void flush(const std::vector<RegisterRange>& then_read = {}) override;
+
     bool has_port() const override;
     void close_port() override;
     std::string port_name() const override { return port_.value_or(""); }
@@ -75,8 +84,14 @@ class SerialLink : public KOVALoader {
     bool stub_ = false;
     std::unique_ptr<Connection> connection_;
     std::optional<protocol::ChipIdentity> identity_;
+    // Sends the steps of `queue`, then the read runs `reads`, as scripts that each fit in one
+    // request, and keeps the values read.
+    void send_scripts(const ScriptQueue& queue, const std::vector<protocol::ScriptStep>& reads);
+
     // Registers read ahead and not written since.
     std::map<std::uint32_t, std::uint32_t> read_ahead_;
+    // Accesses gathered for the next script (version 2).
+    ScriptQueue queue_;
 };
 
 // Finds which chip answers on `port` and gives its connected link.

@@ -6,6 +6,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_description.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_block_base.h"
@@ -124,10 +125,10 @@ std::vector<Touched> touched_fields(KovaEfusesBase& efuses, const std::vector<Bi
 
 class Applier {
   public:
-    Applier(BaseCommands& commands, std::string chip_key, std::filesystem::path path)
+    Applier(BaseCommands& commands, std::filesystem::path path)
         : commands_(commands),
           efuses_(commands.efuse_set("apply_config")),
-          chip_key_(std::move(chip_key)),
+          chip_key_(efuses_.chip.key),
           path_(std::move(path)) {}
 
     void run() {
@@ -492,9 +493,8 @@ class Applier {
 
 }  // namespace
 
-void apply_config(BaseCommands& commands, const std::string& chip_key,
-                  const std::filesystem::path& manifest) {
-    Applier(commands, chip_key, manifest).run();
+void apply_config(BaseCommands& commands, const std::filesystem::path& manifest) {
+    Applier(commands, manifest).run();
 }
 
 }  // namespace orvex

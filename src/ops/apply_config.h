@@ -14,7 +14,6 @@ class BaseCommands;
 // value are left out of the burn, and one burn cycle (one confirmation, protection bits last)
 // burns the rest. Afterwards every entry is compared with what the chip reads; a mismatch is a
 // FatalError naming the entry. In batch mode only the staging is done.
-void apply_config(BaseCommands& commands, const std::string& chip_key,
-                  const std::filesystem::path& manifest);
+void apply_config(BaseCommands& commands, const std::filesystem::path& manifest);
 
 }  // namespace orvex

@@ -1,7 +1,6 @@
 #include "ops/burn_block_data.h"
 
-#include <fstream>
-
+#include "core/bounded_file.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/efuse_block_base.h"
@@ -103,18 +102,15 @@ void burn_bit(KovaEfusesBase& efuses, const std::string& block_name,
 }
 
 Bytes read_data_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FatalError("Cannot open the data file '" + path + "' for reading");
-    // Reading stops after a bound, so an endless source such as a device file ends with an error.
-    Bytes data(kMaxDataFileBytes + 1);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (in.bad()) throw FatalError("Cannot read the data file '" + path + "'");
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    if (data.size() > kMaxDataFileBytes) {
+    // Bounded in size and time, so that neither an endless source such as a device file nor a
+    // pipe whose writer says nothing keeps the run waiting.
+    const BoundedFile file = read_bounded_file(path, kMaxDataFileBytes, FileKinds::any);
+    if (file.too_large) {
         throw FatalError("Data does not fit: the data file '" + path + "' holds more than " +
                          std::to_string(kMaxDataFileBytes) + " bytes.");
     }
-    return data;
+    if (!file.ok()) throw FatalError("Cannot read the data file '" + path + "': " + file.error);
+    return Bytes(file.contents.begin(), file.contents.end());
 }
 
 }  // namespace orvex

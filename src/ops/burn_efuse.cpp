@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_description.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 #include "efuse/util.h"
-#include "link/chip_names.h"
 #include "ops/burn_staging.h"
 
 namespace orvex {
@@ -69,9 +68,9 @@ bool list_by_block(KovaEfusesBase& efuses, const std::vector<Request>& requests)
 // Whether the chip cannot be reached once UART_DOWNLOAD_DIS is burned and read back.
 bool uart_download_dis_ends_connection(KovaEfusesBase& efuses) {
     if (!efuses.kova) return false;
-    const ChipDescription* chip = find_chip_description(strip_chip_name(efuses.kova->CHIP_NAME()));
-    return chip && chip->operations.uart_download_dis_ends_connection &&
-           chip->operations.uart_download_dis_ends_connection(efuses);
+    const OperationRules& rules = efuses.chip.operations;
+    return rules.uart_download_dis_ends_connection &&
+           rules.uart_download_dis_ends_connection(efuses);
 }
 
 bool given(const std::vector<Request>& requests, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
@@ -16,6 +17,8 @@ Bytes block_bytes(const EfuseBlockBase& block) {
 }
 
 std::ofstream create(const std::filesystem::path& path) {
+    if (const std::string why = output_file_problem(path); !why.empty())
+        throw FatalError("Cannot create '" + path.string() + "': " + why);
     std::ofstream out(path, std::ios::binary | std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot create '" + path.string() + "'");
     return out;

@@ -2,7 +2,6 @@
 
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "link/chip_names.h"
 #include "link/serial_link.h"
 #include "ops/registry.h"
 
@@ -28,7 +27,7 @@ KovaPtr get_kova(const KovaOptions& options) {
             throw FatalError("get_kova: Port is required when chip is 'auto' to detect the chip");
         }
         KovaPtr detected = detect_chip(*options.port, options.baud, options.before);
-        if (find_chip(strip_chip_name(detected->CHIP_NAME())) == nullptr) {
+        if (find_chip(chip_key_of_link(*detected)) == nullptr) {
             const std::string name = detected->CHIP_NAME();
             BaseCommands::_close_port(detected, false);
             throw FatalError("get_kova: Detected chip " + name + " is not supported by orvex");
@@ -69,7 +68,7 @@ std::unique_ptr<BaseCommands> init_commands(const InitOptions& options) {
     }
     std::unique_ptr<BaseCommands> commands;
     try {
-        commands = _get_command_class(strip_chip_name(kova->CHIP_NAME()));
+        commands = _get_command_class(chip_key_of_link(*kova));
         commands->kova = kova;
         commands->external_kova = external;
         commands->get_efuses(options.skip_connect, options.debug, options.do_not_confirm,

@@ -5,6 +5,8 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
+#include "efuse/chip_description.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/manifest_layout.h"
@@ -122,6 +124,8 @@ void write_out(const std::vector<std::string>& lines,
         for (const auto& line : lines) log::document(line);
         return;
     }
+    if (const std::string why = output_file_problem(*file); !why.empty())
+        throw FatalError("Cannot open '" + file->string() + "' for writing: " + why);
     log::print("Saving the eFuse manifest to", file->string());
     std::ofstream out(*file, std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot open '" + file->string() + "' for writing");
@@ -133,10 +137,10 @@ void write_out(const std::vector<std::string>& lines,
 
 }  // namespace
 
-void export_config(KovaEfusesBase& efuses, const KeyCommandsTraits* key_traits,
-                   const std::string& chip_key, bool all,
+void export_config(KovaEfusesBase& efuses, const KeyCommandsTraits* key_traits, bool all,
                    const std::optional<std::filesystem::path>& file) {
     const ManifestLayout layout(efuses, key_traits);
+    const std::string chip_key(efuses.chip.key);
     std::vector<std::string> lines = {
         "# eFuse manifest of a " + chip_key + " chip, written by 'orvex export-config" +
             (all ? " --all" : "") + "'.",

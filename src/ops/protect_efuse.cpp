@@ -1,14 +1,13 @@
 #include "ops/protect_efuse.h"
 
-#include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_description.h"
 #include "efuse/fields/efuse_key_purpose_field.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/util.h"
-#include "link/chip_names.h"
 #include "ops/burn_staging.h"
 #include "ops/key_blocks.h"
 
@@ -23,19 +22,15 @@ std::vector<EfuseFieldBase*> resolve(KovaEfusesBase& efuses,
     return fields;
 }
 
-std::string chip_name(const KovaEfusesBase& efuses) {
-    return efuses.kova ? efuses.kova->CHIP_NAME() : "";
-}
-
 [[noreturn]] void must_stay_readable(const std::string& given_name) {
     throw FatalError(given_name + " must be readable, stop this operation!");
 }
 
 // What each chip needs to keep readable for its own boot.
 void check_read_protection_allowed(KovaEfusesBase& efuses, const std::string& given_name) {
-    const ChipDescription* chip = find_chip_description(strip_chip_name(chip_name(efuses)));
-    if (chip && chip->operations.check_read_protection) {
-        chip->operations.check_read_protection(efuses, given_name);
+    const OperationRules& rules = efuses.chip.operations;
+    if (rules.check_read_protection) {
+        rules.check_read_protection(efuses, given_name);
         return;
     }
     for (const auto& block : efuses.blocks) {

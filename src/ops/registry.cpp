@@ -7,6 +7,7 @@
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/sets/make_kova_efuses.h"
+#include "link/chip_names.h"
 #include "link/serial_link.h"
 #include "ops/base_commands.h"
 
@@ -63,6 +64,12 @@ DefChip registry_row(const ChipDescription& chip) {
 }
 
 }  // namespace
+
+const char* const DEFAULT_CHIP = DEFAULT_CHIP_KEY;
+
+std::string chip_key_of_link(const KOVALoader& link) {
+    return strip_chip_name(link.CHIP_NAME());
+}
 
 const std::vector<std::string> SUPPORTED_COMMANDS = [] {
     std::vector<std::string> all = SUPPORTED_READ_COMMANDS;

@@ -10,6 +10,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/output_file.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -147,9 +148,17 @@ std::vector<std::string> ordered_categories(const KovaEfusesBase& efuses) {
 }
 
 std::ofstream open_output(const std::filesystem::path& file) {
+    if (const std::string why = output_file_problem(file); !why.empty())
+        throw FatalError("Cannot open '" + file.string() + "' for writing: " + why);
     std::ofstream out(file, std::ios::out | std::ios::trunc);
     if (!out) throw FatalError("Cannot open '" + file.string() + "' for writing");
     return out;
+}
+
+// A document that did not reach its file in full is an error, never a quiet success.
+void close_output(std::ofstream& out, const std::filesystem::path& file) {
+    out.close();
+    if (!out) throw FatalError("Cannot write '" + file.string() + "'");
 }
 
 }  // namespace
@@ -263,12 +272,13 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         } catch (const nlohmann::json::exception& e) {
             throw FatalError(e.what());
         }
-        if (file) {
-            file_out << text;
-            log::progress("");
-        } else {
+        if (!file) {
             log::print_text(text);
+            return;
         }
+        file_out << text;
+        close_output(file_out, *file);
+        log::progress("");
         return;
     }
     for (const auto& line : lines) {
@@ -279,8 +289,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         }
     }
     if (file) {
-        file_out.close();
-        if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
+        close_output(file_out, *file);
         log::progress("Done");
     }
 }

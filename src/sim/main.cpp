@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
     app.add_option("--latency-ms", o.latency_ms, "Wait this long before each answer.")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--no-batch", o.no_batch, "A loader without the batched read.");
+    app.add_option("--protocol", o.protocol,
+                   "The highest version of the orvex serial protocol the loader speaks (1: no "
+                   "register scripts).")
+        ->check(CLI::Range(1, 2));
     app.add_flag("--stub", o.stub, "Report a loader stub instead of the ROM loader.");
     app.add_flag("--usb-jtag-serial", o.usb_jtag_serial,
                  "Report the chip's own USB-JTAG-serial bridge (reconnects use usb-reset).");
@@ -119,6 +123,9 @@ int main(int argc, char** argv) {
     app.add_option("--stall-at-byte", byte_stalls,
                    "NUMBER:MILLISECONDS: at this byte received (counting from 1), hear and say "
                    "nothing for this long (the frame it is part of is cut). May be repeated.");
+    app.add_option("--trace-writes", o.write_trace,
+                   "Write every register write and update the chip's controller sees to this "
+                   "file, one a line.");
     app.add_option("--stats", o.stats_file, "Write what was seen on the line here at the end.");
     app.add_option("--link", o.link, "Also reach the terminal through this symbolic link.");
     // The build writes the manual page with the hidden word --_generate-man.

@@ -23,7 +23,10 @@ std::runtime_error system_failure(const std::string& what) {
 }  // namespace
 
 PtyServer::PtyServer(const SimOptions& options, SimulatedChip& chip)
-    : options_(options), chip_(chip), session_(chip), rng_(options.seed) {
+    : options_(options),
+      chip_(chip),
+      session_(chip, static_cast<std::uint8_t>(options.protocol)),
+      rng_(options.seed) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) throw system_failure("Cannot open a pseudo-terminal");
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {

@@ -22,6 +22,7 @@ struct SimOptions {
     int line_rate = 0;             // emulate this baud rate's byte time; 0: as fast as the pty
     double latency_ms = 0;         // added before each answer
     bool no_batch = false;         // a loader without the batched read
+    int protocol = 2;              // the highest protocol version the loader speaks
     bool stub = false;             // report a loader stub
     bool usb_jtag_serial = false;  // the chip sits on its own USB-JTAG-serial bridge
 
@@ -47,8 +48,9 @@ struct SimOptions {
     };
     std::vector<Stall> stalls;
 
-    std::optional<std::string> stats_file;  // written when the simulator ends
-    std::optional<std::string> link;        // a symbolic link to the pseudo-terminal
+    std::optional<std::string> stats_file;   // written when the simulator ends
+    std::optional<std::string> write_trace;  // every register write the controller sees
+    std::optional<std::string> link;         // a symbolic link to the pseudo-terminal
 };
 
 }  // namespace orvex::sim

@@ -1,6 +1,7 @@
 #include "sim/simulated_chip.h"
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -10,8 +11,13 @@
 #include "link/chip_link.h"
 
 namespace orvex::sim {
-
 namespace {
+
+std::string hex_word(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
 
 bool new_memory(const SimOptions& options) {
     if (!options.efuse_file) return true;
@@ -35,6 +41,10 @@ SimulatedChip::SimulatedChip(const SimOptions& options)
     if (options.program_log) {
         program_log_.emplace(*options.program_log);
         program_log_->watch(*controller_);
+    }
+    if (options.write_trace) {
+        write_trace_ = std::make_unique<std::ofstream>(*options.write_trace);
+        if (!*write_trace_) throw std::runtime_error("Cannot write " + *options.write_trace);
     }
     if (options.refuse) state_ = LineState::silent;
     // A chip whose file already holds the burned fuses starts as that burn left it.
@@ -105,6 +115,10 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
     controller_->write_reg(r.addr, r.value, r.mask, 0, 0);
     ++writes_done_;
+    if (write_trace_) {
+        *write_trace_ << "write " << hex_word(r.addr) << " " << hex_word(r.value) << " "
+                      << hex_word(r.mask) << std::endl;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
     // The chip acts on what is burned when its controller reloads the eFuses: at the read
     // command.
@@ -114,6 +128,10 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
 void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {
     controller_->update_reg(r.addr, r.mask, r.value);
     ++writes_done_;
+    if (write_trace_) {
+        *write_trace_ << "update " << hex_word(r.addr) << " " << hex_word(r.mask) << " "
+                      << hex_word(r.value) << std::endl;
+    }
 }
 
 std::uint32_t SimulatedChip::read_efuse(std::uint16_t word) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,6 +51,7 @@ class SimulatedChip : public protocol::LoaderBackend {
     std::uint64_t writes_ = 0;
     std::uint64_t writes_done_ = 0;
     std::set<std::uint64_t> registers_read_;
+    std::unique_ptr<std::ofstream> write_trace_;
 };
 
 }  // namespace orvex::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +100,10 @@ inline std::vector<Field> burn_field_records() {
 // The eFuse set over a NamedLink, with a switch for the chip's incompatibility answer.
 class BurnEfuses : public TestEfuses {
   public:
+    // The set of the chip family `link_` poses as, or of the test chip.
     explicit BurnEfuses(std::shared_ptr<NamedLink> link_)
-        : TestEfuses(link_, 4, BlockCoding::ReedSolomon, burn_block_rows(), burn_field_records()),
+        : TestEfuses(link_, 4, BlockCoding::ReedSolomon, burn_block_rows(), burn_field_records(),
+                     chip_named(link_->chip_name)),
           named(std::move(link_)) {
         postpone = true;
         const std::vector<Field> records = burn_field_records();
@@ -110,6 +113,11 @@ class BurnEfuses : public TestEfuses {
                                                                          purpose_traits());
             }
         }
+    }
+    static const ChipDescription& chip_named(std::string display_name) {
+        for (char& c : display_name) c = static_cast<char>(std::tolower(c));
+        const ChipDescription* chip = find_chip_description(display_name);
+        return chip ? *chip : test_chip();
     }
     // Key purposes named as on the chips, through the chips' key-purpose field.
     static const FieldTraits& purpose_traits() {

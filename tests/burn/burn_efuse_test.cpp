@@ -143,6 +143,7 @@ TEST_F(BurnEfuseTest, IncompatibleSettingsNeedForce) {
 TEST_F(BurnEfuseTest, NoticesComeBeforeTheConfirmation) {
     link->chip_name = "LUMET";
     link->revision = 300;
+    BurnEfuses efuses(link);  // a LUMET set
     efuses.do_not_confirm = false;
     ConfirmInput input("no\n");
     LogCapture log;

@@ -12,6 +12,7 @@
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "fake_link.h"
 #include "orvex/orvex.h"
 
@@ -168,6 +169,22 @@ TEST(Binary, ReadsArgumentFiles) {
         << run.output;
 }
 
+// The help ends with the exit codes a script can rely on.
+TEST(Binary, HelpListsTheExitCodes) {
+    const ProgramRun run = run_orvex("--help");
+    EXPECT_EQ(run.code, 0);
+    const auto at = run.output.find("\nExit status:\n");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string section = run.output.substr(at);
+    for (const char* line : {"\n  0  The run did everything it was asked",
+                             "\n  1  Nothing was burned because the burn "
+                             "was not confirmed",
+                             "\n  2  Refused or failed before anything was burned",
+                             "\n  3  Failed after burning began"}) {
+        EXPECT_TRUE(has(section, line)) << line << "\n" << section;
+    }
+}
+
 // Library callers: help returns normally, errors reach the caller, a caller's link stays open.
 TEST(LibraryMain, ReturnsOnHelpAndPassesFailuresOn) {
     std::ostringstream out;
@@ -190,6 +207,56 @@ TEST(LibraryMain, ReturnsOnHelpAndPassesFailuresOn) {
     orvex::log::set_error_output(nullptr);
     EXPECT_TRUE(has(out.str(), "Read commands:"));
     EXPECT_TRUE(has(err.str(), "Missing required argument. Please specify the --port option."));
+}
+
+// Library callers get the run's exit code: a declined burn, a failure before the burn and a failure
+// after burning began are told apart.
+TEST(LibraryMain, BurnOutcomesKeepTheirExitCodes) {
+    std::ostringstream out;
+    std::ostringstream err;
+    orvex::log::set_output(&out);
+    orvex::log::set_error_output(&err);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("orvex-library-main-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "efuse.bin").string();
+    const auto burn = [&](std::vector<std::string> command, const std::string& answer) -> int {
+        std::istringstream input(answer);
+        orvex::KovaEfusesBase::set_confirm_input(&input);
+        std::vector<std::string> words = {"--chip", "sorvin", "--virt", "--path-efuse-file", file};
+        words.insert(words.end(), command.begin(), command.end());
+        int code = 0;
+        try {
+            orvex::main(words);
+        } catch (const orvex::ExitRequest& exit) {
+            code = exit.code();
+        } catch (const orvex::BurnFailed&) {
+            code = 3;
+        } catch (const orvex::FatalError&) {
+            code = 2;
+        }
+        orvex::KovaEfusesBase::set_confirm_input(nullptr);
+        return code;
+    };
+    EXPECT_EQ(burn({"burn-bit", "BLOCK3", "0"}, "no\n"), orvex::exit_code::not_confirmed);
+    EXPECT_EQ(burn({"burn-bit", "BLOCK3", "0"}, ""), orvex::exit_code::not_confirmed);
+    EXPECT_EQ(burn({"--dry-run", "burn-bit", "BLOCK3", "0"}, ""), orvex::exit_code::done);
+    EXPECT_EQ(burn({"burn-efuse", "NO_SUCH_FIELD", "1"}, "BURN\n"),
+              orvex::exit_code::nothing_burned);
+    // Bit 1 of BLOCK3 never takes a burn: bit 0 does, so the chip holds part of the burn.
+    ::setenv("ORVEX_TEST_STUCK_BITS", "3:1", 1);
+    EXPECT_EQ(burn({"burn-bit", "BLOCK3", "0", "1"}, "BURN\n"), orvex::exit_code::partly_burned);
+    ::unsetenv("ORVEX_TEST_STUCK_BITS");
+    EXPECT_EQ(burn({"burn-efuse", "DIS_ICACHE", "1"}, "BURN\n"), orvex::exit_code::done);
+
+    orvex::log::set_output(nullptr);
+    orvex::log::set_error_output(nullptr);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(has(err.str(),
+                    "What the chip holds now, read back after the failure:\n"
+                    "  BLOCK_USR_DATA   burned but not verified (the chip lacks "
+                    "BLOCK_USR_DATA)\n"))
+        << err.str();
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
             << chip.key;
     }
     EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
+    EXPECT_EQ(chip_key_of_link(PortLink("SOR-VIN")), "sorvin");
     EXPECT_EQ(SUPPORTED_COMMANDS.size(), 17u);
     EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
     EXPECT_EQ(SUPPORTED_COMMANDS[5], "export-config");

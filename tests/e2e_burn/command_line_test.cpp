@@ -228,7 +228,8 @@ TEST(BurnCommandLine, IntegersReadAsTyped) {
     }
 }
 
-// Typing anything but the word, or closing standard input, burns nothing and is no error.
+// Typing anything but the word, or closing standard input, burns nothing: exit code 1, so that a
+// script that cannot confirm never takes it for success.
 TEST(BurnCommandLine, DeclinedConfirmationLeavesTheFile) {
     const char* const answers[] = {"burn\n", "", "yes\nBURN\n"};
     for (const Shape& s : kShapes) {
@@ -250,7 +251,7 @@ TEST(BurnCommandLine, DeclinedConfirmationLeavesTheFile) {
                 SCOPED_TRACE(std::string(s.chip) + " " + command.front() + " answer '" + answer +
                              "'");
                 const ProgramRun r = chip.run(command, answer);
-                EXPECT_EQ(r.code, 0) << r.out << r.err;
+                EXPECT_EQ(r.code, 1) << r.out << r.err;
                 EXPECT_TRUE(
                     in_order(r.out, {"This is an irreversible operation!",
                                      "Type 'BURN' (all capitals) to continue.", "Aborting."}))

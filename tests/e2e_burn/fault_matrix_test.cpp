@@ -3,17 +3,20 @@
 // as the row says: the old image, the new one, or (where the run made none) no file; never
 // anything else, and never a temporary file beside it once a run has ended.
 //
-//   fault                                        exit  eFuse file afterwards
-//   "BURN" not typed / end of input at prompt    0     old (DeclinedConfirmationLeavesTheFile)
-//   Ctrl-C at the prompt                          2     old
-//   Ctrl-C at any step of a save during a burn   2     new (the burn finishes first)
-//   Ctrl-C at any moment after "BURN"            0/2   old or new
-//   SIGKILL at any step of a save during a burn  137   old or new; the next run removes its
-//   temporary file not writable / folder not writable      2     old file deleted at the prompt 0
-//   new (written anew) folder removed / file replaced by a folder   2     none / the folder disk
-//   full (file-size limit)                  2     old, or none for a new file definition file
-//   missing or not a file        2     none (nothing is created) argument file endless or too large
-//   2     none
+//   fault                                         exit   eFuse file afterwards
+//   "BURN" not typed / end of input at prompt     1      old (DeclinedConfirmationLeavesTheFile)
+//   Ctrl-C at the prompt                          1      old
+//   Ctrl-C at any step of a save during a burn    0      new (the burn finishes and is read back)
+//   Ctrl-C at any moment after "BURN"             0/2/3  old (2) or new (0, 3 after the burn)
+//   SIGKILL at any step of a save during a burn   137    old or new; the next run removes its
+//                                                        temporary file
+//   file not writable / folder not writable       2      old
+//   file deleted at the prompt                    0      new (written anew)
+//   folder removed / file replaced by a folder    3      none / the folder (cannot be read back)
+//   disk full (file-size limit)                   2      old (read back unchanged), or none for
+//                                                        a new file
+//   definition file missing or not a file         2      none (nothing is created)
+//   argument file endless or too large            2      none
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,6 +41,8 @@ using testing::ScratchDir;
 const std::vector<std::string> kBurn = {"burn-efuse", "DIS_ICACHE"};
 const std::string kPrompt = "Type 'BURN' (all capitals) to continue.";
 const std::string kInterrupted = "KeyboardInterrupt: Run cancelled by user.";
+const std::string kInterruptedBurnCompleted =
+    "The interrupt came during the burn; the burn was completed and read back.";
 
 // The names in a folder other than the test runner's own stream files.
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -125,15 +130,17 @@ TEST(FaultMatrix, InterruptAtThePromptLeavesTheFile) {
     ASSERT_TRUE(program.wait_for_output(kPrompt));
     program.signal(SIGINT);
     const ProgramRun r = program.finish();
-    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
     EXPECT_TRUE(has_line(r.err, kInterrupted)) << r.err;
+    EXPECT_TRUE(has_line(r.err, "Nothing was burned: the burn was not confirmed.")) << r.err;
     EXPECT_FALSE(has_line(r.out, "Successful.")) << r.out;
     EXPECT_EQ(chip.file_bytes(), before);
     EXPECT_EQ(names_in(chip.dir().path()), std::vector<std::string>{"efuse.bin"});
 }
 
-// Ctrl-C while the file is being saved waits for the burn to end: the run reports the interrupt
-// and the file holds the whole burn. strace delivers it at each step a save takes.
+// Ctrl-C while the file is being saved waits for the burn to end: the run reads the chip back,
+// says that the burn was completed, exits 0, and the file holds the whole burn. strace delivers
+// it at each step a save takes.
 TEST(FaultMatrix, InterruptDuringASaveLetsTheBurnFinish) {
     if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
     Chip chip("sorvin");
@@ -144,8 +151,9 @@ TEST(FaultMatrix, InterruptDuringASaveLetsTheBurnFinish) {
         for (int when = 1; when <= calls; ++when) {
             SCOPED_TRACE(syscall + " " + std::to_string(when) + " of " + std::to_string(calls));
             const ProgramRun r = burn_from(chip, images.old_image, signal_at(syscall, when, "INT"));
-            EXPECT_EQ(r.code, 2) << r.out << r.err;
-            EXPECT_TRUE(has_line(r.err, kInterrupted)) << r.err;
+            EXPECT_EQ(r.code, 0) << r.out << r.err;
+            EXPECT_TRUE(has_line(r.err, kInterruptedBurnCompleted)) << r.err;
+            EXPECT_FALSE(has_line(r.err, kInterrupted)) << r.err;
             EXPECT_EQ(chip.file_bytes(), images.new_image);
             EXPECT_EQ(names_in(chip.dir().path()), (std::vector<std::string>{"efuse.bin"}));
         }
@@ -178,7 +186,8 @@ TEST(FaultMatrix, KillDuringASaveLeavesTheOldOrTheNewImage) {
 }
 
 // Ctrl-C at an arbitrary moment after the word: the run either ends before the burn (the old
-// image) or after it (the new one), and leaves no temporary file.
+// image, exit 2), during it (the new image, the burn completed: 0) or after it (the new image,
+// the rest of the run not done: 3), and leaves no temporary file.
 TEST(FaultMatrix, InterruptAtAnyMomentAfterTheWord) {
     Chip chip("sorvin");
     const Images images = images_of(chip, kBurn);
@@ -192,12 +201,9 @@ TEST(FaultMatrix, InterruptAtAnyMomentAfterTheWord) {
         program.signal(SIGINT);
         const ProgramRun r = program.finish();
         SCOPED_TRACE("run " + std::to_string(i) + ", exit " + std::to_string(r.code));
-        EXPECT_TRUE(r.code == 0 || r.code == 2) << r.out << r.err;
+        EXPECT_TRUE(r.code == 0 || r.code == 2 || r.code == 3) << r.out << r.err;
         const std::string after = chip.file_bytes();
-        EXPECT_TRUE(after == images.old_image || after == images.new_image);
-        if (r.code == 0) {
-            EXPECT_EQ(after, images.new_image);
-        }
+        EXPECT_EQ(after, r.code == 2 ? images.old_image : images.new_image);
         EXPECT_EQ(names_in(chip.dir().path()), (std::vector<std::string>{"efuse.bin"}));
     }
 }
@@ -286,16 +292,18 @@ TEST(FaultMatrix, FileThatVanishesWhileThePromptWaits) {
         int code;
         const char* message;  // in the error output; empty for none
     };
+    // Without the file the chip cannot be read back after the failed burn: exit code 3 with the
+    // account of what was sent.
     const Case cases[] = {
         {"file deleted", [](const fs::path& f) { fs::remove(f); }, 0, ""},
-        {"folder removed", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, 2,
+        {"folder removed", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, 3,
          "': No such file or directory"},
         {"file replaced by a folder",
          [](const fs::path& f) {
              fs::remove(f);
              fs::create_directory(f);
          },
-         2, "': Is a directory"},
+         3, "': Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,6 +322,10 @@ TEST(FaultMatrix, FileThatVanishesWhileThePromptWaits) {
         } else {
             EXPECT_NE(r.err.find("A fatal error occurred: Cannot write the virtual eFuse file '" +
                                  chip.file().string() + c.message),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("What was sent to the chip, which could not be read back to "
+                                 "verify it:\n  BLOCK0           burned but not verified\n"),
                       std::string::npos)
                 << r.err;
         }

@@ -274,7 +274,8 @@ TEST(ApplyConfig, ReadBackMismatchNamesTheEntry) {
                               {"--do-not-confirm", "apply-config", "m.yaml"}),
         setup);
     const ProgramRun r = program.finish();
-    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    // Part of the burn is on the chip: exit code 3.
+    EXPECT_EQ(r.code, 3) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, "  line 3: DIS_TWAI reads 0b0, the manifest asks for 0b1"))
         << r.out;
     EXPECT_EQ(r.out.find("line 4:"), std::string::npos) << r.out;

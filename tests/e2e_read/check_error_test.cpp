@@ -157,8 +157,9 @@ TEST_F(RecoveryRun, ReburnsFaultyBlocksFromTheHighestDownAfterOneConfirmation) {
     EXPECT_FALSE(has(out, "Check all blocks for burn"));
     // The data is burned again as it was read.
     EXPECT_EQ(blocks_in_file(), before_.substr(512 - 0x15C, 0x15C - 0x02C));
-    // The second report still sees the unchanged error registers.
-    EXPECT_EQ(result.code, 2);
+    // The second report still sees the unchanged error registers; the blocks were burned again,
+    // so the failure comes after burning began.
+    EXPECT_EQ(result.code, 3);
     EXPECT_TRUE(has(out + result.err, kFailed));
 }
 
@@ -173,7 +174,7 @@ TEST_F(RecoveryRun, DoNotConfirmSkipsTheQuestion) {
 
 TEST_F(RecoveryRun, DecliningLeavesTheChipAsItWas) {
     const auto result = run({}, "no\n");
-    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.code, 1) << result.err;
     EXPECT_TRUE(has(result.out, "Aborting."));
     EXPECT_FALSE(has(result.out, "BURN BLOCK"));
     EXPECT_EQ(blocks_in_file(), before_.substr(512 - 0x15C, 0x15C - 0x02C));

@@ -17,6 +17,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
 #include "support/memory_link.h"
+#include "support/test_chip.h"
 
 namespace orvex::testing {
 
@@ -85,7 +86,7 @@ class FieldSet : public KovaEfusesBase, public EfuseController {
     FieldSet(std::shared_ptr<CountingMemoryLink> link_, const FieldTraits& traits,
              const std::vector<Field>& records,
              const std::vector<BlockDefinition>& rows = four_blocks())
-        : KovaEfusesBase(link_, false, false, true), link(std::move(link_)) {
+        : KovaEfusesBase(test_chip(), link_, false, false, true), link(std::move(link_)) {
         for (const auto& row : rows) {
             blocks.push_back(std::make_unique<EfuseBlock>(*this, row, BlockCoding::ReedSolomon));
         }

@@ -16,6 +16,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
 #include "support/memory_link.h"
+#include "support/test_chip.h"
 
 namespace orvex::testing {
 
@@ -128,8 +129,9 @@ class TestEfuses : public KovaEfusesBase, public EfuseController {
     explicit TestEfuses(std::shared_ptr<FakeLink> link_, int scheme = 4,
                         BlockCoding coding = BlockCoding::ReedSolomon,
                         std::vector<BlockDefinition> rows = test_block_rows(),
-                        std::vector<Field> records = test_field_records())
-        : KovaEfusesBase(link_, false, false, true), link(std::move(link_)), scheme_(scheme) {
+                        std::vector<Field> records = test_field_records(),
+                        const ChipDescription& chip = test_chip())
+        : KovaEfusesBase(chip, link_, false, false, true), link(std::move(link_)), scheme_(scheme) {
         for (const auto& row : rows)
             blocks.push_back(std::make_unique<EfuseBlock>(*this, row, coding));
         for (const auto& r : records)

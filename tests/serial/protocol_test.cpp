@@ -286,12 +286,12 @@ TEST(LoaderSession, AnswersAnotherProtocolVersionWithItsOwn) {
     RegisterChip chip;
     protocol::LoaderSession session(chip);
     Frame request = protocol::make_request(protocol::Command::identify, 1);
-    request.version = 2;
+    request.version = protocol::LATEST_PROTOCOL_VERSION + 1;
     const auto answer = session.handle(request);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->payload,
               (Bytes{static_cast<std::uint8_t>(protocol::Status::unsupported_version),
-                     protocol::PROTOCOL_VERSION}));
+                     protocol::LATEST_PROTOCOL_VERSION}));
     EXPECT_FALSE(session.handle(*answer));  // a response is not answered
 }
 

@@ -211,6 +211,8 @@ TEST(SerialLink, BurnsThatEndTheConnection) {
         << run.out;
 }
 
+// The chip stops answering inside the burn of BLOCK0: the run cannot read it back, so it cannot
+// know whether the block was burned, says what it sent and exits 3.
 TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
     ScratchDir dir;
     SimProcess sim("sorvin",
@@ -222,8 +224,12 @@ TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
         run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--answer-deadline", "2",
                         "--do-not-confirm", "burn-efuse", "DIS_ICACHE", "1"});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.code, 3);
     EXPECT_NE(run.err.find("stopped answering"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("What was sent to the chip, which could not be read back to verify "
+                           "it:\n  BLOCK0           burned but not verified\n"),
+              std::string::npos)
+        << run.err;
     // It answered on this port before: no advice about --port.
     EXPECT_EQ(run.err.find(kPortHint), std::string::npos) << run.err;
     sim.stop();

@@ -107,8 +107,13 @@ TEST(StallLongerThanTheDeadline, EndsTheRunAsAFailure) {
     const ProgramRun run = run_orvex(dir, serial_run(sim, {"--answer-deadline", "1.5"}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_NE(run.code, 0) << run.out;
-    EXPECT_NE(run.err.find("stopped answering: no valid answer to "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(" within 1.5 s."), std::string::npos) << run.err;
+    // Given up at the deadline; a chip lost at the read command is looked for again first.
+    const bool gone = run.err.find("stopped answering: no valid answer to ") != std::string::npos &&
+                      run.err.find(" within 1.5 s.") != std::string::npos;
+    const bool not_found_again =
+        run.out.find("Can not re-connect to the chip.") != std::string::npos &&
+        run.err.find("Failed to connect to the chip on ") != std::string::npos;
+    EXPECT_TRUE(gone || not_found_again) << run.out << run.err;
     EXPECT_EQ(run.out.find("Successful."), std::string::npos) << run.out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/controller/controller_messages.h"
+#include "link/register_batch.h"
 
 namespace orvex {
 namespace {
@@ -73,6 +74,13 @@ void LumetController::efuse_read() {
 
 void LumetController::wait_efuse_idle() {
     const std::uint32_t cmd_reg = regs_.EFUSE_REG_CMD;
+    if (RegisterBatch* batch = register_batch(kova())) {
+        batch->queue_wait(
+            cmd_reg, 0xFFFFFFFF, 0, 1,
+            std::chrono::duration_cast<std::chrono::microseconds>(efuse_burn_timeout()),
+            std::string(TIMEOUT_MESSAGE));
+        return;
+    }
     wait_until_idle(
         clock_, efuse_burn_timeout(), [&] { return kova().read_reg(cmd_reg) == 0; },
         TIMEOUT_MESSAGE);

@@ -2,9 +2,10 @@
 
 namespace orvex {
 
-LumetControllerEfuses::LumetControllerEfuses(KovaPtr kova, const EfuseDefineRegisters& regs,
-                                             bool skip_connect, bool debug, bool do_not_confirm)
-    : KovaEfusesBase(std::move(kova), skip_connect, debug, do_not_confirm),
+LumetControllerEfuses::LumetControllerEfuses(const ChipDescription& chip, KovaPtr kova,
+                                             const EfuseDefineRegisters& regs, bool skip_connect,
+                                             bool debug, bool do_not_confirm)
+    : KovaEfusesBase(chip, std::move(kova), skip_connect, debug, do_not_confirm),
       host_(*this),
       controller_(host_, lumet::classic_registers()) {
     REGS = &regs;

@@ -10,7 +10,8 @@ namespace orvex {
 // blocks and fields.
 class LumetControllerEfuses : public KovaEfusesBase {
   public:
-    LumetControllerEfuses(KovaPtr kova, const EfuseDefineRegisters& regs, bool skip_connect = false,
+    LumetControllerEfuses(const ChipDescription& chip, KovaPtr kova,
+                          const EfuseDefineRegisters& regs, bool skip_connect = false,
                           bool debug = false, bool do_not_confirm = false);
 
     LumetController& controller() override { return controller_; }

@@ -10,8 +10,8 @@ namespace orvex::lumet {
 
 KovaEfuses::KovaEfuses(KovaPtr kova_, bool skip_connect_, bool debug_, bool do_not_confirm_,
                        const std::optional<CustomTable>& custom_table)
-    : LumetControllerEfuses(std::move(kova_), description().regs, skip_connect_, debug_,
-                            do_not_confirm_),
+    : LumetControllerEfuses(description(), std::move(kova_), description().regs, skip_connect_,
+                            debug_, do_not_confirm_),
       assembler_(*this, description()) {
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
     assembler_.load(custom_table);

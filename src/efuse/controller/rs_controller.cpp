@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "efuse/controller/controller_messages.h"
 #include "efuse/controller/required_register.h"
+#include "link/register_batch.h"
 
 namespace orvex {
 namespace {
@@ -122,6 +123,13 @@ void RsController::wait_efuse_idle() {
     const std::uint32_t cmd_reg = REG(EFUSE_CMD_REG);
     const std::uint32_t cmd_bits = REG(EFUSE_PGM_CMD) | REG(EFUSE_READ_CMD);
     // A command can be picked up just after a clear read, so idle needs two clear reads in a row.
+    if (RegisterBatch* batch = register_batch(kova())) {
+        batch->queue_wait(
+            cmd_reg, cmd_bits, 0, 2,
+            std::chrono::duration_cast<std::chrono::microseconds>(efuse_burn_timeout()),
+            std::string(traits_.timeout_message));
+        return;
+    }
     wait_until_idle(
         clock_, efuse_burn_timeout(),
         [&] {
@@ -150,12 +158,18 @@ void RsController::efuse_program(int block) {
 }
 
 void RsController::efuse_read() {
+    RegisterBatch* batch = register_batch(kova());
+    // What was gathered before (a program, say) goes first: a chip lost there is no loss at the
+    // read command.
+    if (batch != nullptr) batch->flush();
     wait_efuse_idle();
     kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_READ_OP_CODE));
     try {
         kova().write_reg(REG(EFUSE_CMD_REG), REG(EFUSE_READ_CMD), 0xFFFFFFFF, 0,
                          READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
+        // The error report that follows every read comes back with the read command.
+        if (batch != nullptr) batch->flush(error_registers());
     } catch (const FatalError& error) {
         throw ReadCommandFailed(std::current_exception(), error.what());
     }

@@ -11,8 +11,9 @@ namespace orvex {
 // builds its blocks and fields, and passes its register map and traits.
 class RsKovaEfuses : public KovaEfusesBase {
   public:
-    RsKovaEfuses(KovaPtr kova, const EfuseDefineRegisters& regs, const ControllerTraits& traits,
-                 bool skip_connect = false, bool debug = false, bool do_not_confirm = false);
+    RsKovaEfuses(const ChipDescription& chip, KovaPtr kova, const EfuseDefineRegisters& regs,
+                 const ControllerTraits& traits, bool skip_connect = false, bool debug = false,
+                 bool do_not_confirm = false);
 
     RsController& controller() override { return controller_; }
     // A chip lost at the read command is connected again; a burn that cut the link itself ends

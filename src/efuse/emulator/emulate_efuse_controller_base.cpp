@@ -157,7 +157,10 @@ SecurityInfo EmulateEfuseControllerBase::get_security_info() {
 }
 
 void EmulateEfuseControllerBase::connect(const std::string&) {
-    // Nothing to reset or synchronise: the virtual controller is always ready.
+    // Nothing to reset or synchronise: the virtual controller is always ready. Connecting again
+    // reads the file, which holds what the chip kept: after a save that failed, the memory may
+    // hold more than the file.
+    if (efuse_file_) mem_ = efuse_file_->load();
 }
 
 void EmulateEfuseControllerBase::clean_mem() {

@@ -59,6 +59,7 @@ class EmulateEfuseControllerBase : public KOVALoader {
     int get_chip_revision() override;
     SecurityInfo get_security_info() override;
     bool secure_download_mode() const override { return false; }
+    // Reads the eFuse file again, if there is one.
     void connect(const std::string& mode) override;
     // Never the USB-JTAG-serial bridge's id: a virtual chip is never reconnected by USB reset.
     int _get_pid() const override { return -1; }

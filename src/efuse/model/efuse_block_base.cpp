@@ -4,6 +4,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/run_state.h"
 #include "efuse/model/block_burn.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/kova_efuses_base.h"
@@ -210,6 +211,7 @@ void EfuseBlockBase::check_wr_data_34() {
 
 void EfuseBlockBase::burn() {
     if (write_bits.none()) return;
+    run_state::note_burn_began();
     BitString before = read_bits;
     print_block(write_bits, "to_write");
     burn_block_words(*parent, *this, apply_coding_scheme());

@@ -84,11 +84,12 @@ class EfuseFieldBase : public EfuseProtectBase {
     EfuseBlockBase& parent_block() const;
     const BitString& parent_block_read_bits() const;
 
-  protected:
     // The field's lowest bit within its block.
     std::size_t bit_offset() const;
     // The field's bits out of a block image, zeros for any part past the image's end.
     BitString own_bits(const BitString& block_bits) const;
+
+  protected:
     // "uint", "int", "bool", "bytes" and the number after the colon (0 when absent).
     std::string type_prefix() const;
 };

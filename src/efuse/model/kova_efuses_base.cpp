@@ -4,8 +4,10 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "core/run_state.h"
 #include "efuse/deferred_interrupts.h"
 #include "efuse/definitions/efuse_define_fields.h"
+#include "efuse/model/burn_account.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
@@ -22,8 +24,10 @@ ChipDetector& chip_detector() {
 
 }  // namespace
 
-KovaEfusesBase::KovaEfusesBase(KovaPtr kova_, bool skip_connect_, bool debug_, bool do_not_confirm_)
-    : kova(std::move(kova_)),
+KovaEfusesBase::KovaEfusesBase(const ChipDescription& chip_, KovaPtr kova_, bool skip_connect_,
+                               bool debug_, bool do_not_confirm_)
+    : chip(chip_),
+      kova(std::move(kova_)),
       skip_connect(skip_connect_),
       debug(debug_),
       do_not_confirm(do_not_confirm_) {}
@@ -151,26 +155,30 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
     }
     confirm("", do_not_confirm, dry_run);
 
+    BurnAccount account(*this);
+    const bool burned_before = run_state::burn_began();
+    int interrupt = 0;
     {
         // Once confirmed, the burn runs to its end: an interrupt now would leave some blocks
-        // burned and others not. It takes effect after the last block.
+        // burned and others not. It is taken after the read back and answered with the outcome.
         DeferredInterrupts deferred;
-        // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
-        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-            EfuseBlockBase& block = **it;
-            Postponed postponed;
-            if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
-            burn_block(block, postponed);
-            if (!postponed.empty()) {
-                recover_postponed_efuses_from_block0_to_burn(postponed);
-                burn_block(block, postponed);
-            }
+        try {
+            burn_blocks(account);
+        } catch (const FatalError& error) {
+            if (!account.any_handed()) throw;
+            const bool unchanged = account_for_failed_burn(account);
+            DeferredInterrupts::take_pending();  // the run ends with the failure anyway
+            if (!unchanged) throw BurnFailed(error.what());
+            if (!burned_before) run_state::note_chip_unchanged();
+            throw;
         }
+        log::print_text("Reading updated eFuses...");
+        read_coding_scheme();
+        read_blocks();
+        update_efuses();
+        interrupt = DeferredInterrupts::take_pending();
     }
-    log::print_text("Reading updated eFuses...");
-    read_coding_scheme();
-    read_blocks();
-    update_efuses();
+    if (interrupt != 0) report_interrupted_burn(account);
     return true;
 }
 
@@ -251,12 +259,15 @@ void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm, boo
         throw DryRunEnded();
     }
     if (do_not_confirm) return;
+    // An interrupt from the question on burns nothing (exit_code::not_confirmed).
+    run_state::set_at_prompt(true);
     log::print_text("Type 'BURN' (all capitals) to continue.");
     log::flush();  // the question must be out before the wait for its answer
     std::istream& in = g_confirm_input != nullptr ? *g_confirm_input : std::cin;
     std::string answer;
     // End of input is a refusal: nothing may be burned without the word.
     bool got_line = static_cast<bool>(std::getline(in, answer));
+    run_state::set_at_prompt(false);
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     if (!got_line || answer != "BURN") {
         log::print_text("Aborting.");

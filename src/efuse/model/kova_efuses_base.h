@@ -16,12 +16,14 @@
 
 namespace orvex {
 
+class BurnAccount;
 class EfuseBlockBase;
 class EfuseFieldBase;
 class EfuseBlocksBase;
 class EfuseController;
 class EfuseDefineFields;
 struct EfuseDefineRegisters;
+struct ChipDescription;
 
 // Thrown by the lookup by name when no field has that name. Callers that tolerate a missing
 // field catch it; elsewhere its message names the field and the definition file that lacks it.
@@ -40,17 +42,30 @@ class EfuseNotFound : public std::exception {
 };
 
 // Thrown after the user declined the burn ("Aborting." is already logged). Nothing was burned;
-// the process entry ends the run with exit status 0, library callers may catch it.
+// the process entry ends the run with exit status 1 (exit_code::not_confirmed), library callers
+// may catch it.
 class BurnAborted : public std::exception {
   public:
     const char* what() const noexcept override { return "Aborting."; }
 };
 
 // Thrown at the confirmation of a dry run, after every check and listing, instead of asking:
-// nothing was burned. Handled like a declined burn (exit status 0); its message is logged.
+// nothing was burned, as asked (exit status 0); its message is logged.
 class DryRunEnded : public BurnAborted {
   public:
     const char* what() const noexcept override { return "Dry run: nothing was burned."; }
+};
+
+// Thrown by the burn cycle when an interrupt, a termination request or a hang-up came while it
+// burned: the burn ran to its end, was read back and its outcome logged. `status` is
+// exit_code::done when the chip holds everything asked, exit_code::partly_burned otherwise; the
+// run ends there.
+class BurnInterrupted : public std::exception {
+  public:
+    explicit BurnInterrupted(int status_) : status(status_) {}
+    const char* what() const noexcept override { return "The burn was interrupted."; }
+
+    int status;
 };
 
 // Finds and connects the chip on a serial port (port, baud rate, connect mode); installed by the
@@ -58,18 +73,20 @@ class DryRunEnded : public BurnAborted {
 using ChipDetector =
     std::function<KovaPtr(const std::string& port, int baud, const std::string& mode)>;
 
-// The eFuse set of one chip: its link, blocks, fields, coding scheme and the switches that govern
-// burning. Each chip derives its own set, which builds the blocks and fields and supplies its
-// controller.
+// The eFuse set of one chip: its chip family, link, blocks, fields, coding scheme and the switches
+// that govern burning. Each chip derives its own set, which builds the blocks and fields and
+// supplies its controller.
 class KovaEfusesBase {
   public:
-    KovaEfusesBase(KovaPtr kova, bool skip_connect = false, bool debug = false,
-                   bool do_not_confirm = false);
+    KovaEfusesBase(const ChipDescription& chip, KovaPtr kova, bool skip_connect = false,
+                   bool debug = false, bool do_not_confirm = false);
     virtual ~KovaEfusesBase();
     KovaEfusesBase(const KovaEfusesBase&) = delete;
     KovaEfusesBase& operator=(const KovaEfusesBase&) = delete;
 
     // ---- Members -----------------------------------------------------------------------------
+    // The chip family the set was made for: the operations take the chip's own rules from it.
+    const ChipDescription& chip;
     KovaPtr kova;  // the chip link; replaced after a reconnection
     bool skip_connect = false;
     bool debug = false;
@@ -173,7 +190,18 @@ class KovaEfusesBase {
     int version_field(const std::string& name);
 
   private:
+    void burn_blocks(BurnAccount& account);
     void burn_block(EfuseBlockBase& block, const Postponed& postponed);
+    // After a burn that an interrupt came during: says whether the chip holds everything asked
+    // and throws BurnInterrupted.
+    [[noreturn]] void report_interrupted_burn(const BurnAccount& account);
+    // After a burn that failed once a block was handed to the controller: reconnects once where
+    // the link can be lost, reads the chip back and logs the account. True when the read back
+    // shows that nothing was burned.
+    bool account_for_failed_burn(const BurnAccount& account);
+    // Reads every block again, after reconnecting a serial link (the virtual controller reads
+    // its file again); false when the chip cannot be read.
+    bool read_back_after_failure();
 };
 
 }  // namespace orvex

@@ -9,14 +9,15 @@
 namespace orvex {
 namespace {
 
-// A custom table names a few fields; the bound keeps a wrong path (a device, an endless pipe) from
-// being read whole.
+// A custom table names a few fields; the bound keeps a wrong path (a device) from being read
+// whole. It is a regular file: a pipe could keep the run waiting for its writer.
 constexpr std::size_t MAX_CUSTOM_TABLE_BYTES = 1 << 20;
 
 // The user's custom table, read whole so that a bad file fails before the chip is touched.
 std::optional<CustomTable> read_custom_table(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
-    BoundedFile file = read_bounded_file(path->string(), MAX_CUSTOM_TABLE_BYTES, FileKinds::any);
+    BoundedFile file =
+        read_bounded_file(path->string(), MAX_CUSTOM_TABLE_BYTES, FileKinds::regular_only);
     if (!file.ok())
         throw FatalError("Cannot read the custom eFuse table " + path->string() + ": " +
                          file.error);

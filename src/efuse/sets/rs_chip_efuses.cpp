@@ -45,7 +45,7 @@ std::optional<std::string> definitions_revision(const EfuseSetTraits& traits, KO
 RsChipEfuses::RsChipEfuses(const ChipDescription& chip, KovaPtr kova_, bool skip_connect_,
                            bool debug_, bool do_not_confirm_,
                            const std::optional<CustomTable>& custom_table)
-    : RsKovaEfuses(kova_, chip.regs, controller_traits(chip), skip_connect_, debug_,
+    : RsKovaEfuses(chip, kova_, chip.regs, controller_traits(chip), skip_connect_, debug_,
                    do_not_confirm_),
       traits(set_traits(chip)),
       assembler_(*this, chip) {

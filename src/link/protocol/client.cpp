@@ -46,12 +46,13 @@ std::uint8_t first_sequence_number() {
 }  // namespace
 
 ProtocolClient::ProtocolClient(ByteChannel& channel, std::string line_name, int baud,
-                               ClientTimings timings)
+                               ClientTimings timings, std::uint8_t highest_version)
     : channel_(channel),
       line_name_(std::move(line_name)),
       baud_(baud > 0 ? baud : 115200),
       timings_(timings),
-      next_seq_(first_sequence_number()) {}
+      next_seq_(first_sequence_number()),
+      highest_version_(highest_version) {}
 
 std::chrono::microseconds ProtocolClient::line_time(std::size_t bytes) const {
     // One start bit, eight data bits and one stop bit per byte.
@@ -94,7 +95,8 @@ bool ProtocolClient::sync(int attempts) {
     std::map<std::uint8_t, Clock::time_point> sent;
     auto wait = std::chrono::duration_cast<Clock::duration>(timings_.sync_timeout);
     for (int attempt = 0; attempt < attempts; ++attempt, wait = wait * 3 / 2) {
-        const Frame request = make_request(Command::sync, next_seq_++, sync_payload());
+        const Frame request =
+            make_request(Command::sync, next_seq_++, sync_payload(highest_version_));
         // A lone zero first ends any frame the chip has half received.
         Bytes bytes{0};
         const Bytes frame = encode_frame(request);
@@ -119,8 +121,16 @@ bool ProtocolClient::sync(int attempts) {
                              "speaks version " + std::to_string(PROTOCOL_VERSION) + ".");
         }
         ++counters_.round_trips;
-        if (status == Status::ok &&
-            is_sync_payload(Bytes(answer->payload.begin() + 1, answer->payload.end()))) {
+        const Bytes body(answer->payload.begin() + 1, answer->payload.end());
+        if (status == Status::ok && is_sync_payload(body)) {
+            const std::uint8_t theirs = body.back();
+            if (theirs < PROTOCOL_VERSION || theirs > highest_version_) {
+                throw FatalError("The chip on " + line_name_ + " answered sync with version " +
+                                 std::to_string(theirs) + " of the orvex serial protocol; " +
+                                 "this orvex speaks versions 1 to " +
+                                 std::to_string(highest_version_) + ".");
+            }
+            version_ = theirs;
             note_latency(Clock::now() - sent[answer->seq] - on_line);
             return true;
         }
@@ -141,11 +151,13 @@ std::string seconds_text(std::chrono::milliseconds time) {
 }  // namespace
 
 Bytes ProtocolClient::transact(Command command, const Bytes& payload,
-                               std::chrono::microseconds chip_time) {
-    const Frame request = make_request(command, next_seq_++, payload);
+                               std::chrono::microseconds chip_time,
+                               std::chrono::microseconds longest_chip_time) {
+    const Frame request = make_request(command, next_seq_++, payload, version_);
     const Bytes bytes = encode_frame(request);
     // The longest answer any command can have.
-    const std::size_t answer_bytes = command == Command::read_regs ? MAX_FRAME_BYTES + 32 : 64;
+    const std::size_t answer_bytes =
+        command == Command::read_regs || command == Command::run_script ? MAX_FRAME_BYTES + 32 : 64;
     const auto on_line = line_time(bytes.size() + answer_bytes);
     const auto answers = [&](const Frame& f) {
         return f.seq == request.seq && (f.code & ~RESPONSE_BIT) == request.code;
@@ -153,7 +165,8 @@ Bytes ProtocolClient::transact(Command command, const Bytes& payload,
     // The request is carried out at most once however often it is sent: the loader answers a
     // repeat from its memory of the last answer.
     const Clock::time_point first_send = Clock::now();
-    const Clock::time_point give_up = first_send + timings_.answer_deadline + chip_time;
+    const Clock::time_point give_up =
+        first_send + timings_.answer_deadline + std::max(chip_time, longest_chip_time);
     Clock::duration wait = timings_.answer_timeout + on_line + chip_time + 2 * latency_;
     const Clock::duration longest = std::max<Clock::duration>(wait, timings_.longest_resend_wait);
     for (int sends = 0;; ++sends) {

@@ -43,18 +43,25 @@ struct LinkCounters {
 class ProtocolClient {
   public:
     // `line_name` names the port in messages; `baud` sets how long bytes take on the line.
+    // `highest_version` is the highest protocol version offered when synchronising.
     ProtocolClient(ByteChannel& channel, std::string line_name, int baud,
-                   ClientTimings timings = {});
+                   ClientTimings timings = {},
+                   std::uint8_t highest_version = LATEST_PROTOCOL_VERSION);
 
     // Up to `attempts` syncs, each waiting longer than the one before: true when the chip
-    // answered one of them.
+    // answered one of them. The answer sets the protocol version of the session.
     bool sync(int attempts);
+    // The version the session speaks: the lower of ours and the loader's highest.
+    std::uint8_t version() const { return version_; }
     // Sends a request until it is answered and gives the answer's body. ChipNotAnswering when no
     // valid answer came before the answer deadline; FatalError when the chip answered with an
     // error.
     // `chip_time` is time the chip spends on the request (a delay it was asked for).
+    // `longest_chip_time` is how long the chip may take at most (waits that may run to their
+    // limit): the deadline grows by it.
     Bytes transact(Command command, const Bytes& payload,
-                   std::chrono::microseconds chip_time = std::chrono::microseconds(0));
+                   std::chrono::microseconds chip_time = std::chrono::microseconds(0),
+                   std::chrono::microseconds longest_chip_time = std::chrono::microseconds(0));
 
     const LinkCounters& counters() const { return counters_; }
     int baud() const { return baud_; }
@@ -76,6 +83,8 @@ class ProtocolClient {
     ClientTimings timings_;
     FrameReader reader_;
     std::uint8_t next_seq_;
+    std::uint8_t highest_version_;
+    std::uint8_t version_ = PROTOCOL_VERSION;
     LinkCounters counters_;
     // The loader's usual time beyond the line time, smoothed over recent answers.
     Clock::duration latency_{};

@@ -13,7 +13,10 @@ namespace orvex::protocol {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Version 1, which every loader speaks and every SYNC is framed in; version 2 adds the register
+// script (RUN_SCRIPT). A session speaks the highest version both sides know.
 inline constexpr std::uint8_t PROTOCOL_VERSION = 1;
+inline constexpr std::uint8_t LATEST_PROTOCOL_VERSION = 2;
 // Set in the code of every response.
 inline constexpr std::uint8_t RESPONSE_BIT = 0x80;
 // The longest frame (before stuffing) either side sends or accepts.

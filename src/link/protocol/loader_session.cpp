@@ -1,7 +1,12 @@
 #include "link/protocol/loader_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <string>
+#include <thread>
+
+#include "link/protocol/register_script.h"
 
 namespace orvex::protocol {
 namespace {
@@ -16,9 +21,9 @@ std::optional<Frame> LoaderSession::handle(const Frame& request) {
     if (request.is_response()) {
         return std::nullopt;
     }
-    if (request.version != PROTOCOL_VERSION) {
+    if (request.version < PROTOCOL_VERSION || request.version > highest_version_) {
         return make_response(request.code, request.seq, Status::unsupported_version,
-                             Bytes{PROTOCOL_VERSION});
+                             Bytes{highest_version_});
     }
     if (last_request_ && *last_request_ == request &&
         request.code != static_cast<std::uint8_t>(Command::sync)) {
@@ -35,15 +40,17 @@ Frame LoaderSession::execute(const Frame& request) {
     const std::uint8_t code = request.code;
     const std::uint8_t seq = request.seq;
     const Bytes& payload = request.payload;
+    const std::uint8_t version = request.version;
     auto ok = [&](Bytes body = {}) {
-        return make_response(code, seq, Status::ok, std::move(body));
+        return make_response(code, seq, Status::ok, std::move(body), version);
     };
-    auto bad = [&] { return make_response(code, seq, Status::bad_request); };
+    auto bad = [&] { return make_response(code, seq, Status::bad_request, {}, version); };
     try {
         switch (static_cast<Command>(code)) {
             case Command::sync:
                 if (!is_sync_payload(payload)) return bad();
-                return ok(sync_payload());
+                // The session speaks the lower of the two highest versions.
+                return ok(sync_payload(std::min(payload.back(), highest_version_)));
             case Command::identify:
                 if (!payload.empty()) return bad();
                 return ok(encode_identity(backend_.identity()));
@@ -68,7 +75,7 @@ Frame LoaderSession::execute(const Frame& request) {
                 const auto runs = decode_read_regs(payload);
                 if (!runs) return bad();
                 if (total_words(*runs) > backend_.identity().max_batch_words) {
-                    return make_response(code, seq, Status::too_large);
+                    return make_response(code, seq, Status::too_large, {}, version);
                 }
                 std::vector<std::uint32_t> words;
                 for (const RegisterRun& run : *runs) {
@@ -83,11 +90,73 @@ Frame LoaderSession::execute(const Frame& request) {
                 if (!word) return bad();
                 return ok(encode_u32(backend_.read_efuse(*word)));
             }
+            case Command::run_script:
+                if (version < 2) break;
+                return run_script(request);
         }
     } catch (const std::exception& error) {
-        return make_response(code, seq, Status::failed, text_bytes(error.what()));
+        return make_response(code, seq, Status::failed, text_bytes(error.what()), version);
     }
-    return make_response(code, seq, Status::unknown_command);
+    return make_response(code, seq, Status::unknown_command, {}, version);
+}
+
+Frame LoaderSession::run_script(const Frame& request) {
+    auto answer_with = [&](Status status, Bytes body = {}) {
+        return make_response(request.code, request.seq, status, std::move(body), request.version);
+    };
+    const auto steps = decode_script(request.payload);
+    if (!steps) return answer_with(Status::bad_request);
+    if (words_read(*steps) > backend_.identity().max_batch_words) {
+        return answer_with(Status::too_large);
+    }
+    using Kind = ScriptStep::Kind;
+    using Clock = std::chrono::steady_clock;
+    ScriptAnswer answer;
+    for (std::size_t i = 0; i < steps->size() && !answer.timed_out_step; ++i) {
+        const ScriptStep& step = (*steps)[i];
+        switch (step.kind) {
+            case Kind::write:
+            case Kind::write_masked:
+                backend_.write_reg({step.addr, step.value, step.mask, 0, 0});
+                break;
+            case Kind::write_run:
+                for (std::size_t k = 0; k < step.values.size(); ++k) {
+                    backend_.write_reg(
+                        {step.addr + 4 * static_cast<std::uint32_t>(k), step.values[k]});
+                }
+                break;
+            case Kind::update:
+                backend_.update_reg({step.addr, step.mask, step.value});
+                break;
+            case Kind::read_run:
+                for (std::uint32_t k = 0; k < step.count; ++k) {
+                    answer.words.push_back(backend_.read_reg(step.addr + 4 * k));
+                }
+                break;
+            case Kind::wait: {
+                // Polled without pauses, as the host polls over version 1; a limit of 0 makes
+                // one round of reads.
+                const Clock::time_point give_up =
+                    Clock::now() + std::chrono::microseconds(step.limit_us);
+                int in_a_row = 0;
+                while (in_a_row < step.reads_in_a_row) {
+                    if ((backend_.read_reg(step.addr) & step.mask) == step.value) {
+                        ++in_a_row;
+                    } else if (Clock::now() >= give_up) {
+                        answer.timed_out_step = static_cast<std::uint16_t>(i);
+                        break;
+                    } else {
+                        in_a_row = 0;
+                    }
+                }
+                break;
+            }
+            case Kind::pause:
+                std::this_thread::sleep_for(std::chrono::microseconds(step.limit_us));
+                break;
+        }
+    }
+    return answer_with(Status::ok, encode_script_answer(answer));
 }
 
 }  // namespace orvex::protocol

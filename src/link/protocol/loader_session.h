@@ -22,7 +22,10 @@ class LoaderBackend {
 
 class LoaderSession {
   public:
-    explicit LoaderSession(LoaderBackend& backend) : backend_(backend) {}
+    // A loader that speaks the protocol up to `highest_version` (1: without register scripts).
+    explicit LoaderSession(LoaderBackend& backend,
+                           std::uint8_t highest_version = LATEST_PROTOCOL_VERSION)
+        : backend_(backend), highest_version_(highest_version) {}
 
     // The response to one received frame; nothing for a frame that is itself a response. A
     // request equal to the previous one (same sequence number, command and payload) is a retry
@@ -34,8 +37,10 @@ class LoaderSession {
 
   private:
     Frame execute(const Frame& request);
+    Frame run_script(const Frame& request);
 
     LoaderBackend& backend_;
+    std::uint8_t highest_version_;
     std::optional<Frame> last_request_;
     Frame last_response_;
     std::uint64_t executed_ = 0;

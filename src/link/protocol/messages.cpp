@@ -29,15 +29,17 @@ std::string command_name(std::uint8_t code) {
             return "READ_REGS";
         case Command::read_efuse:
             return "READ_EFUSE";
+        case Command::run_script:
+            return "RUN_SCRIPT";
     }
     char text[8];
     std::snprintf(text, sizeof text, "0x%02x", code);
     return text;
 }
 
-Bytes sync_payload() {
+Bytes sync_payload(std::uint8_t version) {
     Bytes payload(std::begin(SYNC_MAGIC), std::end(SYNC_MAGIC));
-    payload.push_back(PROTOCOL_VERSION);
+    payload.push_back(version);
     return payload;
 }
 
@@ -216,16 +218,17 @@ std::optional<std::vector<std::uint32_t>> decode_words(const Bytes& payload) {
     return words;
 }
 
-Frame make_request(Command command, std::uint8_t seq, Bytes payload) {
-    return Frame{PROTOCOL_VERSION, static_cast<std::uint8_t>(command), seq, std::move(payload)};
+Frame make_request(Command command, std::uint8_t seq, Bytes payload, std::uint8_t version) {
+    return Frame{version, static_cast<std::uint8_t>(command), seq, std::move(payload)};
 }
 
-Frame make_response(std::uint8_t request_code, std::uint8_t seq, Status status, Bytes body) {
+Frame make_response(std::uint8_t request_code, std::uint8_t seq, Status status, Bytes body,
+                    std::uint8_t version) {
     Bytes payload;
     payload.reserve(1 + body.size());
     payload.push_back(static_cast<std::uint8_t>(status));
     payload.insert(payload.end(), body.begin(), body.end());
-    return Frame{PROTOCOL_VERSION, static_cast<std::uint8_t>(request_code | RESPONSE_BIT), seq,
+    return Frame{version, static_cast<std::uint8_t>(request_code | RESPONSE_BIT), seq,
                  std::move(payload)};
 }
 

@@ -20,6 +20,7 @@ enum class Command : std::uint8_t {
     update_reg = 0x05,
     read_regs = 0x06,
     read_efuse = 0x07,
+    run_script = 0x08,  // version 2
 };
 
 enum class Status : std::uint8_t {
@@ -34,7 +35,8 @@ enum class Status : std::uint8_t {
 // The name of a command for messages ("READ_REG"); "0x.." for codes that are no command.
 std::string command_name(std::uint8_t code);
 
-// Sync payload, both ways: these four bytes, then the sender's protocol version.
+// Sync payload, both ways: these four bytes, then a protocol version: the host's highest, and in
+// the answer the one the session speaks (the lower of the two sides' highest).
 inline constexpr std::uint8_t SYNC_MAGIC[4] = {'O', 'R', 'V', 'X'};
 
 // What a chip says about itself in answer to IDENTIFY.
@@ -80,7 +82,7 @@ struct UpdateRegRequest {
 };
 
 // Payload encoders and decoders; a decoder gives nothing for a payload of the wrong size.
-Bytes sync_payload();
+Bytes sync_payload(std::uint8_t version = LATEST_PROTOCOL_VERSION);
 bool is_sync_payload(const Bytes& payload);
 
 Bytes encode_identity(const ChipIdentity& identity);
@@ -105,8 +107,10 @@ std::size_t total_words(const std::vector<RegisterRun>& runs);
 Bytes encode_words(const std::vector<std::uint32_t>& words);
 std::optional<std::vector<std::uint32_t>> decode_words(const Bytes& payload);
 
-// A request frame and a response frame.
-Frame make_request(Command command, std::uint8_t seq, Bytes payload = {});
-Frame make_response(std::uint8_t request_code, std::uint8_t seq, Status status, Bytes body = {});
+// A request frame and a response frame, in the frame form of protocol `version`.
+Frame make_request(Command command, std::uint8_t seq, Bytes payload = {},
+                   std::uint8_t version = PROTOCOL_VERSION);
+Frame make_response(std::uint8_t request_code, std::uint8_t seq, Status status, Bytes body = {},
+                    std::uint8_t version = PROTOCOL_VERSION);
 
 }  // namespace orvex::protocol

@@ -1,0 +1,77 @@
+// The parts of the burn cycle that program the blocks and account for a burn that an interrupt
+// or a failure met.
+#include "core/fatal_error.h"
+#include "core/log.h"
+#include "efuse/model/burn_account.h"
+#include "efuse/model/efuse_block_base.h"
+#include "efuse/model/kova_efuses_base.h"
+
+namespace orvex {
+
+void KovaEfusesBase::burn_blocks(BurnAccount& account) {
+    // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        EfuseBlockBase& block = **it;
+        Postponed postponed;
+        if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
+        if (block.write_bits.any()) account.handed(block.id);
+        burn_block(block, postponed);
+        if (!postponed.empty()) {
+            recover_postponed_efuses_from_block0_to_burn(postponed);
+            if (block.write_bits.any()) account.handed(block.id);
+            burn_block(block, postponed);
+        }
+        if (block.id != 0) account.read_back_as_asked(block.id);
+    }
+}
+
+void KovaEfusesBase::report_interrupted_burn(const BurnAccount& account) {
+    const auto reports = account.blocks(*this, true);
+    if (BurnAccount::complete(reports)) {
+        log::error("The interrupt came during the burn; the burn was completed and read back.");
+        throw BurnInterrupted(exit_code::done);
+    }
+    log::error(
+        "The interrupt came during the burn, which ran to its end, but the chip does not hold "
+        "everything asked. Read back:\n" +
+        BurnAccount::lines(reports));
+    throw BurnInterrupted(exit_code::partly_burned);
+}
+
+bool KovaEfusesBase::read_back_after_failure() {
+    try {
+        if (kova->is_virtual()) {
+            kova->connect("default-reset");
+        } else {
+            kova = reconnect_chip(kova);
+        }
+        read_coding_scheme();
+        read_blocks();
+        update_efuses();
+        return true;
+    } catch (const FatalError& error) {
+        log::error(std::string("The chip cannot be read back: ") + error.what());
+        return false;
+    }
+}
+
+bool KovaEfusesBase::account_for_failed_burn(const BurnAccount& account) {
+    log::error("The burn failed after it had begun; reading the chip back...");
+    const bool read_back = read_back_after_failure();
+    const auto reports = account.blocks(*this, read_back);
+    bool unchanged = read_back;
+    for (const auto& report : reports) {
+        if (report.state != BurnAccount::State::not_burned) unchanged = false;
+    }
+    if (unchanged) {
+        log::error("Nothing was burned: the chip reads back as it was before the burn.");
+        return true;
+    }
+    log::error(std::string(read_back ? "What the chip holds now, read back after the failure:\n"
+                                     : "What was sent to the chip, which could not be read "
+                                       "back to verify it:\n") +
+               BurnAccount::lines(reports));
+    return false;
+}
+
+}  // namespace orvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/protocol/register_script.h"
+
+namespace orvex {
+
+// The register accesses a link has gathered for its next script, in order. Whole-register
+// writes to consecutive registers become one write run (a block's program words, the zeroes
+// that clear the program registers).
+class ScriptQueue {
+  public:
+    void write(std::uint32_t addr, std::uint32_t value, std::uint32_t mask);
+    void update(std::uint32_t addr, std::uint32_t mask, std::uint32_t value);
+    void wait(std::uint32_t addr, std::uint32_t mask, std::uint32_t value,
+              std::uint8_t reads_in_a_row, std::uint32_t limit_us, std::string timeout_message);
+    void pause(std::uint32_t us);
+    void read_run(std::uint32_t addr, std::uint8_t count);
+
+    bool empty() const { return steps_.empty(); }
+    const std::vector<protocol::ScriptStep>& steps() const { return steps_; }
+    // The message of the wait at `step`.
+    const std::string& timeout_message(std::size_t step) const;
+    void clear();
+
+  private:
+    std::vector<protocol::ScriptStep> steps_;
+    std::map<std::size_t, std::string> timeout_messages_;
+};
+
+}  // namespace orvex

@@ -1,0 +1,98 @@
+// Protocol version 1 against version 2 over orvex-sim: the same burns make exactly the same
+// register writes, in the same order, whichever version the loader speaks (version 2 only takes
+// fewer round trips), and a loader that speaks only version 1 is served as before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "serial/sim_process.h"
+
+namespace orvex::testing {
+namespace {
+
+std::string counting_bytes(int n, int first) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) bytes += static_cast<char>(first + i);
+    return bytes;
+}
+
+// A burn on one chip of each shape, after the steps that prepare the chip.
+struct TraceCase {
+    const char* name;
+    const char* chip;
+    std::vector<std::vector<std::string>> preparation;  // run over --virt on the eFuse file
+    std::vector<std::string> burn;
+    // Requests the burn takes over version 2 at most, connecting included (the figures of
+    // scripts/bench-link.sh): one per program and one per reload of the read registers, not one
+    // per register access.
+    int v2_requests;
+};
+
+const TraceCase kTraceCases[] = {
+    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 12},
+    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 28},
+    {"LumetThreeQuarterKey",
+     "lumet",
+     {{"burn-efuse", "CODING_SCHEME", "1"}},
+     {"burn-key", "flash_encryption", "key24.bin", "--no-protect-key"},
+     16},
+};
+
+struct OverVersion {
+    std::string trace;
+    std::string efuses;
+    std::map<std::string, double> stats;
+};
+
+OverVersion burn_over(const ScratchDir& dir, const TraceCase& c, int version) {
+    const std::string tag = "v" + std::to_string(version);
+    const std::string efuse_file = (dir / (tag + ".bin")).string();
+    for (const auto& step : c.preparation) {
+        std::vector<std::string> args = {
+            "--chip", c.chip, "--virt", "--path-efuse-file", efuse_file, "--do-not-confirm"};
+        args.insert(args.end(), step.begin(), step.end());
+        const ProgramRun prepared = run_orvex(dir, args);
+        EXPECT_EQ(prepared.code, 0) << prepared.out << prepared.err;
+    }
+    SimProcess sim(c.chip,
+                   {"--efuse-file", efuse_file, "--protocol", std::to_string(version),
+                    "--trace-writes", (dir / (tag + ".trace")).string()},
+                   dir / (tag + ".stats"));
+    std::vector<std::string> args = {"--chip", c.chip, "--port", sim.device(), "--do-not-confirm"};
+    args.insert(args.end(), c.burn.begin(), c.burn.end());
+    const ProgramRun run = run_orvex(dir, args);
+    EXPECT_EQ(run.code, 0) << tag << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find("Successful."), std::string::npos) << tag << "\n" << run.out;
+    OverVersion result;
+    result.stats = sim.stop();
+    result.trace = read_file(dir / (tag + ".trace"));
+    result.efuses = read_file(efuse_file);
+    return result;
+}
+
+class WritesOverBothVersions : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(WritesOverBothVersions, AreIdenticalInValueAndOrder) {
+    const TraceCase c = GetParam();
+    ScratchDir dir;
+    write_file(dir / "key32.bin", counting_bytes(32, 0x21));
+    write_file(dir / "key24.bin", counting_bytes(24, 0x41));
+    const OverVersion v1 = burn_over(dir, c, 1);
+    const OverVersion v2 = burn_over(dir, c, 2);
+    ASSERT_FALSE(v1.trace.empty());
+    EXPECT_EQ(v2.trace, v1.trace);
+    EXPECT_EQ(v2.efuses, v1.efuses);
+    EXPECT_NE(v1.efuses, std::string(v1.efuses.size(), '\0'));
+    // Version 2 carries the same writes in a small part of the requests.
+    EXPECT_LT(2 * v2.stats.at("executed"), v1.stats.at("executed"))
+        << v2.stats.at("executed") << " against " << v1.stats.at("executed");
+    EXPECT_LE(v2.stats.at("executed"), c.v2_requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneChipOfEachShape, WritesOverBothVersions,
+                         ::testing::ValuesIn(kTraceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvex::testing
