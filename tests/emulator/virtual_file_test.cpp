@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "chips/chip_list.h"
 #include "core/fatal_error.h"
 #include "efuse/emulator/virtual_controllers.h"
@@ -177,6 +179,32 @@ TEST_F(VirtualFile, TemporariesOfAKilledRunGoAtTheNextStartAndNothingElse) {
                 << e.what();
         }
     }
+}
+
+// Controllers of one process on one file never wait for each other: they share the lock the
+// process holds, except that a writer is refused while the process holds the file for reading.
+TEST_F(VirtualFile, ControllersOfOneProcessShareTheFileLock) {
+    ::setenv("ORVEX_EFUSE_FILE_WAIT", "0.2", 1);
+    const fs::path file = dir / "efuse.bin";
+    const ChipDescription& chip = chip_description("sorvin");
+    auto reader = make_virtual_controller(chip, file, false, EfuseFileAccess::read);
+    auto second_reader = make_virtual_controller(chip, file, false, EfuseFileAccess::read);
+    try {
+        make_virtual_controller(chip, file, false, EfuseFileAccess::write);
+        ADD_FAILURE() << "a writer was let in beside a reader of the same process";
+    } catch (const FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("is open for reading in this process"),
+                  std::string::npos)
+            << e.what();
+    }
+    reader.reset();
+    second_reader.reset();
+    auto writer = make_virtual_controller(chip, file, false, EfuseFileAccess::write);
+    EXPECT_NO_THROW(make_virtual_controller(chip, file, false, EfuseFileAccess::write));
+    EXPECT_NO_THROW(make_virtual_controller(chip, file, false, EfuseFileAccess::read));
+    writer.reset();
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"efuse.bin"});
+    ::unsetenv("ORVEX_EFUSE_FILE_WAIT");
 }
 
 TEST_F(VirtualFile, WithoutAFileEveryControllerStartsBlank) {
