@@ -36,6 +36,18 @@ struct OperationRules {
     bool (*uart_download_dis_ends_connection)(KovaEfusesBase& efuses) = nullptr;
 };
 
+// The fields that tell one board of a chip family from another, and those that give its security
+// state, as the chip's definition file names them. An empty name: the chip has no such field.
+struct IdentityFields {
+    std::string_view factory_mac = "MAC";
+    std::string_view factory_mac_crc = {};  // CRC-8 of the factory MAC, where the chip keeps one
+    std::string_view unique_id = "OPTIONAL_UNIQUE_ID";
+    std::string_view flash_crypt_count = "SPI_BOOT_CRYPT_CNT";       // odd bits set: encryption on
+    std::vector<std::string_view> secure_boot = {"SECURE_BOOT_EN"};  // any of them set: on
+    std::string_view download_disabled = "DIS_DOWNLOAD_MODE";
+    std::string_view secure_download = "ENABLE_SECURITY_DOWNLOAD";
+};
+
 // Everything the program knows about one chip family. Each chip folder exports exactly one,
 // naming only where the chip differs from the defaults below; the shared layers receive the
 // description of the chip they work on and never ask for a chip by name.
@@ -55,6 +67,8 @@ struct ChipDescription {
     const EfuseSetTraits* efuse_set = nullptr;
     // What the chip's virtual controller answers about itself.
     EmulatedChipIdentity virtual_chip{};
+    // Which fields make a board's identity and security state.
+    IdentityFields identity_fields{};
     // The fields the program looks up by name in the chip's definition file; `revised`: in the
     // file of the newer revision (EfuseSetTraits::revision_definitions) instead.
     std::vector<RequiredField> (*required_fields)(bool revised) = nullptr;
