@@ -54,6 +54,7 @@ class Group {
 
     // Runs once after the global options are parsed, before any command's words are parsed.
     void cli(EfuseContext& ctx, const GlobalOptions& options);
+    static std::string finish_command_prefix(const GlobalOptions& options, const KOVALoader& link);
     // The line after its words are grouped: the group callback, then the commands in order.
     void run_line(EfuseContext& ctx, const std::vector<std::vector<std::string>>& groups);
     void process_result();
