@@ -20,9 +20,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
     -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF >/dev/null
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(definition_loader dict_literal value_parsers argument_files efuse_file csv_table serial_frames)
+    targets=(definition_loader dict_literal value_parsers argument_files efuse_file csv_table serial_frames
+        manifest loader_session)
 fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -16,6 +16,8 @@ packages=(
     strace
     # the manual page tests read the generated pages with groff and check them with mandoc
     groff-base mandoc
+    # the README's examples run its install section, whose last line is "man orvex"
+    man-db
 )
 
 missing=()

@@ -3,20 +3,20 @@
 #include <array>
 #include <string>
 
-#include "chips/bramik/description.h"
-#include "chips/cadrel/description.h"
-#include "chips/dovrin/description.h"
+#include "chips/bramik.h"
+#include "chips/cadrel.h"
+#include "chips/dovrin.h"
 #include "chips/lumet/description.h"
-#include "chips/pellix/description.h"
-#include "chips/quarn/description.h"
-#include "chips/rostik/description.h"
-#include "chips/sorvin/description.h"
-#include "chips/tamsk/description.h"
-#include "chips/ulvar/description.h"
-#include "chips/vesko/description.h"
-#include "chips/wexa/description.h"
-#include "chips/ysolt/description.h"
-#include "chips/zerret/description.h"
+#include "chips/pellix.h"
+#include "chips/quarn.h"
+#include "chips/rostik.h"
+#include "chips/sorvin.h"
+#include "chips/tamsk.h"
+#include "chips/ulvar.h"
+#include "chips/vesko.h"
+#include "chips/wexa.h"
+#include "chips/ysolt.h"
+#include "chips/zerret.h"
 #include "core/fatal_error.h"
 
 namespace orvex {

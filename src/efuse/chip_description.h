@@ -8,22 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "efuse/chip_parts.h"
 #include "efuse/controller/controller_traits.h"
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/definitions/required_fields.h"
-#include "efuse/emulator/efuse_file_lock.h"
-#include "efuse/emulator/emulated_chip_identity.h"
 #include "efuse/fields/field_traits.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/registers/block_definition.h"
 #include "efuse/registers/efuse_registers.h"
-#include "efuse/sets/efuse_set_options.h"
-#include "efuse/sets/efuse_set_traits.h"
 #include "link/chip_link.h"
 
 namespace orvex {
 
 class EmulateEfuseControllerBase;
+// How a run uses a virtual eFuse file (efuse/emulator/efuse_file_lock.h).
+enum class EfuseFileAccess;
 class KovaEfusesBase;
 struct ChipCommandsTraits;
 
@@ -35,6 +34,18 @@ struct OperationRules {
     // Whether the chip, once UART_DOWNLOAD_DIS is burned, can no longer be reached after the
     // read-back that confirms the burn.
     bool (*uart_download_dis_ends_connection)(KovaEfusesBase& efuses) = nullptr;
+};
+
+// The fields that tell one board of a chip family from another, and those that give its security
+// state, as the chip's definition file names them. An empty name: the chip has no such field.
+struct IdentityFields {
+    std::string_view factory_mac = "MAC";
+    std::string_view factory_mac_crc = {};  // CRC-8 of the factory MAC, where the chip keeps one
+    std::string_view unique_id = "OPTIONAL_UNIQUE_ID";
+    std::string_view flash_crypt_count = "SPI_BOOT_CRYPT_CNT";       // odd bits set: encryption on
+    std::vector<std::string_view> secure_boot = {"SECURE_BOOT_EN"};  // any of them set: on
+    std::string_view download_disabled = "DIS_DOWNLOAD_MODE";
+    std::string_view secure_download = "ENABLE_SECURITY_DOWNLOAD";
 };
 
 // Everything the program knows about one chip family. Each chip folder exports exactly one,
@@ -56,6 +67,8 @@ struct ChipDescription {
     const EfuseSetTraits* efuse_set = nullptr;
     // What the chip's virtual controller answers about itself.
     EmulatedChipIdentity virtual_chip{};
+    // Which fields make a board's identity and security state.
+    IdentityFields identity_fields{};
     // The fields the program looks up by name in the chip's definition file; `revised`: in the
     // file of the newer revision (EfuseSetTraits::revision_definitions) instead.
     std::vector<RequiredField> (*required_fields)(bool revised) = nullptr;

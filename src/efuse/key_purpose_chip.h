@@ -10,6 +10,15 @@
 
 namespace orvex {
 
+// Crystal rules several chips share: the one frequency the controller accepts, and the message
+// for any other ("{f}": the measured frequency).
+inline constexpr int ONLY_32_MHZ[] = {32};
+inline constexpr std::string_view ONLY_32_MHZ_MESSAGE =
+    "The eFuse supports only xtal=32M (xtal was {f}";
+inline constexpr int ONLY_40_MHZ[] = {40};
+inline constexpr std::string_view ONLY_40_MHZ_MESSAGE =
+    "The eFuse supports only xtal=40M (xtal was {f}";
+
 // What a key-purpose chip states about itself. Everything left out takes the usual value of such
 // a chip: the standard Reed-Solomon register layout, a six-word BLOCK0, six key blocks, no dropped
 // records, no calculated records, the usual virtual chip, no chip commands.

@@ -3,8 +3,8 @@
 // The chip registry of the library interface. Its rows are made from the chip list, which only
 // the registry reads.
 #include "efuse/chip_commands/chip_commands_traits.h"
+#include "efuse/chip_parts.h"
 #include "efuse/keys/key_commands_traits.h"
-#include "efuse/sets/efuse_set_options.h"
 #include "orvex/registry.h"
 
 namespace orvex {

@@ -155,6 +155,12 @@ std::ofstream open_output(const std::filesystem::path& file) {
     return out;
 }
 
+// A document that did not reach its file in full is an error, never a quiet success.
+void close_output(std::ofstream& out, const std::filesystem::path& file) {
+    out.close();
+    if (!out) throw FatalError("Cannot write '" + file.string() + "'");
+}
+
 }  // namespace
 
 std::string category_title(const std::string& category) {
@@ -266,12 +272,13 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         } catch (const nlohmann::json::exception& e) {
             throw FatalError(e.what());
         }
-        if (file) {
-            file_out << text;
-            log::progress("");
-        } else {
+        if (!file) {
             log::print_text(text);
+            return;
         }
+        file_out << text;
+        close_output(file_out, *file);
+        log::progress("");
         return;
     }
     for (const auto& line : lines) {
@@ -282,8 +289,7 @@ void summary(KovaEfusesBase& efuses, const std::vector<std::string>& efuses_to_s
         }
     }
     if (file) {
-        file_out.close();
-        if (!file_out) throw FatalError("Cannot write '" + file->string() + "'");
+        close_output(file_out, *file);
         log::progress("Done");
     }
 }

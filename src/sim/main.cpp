@@ -75,6 +75,18 @@ int main(int argc, char** argv) {
     app.add_option("--efuse-file", o.efuse_file,
                    "Keep the eFuse memory in this file (the --path-efuse-file format).");
     app.add_flag("--debug", o.debug, "Print block data as the virtual controller programs it.");
+    app.add_option("--mac", o.identity.mac,
+                   "The board's factory MAC, as orvex summary shows it (AA:BB:CC:DD:EE:FF). "
+                   "Without it a new board gets one at random.");
+    app.add_option("--unique-id", o.identity.unique_id,
+                   "The board's unique id, on a chip that has one: hexadecimal, as orvex summary "
+                   "shows it. Without it a new board gets one at random.");
+    app.add_flag("--blank-identity", o.identity.blank,
+                 "Leave a new board's factory MAC and unique id all zero.");
+    app.add_option("--program-log", o.program_log,
+                   "Test aid of the simulator only: append to this file one line per block "
+                   "programmed, its name and data (hexadecimal, lowest address first), key bytes "
+                   "included. Never use it with real keys.");
     app.add_option("--line-rate", o.line_rate,
                    "Take as long as this baud rate needs for every byte (8N1).")
         ->check(CLI::PositiveNumber);

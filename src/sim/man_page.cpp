@@ -49,6 +49,20 @@ const char* const DESCRIPTION =
     "starts as that burn left it. Options emulate a baud rate's line time, latency, a loader "
     "stub, secure download mode, lost and spoilt frames and a chip that stops answering.\n";
 
+const char* const IDENTITY =
+    ".PP\n"
+    "Each simulated board has an identity of its own: its factory MAC and, on a chip whose "
+    "definitions have a unique id field, its unique id. A new board (no eFuse file yet, or an "
+    "empty one) gets them drawn at random, a unicast MAC; \\fB\\-\\-mac\\fR and "
+    "\\fB\\-\\-unique\\-id\\fR give them instead, also to a board whose file exists, and "
+    "\\fB\\-\\-blank\\-identity\\fR leaves a new board's identity all zero.\n"
+    ".PP\n"
+    "\\fB\\-\\-program\\-log\\fR is a test aid of the simulator only: it appends to a file "
+    "one line per block the chip programs, the block's name and its data in hexadecimal, lowest "
+    "address first, key bytes included, also of keys that are read-protected, so that a test can "
+    "check which key a board received. Never use it with real keys. \\fBorvex\\fR itself "
+    "writes key bytes nowhere.\n";
+
 const char* const REST =
     ".SH EXIT STATUS\n"
     ".TP\n0\n"
@@ -87,7 +101,7 @@ std::string man_page(const CLI::App& app) {
         "\" \"User Commands\"\n" +
         ".SH NAME\norvex\\-sim \\- a chip on a pseudo-terminal, for orvex\n"
         ".SH SYNOPSIS\n.B orvex\\-sim\n\\fB\\-\\-chip\\fR \\fICHIP\\fR [\\fIOPTIONS\\fR]\n" +
-        DESCRIPTION + ".PP\n\\fICHIP\\fR is one of " + chips + ".\n" + ".SH OPTIONS\n" +
+        DESCRIPTION + IDENTITY + ".PP\n\\fICHIP\\fR is one of " + chips + ".\n" + ".SH OPTIONS\n" +
         option_entries(app) + REST);
 }
 

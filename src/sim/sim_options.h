@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/board_identity.h"
+
 namespace orvex::sim {
 
 // What the simulated chip is and how its line behaves.
@@ -13,6 +15,8 @@ struct SimOptions {
     std::string chip;                       // chip key
     std::optional<std::string> efuse_file;  // keeps the eFuse memory between runs
     bool debug = false;
+    BoardIdentityOptions identity;
+    std::optional<std::string> program_log;  // test aid: every block's programmed data, keys too
 
     // Line and loader.
     int line_rate = 0;             // emulate this baud rate's byte time; 0: as fast as the pty

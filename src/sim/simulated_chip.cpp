@@ -19,16 +19,29 @@ std::string hex_word(std::uint32_t value) {
     return text;
 }
 
+bool new_memory(const SimOptions& options) {
+    if (!options.efuse_file) return true;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*options.efuse_file, error);
+    return error || size == 0;
+}
+
 }  // namespace
 
 SimulatedChip::SimulatedChip(const SimOptions& options)
     : options_(options),
+      new_memory_(new_memory(options)),
       controller_(make_virtual_controller(
           chip_description(options.chip),
           options.efuse_file ? std::optional<std::filesystem::path>(*options.efuse_file)
                              : std::nullopt,
           options.debug)),
       secure_download_(options.secure_download) {
+    give_identity(*controller_, chip_description(options.chip), options.identity, new_memory_);
+    if (options.program_log) {
+        program_log_.emplace(*options.program_log);
+        program_log_->watch(*controller_);
+    }
     if (options.write_trace) {
         write_trace_ = std::make_unique<std::ofstream>(*options.write_trace);
         if (!*write_trace_) throw std::runtime_error("Cannot write " + *options.write_trace);

@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "efuse/emulator/emulate_efuse_controller_base.h"
 #include "link/protocol/loader_session.h"
+#include "sim/program_log.h"
 #include "sim/sim_options.h"
 
 namespace orvex::sim {
@@ -43,6 +45,8 @@ class SimulatedChip : public protocol::LoaderBackend {
     bool field_set(const char* name);
 
     const SimOptions& options_;
+    const bool new_memory_;  // no eFuse file yet, or an empty one: a board that is new
+    std::optional<ProgramLog> program_log_;
     std::shared_ptr<EmulateEfuseControllerBase> controller_;
     LineState state_ = LineState::answering;
     bool secure_download_ = false;

@@ -9,11 +9,6 @@
 
 #include "chips/chip_list.h"
 #include "chips/lumet/controller_efuses.h"
-#include "chips/quarn/controller_hooks.h"
-#include "chips/quarn/controller_traits.h"
-#include "chips/sorvin/controller_traits.h"
-#include "chips/wexa/controller_hooks.h"
-#include "chips/wexa/controller_traits.h"
 #include "controller/fake_host.h"
 #include "controller/scripted_link.h"
 #include "core/fatal_error.h"
@@ -75,7 +70,7 @@ class RsSet : public RsKovaEfuses {
 class SorvinSet : public RsSet {
   public:
     explicit SorvinSet(std::shared_ptr<ScriptedLink> link)
-        : RsSet(std::move(link), "sorvin", sorvin::CONTROLLER_TRAITS) {}
+        : RsSet(std::move(link), "sorvin", *chip_description("sorvin").controller) {}
 };
 
 TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
@@ -279,9 +274,9 @@ TEST(EfuseSetBurn, UnsupportedCrystalWritesNoRegisterInTheWholeCycle) {
 class QuarnSet : public RsSet {
   public:
     explicit QuarnSet(std::shared_ptr<ScriptedLink> link)
-        : RsSet(std::move(link), "quarn", quarn::CONTROLLER_TRAITS) {}
+        : RsSet(std::move(link), "quarn", *chip_description("quarn").controller) {}
     bool is_efuses_incompatible_for_burn() override {
-        return quarn::is_efuses_incompatible_for_burn(host());
+        return chip_description("quarn").efuse_set->incompatible_for_burn(host());
     }
 };
 
@@ -301,9 +296,9 @@ TEST(EfuseSetBurn, QuarnSeesBurnedAndPendingUsbJtagSwitches) {
 class WexaSet : public RsSet {
   public:
     explicit WexaSet(std::shared_ptr<ScriptedLink> link)
-        : RsSet(std::move(link), "wexa", wexa::CONTROLLER_TRAITS) {}
+        : RsSet(std::move(link), "wexa", *chip_description("wexa").controller) {}
     std::vector<std::string> postponed_block0_fields() const override {
-        return wexa::postponed_block0_fields();
+        return chip_description("wexa").efuse_set->postponed_block0_fields();
     }
 };
 

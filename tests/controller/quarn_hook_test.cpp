@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "chips/quarn/controller_hooks.h"
+#include "chips/chip_list.h"
 #include "controller/fake_host.h"
 
 namespace orvex::test {
@@ -22,7 +22,7 @@ TEST(QuarnHook, BothUsbJtagSwitchesSetByThisBurnAreRefused) {
         CapturedLog log;
         FakeHost host(11);
         host.fields = {{"DIS_USB_JTAG", c.jtag}, {"DIS_USB_SERIAL_JTAG", c.serial}};
-        EXPECT_EQ(quarn::is_efuses_incompatible_for_burn(host), c.incompatible);
+        EXPECT_EQ(chip_description("quarn").efuse_set->incompatible_for_burn(host), c.incompatible);
         EXPECT_EQ(log.text(), c.incompatible ? "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set "
                                                "together due to a bug in the ROM bootloader!\n"
                                              : "");

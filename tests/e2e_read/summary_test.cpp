@@ -290,6 +290,26 @@ TEST(SummaryRun, FileOutputGoesToTheFileAndTheConsoleSaysWhere) {
     EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
+// A file that cannot take the whole summary (a file-size limit far below it) is an error in
+// both forms, not a success with a cut file. No eFuse file: the chip lives in memory.
+TEST(SummaryRun, FileThatCannotBeWrittenIsAnError) {
+    testing::RunSetup small;
+    small.file_size_limit = 100;
+    // The table is the default form; "summary" after --format would start a second command.
+    for (const std::vector<std::string> form :
+         {std::vector<std::string>{}, std::vector<std::string>{"--format", "json"}}) {
+        SCOPED_TRACE(form.size());
+        ScratchDir dir;
+        std::vector<std::string> args{"--chip", "sorvin", "--virt", "summary", "--file", "out"};
+        args.insert(args.end(), form.begin(), form.end());
+        const auto run = testing::run_program_with(dir, args, small);
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find("A fatal error occurred: Cannot write 'out'"),
+                  std::string::npos)
+            << run.out << run.err;
+    }
+}
+
 TEST(SummaryRun, ReadProtectedKeyBlockShowsQuestionMarks) {
     ScratchDir dir;
     const auto efuse = dir / "e.bin";

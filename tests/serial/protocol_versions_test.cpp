@@ -23,15 +23,20 @@ struct TraceCase {
     const char* chip;
     std::vector<std::vector<std::string>> preparation;  // run over --virt on the eFuse file
     std::vector<std::string> burn;
+    // Requests the burn takes over version 2 at most, connecting included (the figures of
+    // scripts/bench-link.sh): one per program and one per reload of the read registers, not one
+    // per register access.
+    int v2_requests;
 };
 
 const TraceCase kTraceCases[] = {
-    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}},
-    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}},
+    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 12},
+    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 28},
     {"LumetThreeQuarterKey",
      "lumet",
      {{"burn-efuse", "CODING_SCHEME", "1"}},
-     {"burn-key", "flash_encryption", "key24.bin", "--no-protect-key"}},
+     {"burn-key", "flash_encryption", "key24.bin", "--no-protect-key"},
+     16},
 };
 
 struct OverVersion {
@@ -82,6 +87,7 @@ TEST_P(WritesOverBothVersions, AreIdenticalInValueAndOrder) {
     // Version 2 carries the same writes in a small part of the requests.
     EXPECT_LT(2 * v2.stats.at("executed"), v1.stats.at("executed"))
         << v2.stats.at("executed") << " against " << v1.stats.at("executed");
+    EXPECT_LE(v2.stats.at("executed"), c.v2_requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneChipOfEachShape, WritesOverBothVersions,

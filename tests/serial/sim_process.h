@@ -23,12 +23,17 @@ namespace orvex::testing {
 
 class SimProcess {
   public:
+    // How a new board gets its factory identity: blank, like the virtual chip of --virt, so
+    // that the two compare byte for byte, or drawn at random as orvex-sim does by default.
+    enum class Identity { blank, drawn };
+
     // Starts `orvex-sim --chip <chip> <options>`, its statistics going to `stats_file`.
     SimProcess(const std::string& chip, const std::vector<std::string>& options,
-               const std::filesystem::path& stats_file)
+               const std::filesystem::path& stats_file, Identity identity = Identity::blank)
         : stats_file_(stats_file) {
         std::vector<std::string> args = {ORVEX_SIM_BINARY, "--chip", chip, "--stats",
                                          stats_file.string()};
+        if (identity == Identity::blank) args.push_back("--blank-identity");
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());

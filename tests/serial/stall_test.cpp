@@ -1,6 +1,7 @@
 // A line that stalls: orvex-sim stops hearing and answering for a while in the middle of a key
 // burn, as a USB-serial adapter does. A stall shorter than the answer deadline loses nothing and
-// carries no request out twice; a longer one ends the run as a failure. A loader that is slow to
+// carries no request out twice; a longer one ends the run as a partial burn (exit code 3, with
+// its account). A loader that is slow to
 // answer is still reached.
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(StallsOfHalfTwoAndFourSeconds, StallDuringKeyBurn,
                          ::testing::ValuesIn(kStalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StallLongerThanTheDeadline, EndsTheRunAsAFailure) {
+TEST(StallLongerThanTheDeadline, EndsTheRunAsAPartialBurnWithItsAccount) {
     ScratchDir dir;
     write_file(dir / "key.bin", key_bytes());
     const CleanBurn clean = clean_burn(dir);
@@ -106,7 +107,10 @@ TEST(StallLongerThanTheDeadline, EndsTheRunAsAFailure) {
     const auto start = std::chrono::steady_clock::now();
     const ProgramRun run = run_orvex(dir, serial_run(sim, {"--answer-deadline", "1.5"}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    EXPECT_NE(run.code, 0) << run.out;
+    // A failure after burning began, with the account of what is on the chip.
+    EXPECT_EQ(run.code, 3) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find("The burn failed after it had begun"), std::string::npos)
+        << run.out << run.err;
     // Given up at the deadline; a chip lost at the read command is looked for again first.
     const bool gone = run.err.find("stopped answering: no valid answer to ") != std::string::npos &&
                       run.err.find(" within 1.5 s.") != std::string::npos;

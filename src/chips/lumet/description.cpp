@@ -187,6 +187,12 @@ const ChipDescription& description() {
         .field_traits = FIELD_TRAITS,
         // Where it differs from the usual virtual chip.
         .virtual_chip = {.major_version = 3, .has_security_info = false},
+        .identity_fields = {.factory_mac_crc = "MAC_CRC",
+                            .unique_id = {},
+                            .flash_crypt_count = "FLASH_CRYPT_CNT",
+                            .secure_boot = {"ABS_DONE_0", "ABS_DONE_1"},
+                            .download_disabled = "UART_DOWNLOAD_DIS",
+                            .secure_download = {}},
         .required_fields = required_fields,
         .make_efuses = make_efuses,
         .make_virtual_controller = make_virtual_controller,

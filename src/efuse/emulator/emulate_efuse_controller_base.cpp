@@ -168,6 +168,26 @@ void EmulateEfuseControllerBase::clean_mem() {
     save_to_file();
 }
 
+void EmulateEfuseControllerBase::factory_program(std::string_view name,
+                                                 const std::vector<std::uint8_t>& address_bytes) {
+    const Field& field = find_field(name);
+    if (field.is_calculated()) throw FatalError("Field " + field.name + " has no bits of its own");
+    const int width = field_width(field);
+    if (address_bytes.size() * 8 != static_cast<std::size_t>(width)) {
+        throw FatalError("Field " + field.name + " takes " + std::to_string(width / 8) +
+                         " bytes, not " + std::to_string(address_bytes.size()));
+    }
+    const BlockWords value = address_bytes_to_words(address_bytes);
+    BlockWords bits = read_block(field.block);
+    const int first = field_first_bit(field);
+    for (int i = 0; i < width; ++i) {
+        const bool set = (value[static_cast<std::size_t>(i / 32)] >> (i % 32) & 1U) != 0;
+        set_bit_range(bits, first + i, 1, set);
+    }
+    overwrite_mem_from_block(block_row(field.block), bits);
+    save_to_file();
+}
+
 void EmulateEfuseControllerBase::save_to_file() {
     if (efuse_file_) efuse_file_->save(mem_);
 }
@@ -263,6 +283,10 @@ void EmulateEfuseControllerBase::copy_blocks_wr_regs_to_rd_regs(std::optional<in
             log::print(row->name, text);
         }
         BlockWords plain = handle_coding_scheme(*row, std::move(wr_data));
+        if (program_observer &&
+            std::any_of(plain.begin(), plain.end(), [](std::uint32_t word) { return word != 0; })) {
+            program_observer(*row, plain);
+        }
         plain = check_wr_protection_area(row->id, std::move(plain));
         update_block(*row, plain);
     }

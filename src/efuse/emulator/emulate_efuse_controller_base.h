@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,17 @@ class EmulateEfuseControllerBase : public KOVALoader {
 
     // Sets the whole image to zeros and rewrites the file, if any.
     void clean_mem();
+
+    // Sets the field's bits from `address_bytes` (lowest address first) straight in the read
+    // registers, past every protection, as the chip's factory does, and saves the image. A
+    // simulator gives its board an identity this way.
+    void factory_program(std::string_view name, const std::vector<std::uint8_t>& address_bytes);
+
+    // Sees each block's data (after decoding, before write protection) whenever the controller
+    // programs a block that gets any bit. Only a simulator's test aid sets it: the data may be a
+    // key.
+    using ProgramObserver = std::function<void(const BlockDefinition& row, const BlockWords& data)>;
+    ProgramObserver program_observer;
 
     // ---- Inspection ----
     // A block's read registers, or its program registers when `wr_regs` is set, as words of the

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "efuse/chip_description.h"
+#include "efuse/chip_parts.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "efuse/sets/efuse_set_options.h"
 #include "link/chip_link.h"
 
 namespace orvex {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "efuse/chip_description.h"
+#include "efuse/chip_parts.h"
 #include "efuse/controller/rs_kova_efuses.h"
-#include "efuse/sets/efuse_set_traits.h"
 #include "efuse/sets/set_assembler.h"
 
 namespace orvex {
