@@ -14,9 +14,9 @@
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_description.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/open_keys.h"
-#include "link/chip_names.h"
 #include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
@@ -316,9 +316,9 @@ std::string Group::get_help(EfuseContext& ctx) {
 
 // How a command line reaches the chip of this run again, for the line that finishes an open key
 // after a failed burn.
-std::string Group::finish_command_prefix(const GlobalOptions& options, const KOVALoader& link) {
-    const std::string chip =
-        options.chip != "auto" ? options.chip : strip_chip_name(link.CHIP_NAME());
+std::string Group::finish_command_prefix(const GlobalOptions& options,
+                                         const KovaEfusesBase& efuses) {
+    const std::string chip(efuses.chip.key);
     std::string words = "orvex --chip " + shell_quoted(chip);
     if (options.virt) {
         words += " --virt";
@@ -389,7 +389,8 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .extend_efuse_table = custom_table,
                                                  .dry_run = options.dry_run});
         command_set_->efuses->postpone = options.postpone;
-        command_set_->efuses->finish_command_prefix = finish_command_prefix(options, *link);
+        command_set_->efuses->finish_command_prefix =
+            finish_command_prefix(options, *command_set_->efuses);
         wanted_.emplace();
         for (const std::string& word : ctx.used_cmds) {
             wanted_->insert(command_name(word));
