@@ -3,20 +3,23 @@
 // as the row says: the old image, the new one, or (where the run made none) no file; never
 // anything else, and never a temporary file beside it once a run has ended.
 //
-//   fault                                         exit   eFuse file afterwards
-//   "BURN" not typed / end of input at prompt     1      old (DeclinedConfirmationLeavesTheFile)
-//   Ctrl-C at the prompt                          1      old
-//   Ctrl-C at any step of a save during a burn    0      new (the burn finishes and is read back)
-//   Ctrl-C at any moment after "BURN"             0/2/3  old (2) or new (0, 3 after the burn)
-//   SIGKILL at any step of a save during a burn   137    old or new; the next run removes its
-//                                                        temporary file
-//   file not writable / folder not writable       2      old
-//   file deleted at the prompt                    0      new (written anew)
-//   folder removed / file replaced by a folder    3      none / the folder (cannot be read back)
-//   disk full (file-size limit)                   2      old (read back unchanged), or none for
-//                                                        a new file
-//   definition file missing or not a file         2      none (nothing is created)
-//   argument file endless or too large            2      none
+//   fault                                    exit  eFuse file afterwards
+//   "BURN" not typed, or end of input        1     old
+//   Ctrl-C at the prompt                     1     old
+//   Ctrl-C during a save of the burn         0     new: the burn finishes, is read back
+//   Ctrl-C after "BURN", before the burn     2     old
+//   Ctrl-C after "BURN", during the burn     0     new: the burn is completed
+//   Ctrl-C after "BURN", after the burn      3     new: the rest of the run is not done
+//   SIGKILL during a save of the burn        137   old or new; the next run removes
+//                                                  the temporary file left
+//   file or folder not writable              2     old
+//   file deleted at the prompt               0     new, written anew
+//   folder removed                           3     none: cannot be read back
+//   file replaced by a folder                3     the folder: cannot be read back
+//   disk full (file-size limit)              2     old, read back unchanged;
+//                                                  none for a new file
+//   definition file missing or not a file    2     none: nothing is created
+//   argument file endless or too large       2     none
 #include <gtest/gtest.h>
 
 #include <filesystem>
