@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "chips/chip_list.h"
 #include "core/fatal_error.h"
@@ -17,6 +19,12 @@ class VirtualFile : public ::testing::Test {
     FixtureDefinitions defs;
     TempDir dir;
 };
+
+constexpr uid_t kNobody = 65534;
+
+std::string defs_folder() {
+    return std::getenv("ORVEX_EFUSE_DEFS");
+}
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
@@ -103,8 +111,59 @@ TEST_F(VirtualFile, UnusablePathsFailBeforeAnythingIsBurned) {
     EXPECT_EQ(read_file(regular), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
-// Also for the superuser, whom permissions do not bind: the owner's mode says the file stays.
+// Runs `check` as the unprivileged user "nobody" in a child process when the tests run as the
+// superuser, whom permissions do not bind; else in this process. Returns what `check` returns.
+std::string as_unprivileged_user(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) return check();
+    int result[2];
+    if (::pipe(result) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(result[0]);
+        const std::string said =
+            ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? check() : "cannot become nobody";
+        const bool written =
+            ::write(result[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(result[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "child failed: " + said;
+}
+
+// The file is another user's and read-only to the run, which may write its folder.
 TEST_F(VirtualFile, FileWithoutWritePermissionIsRefused) {
+    const fs::path file = dir / "locked.bin";
+    write_bytes(file, std::vector<std::uint8_t>(512, 0));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(defs_folder().c_str(), 0755), 0);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+    } else {
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const std::string refusal = as_unprivileged_user([&]() -> std::string {
+        try {
+            make_virtual_controller(chip_description("sorvin"), file);
+            return "accepted";
+        } catch (const FatalError& e) {
+            return e.what();
+        }
+    });
+    EXPECT_EQ(refusal,
+              "Cannot open the virtual eFuse file '" + file.string() + "': Permission denied");
+    EXPECT_EQ(read_file(file), std::vector<std::uint8_t>(512, 0));
+}
+
+// Also for the superuser, whom permissions do not bind: the owner's mode says the file stays.
+TEST_F(VirtualFile, FileItsOwnerMayNotWriteIsRefusedForEveryUser) {
     const fs::path file = dir / "locked.bin";
     write_bytes(file, std::vector<std::uint8_t>(512, 0));
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_all | fs::perms::others_all);

@@ -14,7 +14,8 @@ namespace {
 constexpr int kBurnAttempts = 3;
 constexpr int kReadsPerAttempt = 5;
 
-const char* py_bool(bool b) {
+// A flag as the burn messages write it.
+const char* true_or_false(bool b) {
     return b ? "True" : "False";
 }
 
@@ -58,7 +59,8 @@ void burn_block_words(KovaEfusesBase& set, EfuseBlockBase& block,
         }
         if (error) {
             log::print_text("Error in BLOCK" + std::to_string(block.id) + ", re-burn it again (#" +
-                            std::to_string(attempt) + ") to fix. fail_bit=" + py_bool(block.fail) +
+                            std::to_string(attempt) +
+                            ") to fix. fail_bit=" + true_or_false(block.fail) +
                             ", num_errors=" + std::to_string(block.num_errors));
             continue;
         }
