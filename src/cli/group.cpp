@@ -14,7 +14,9 @@
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_description.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/open_keys.h"
 #include "link/serial_link.h"
 #include "link/version.h"
 #include "ops/efuse_interface.h"
@@ -312,6 +314,25 @@ std::string Group::get_help(EfuseContext& ctx) {
     return text + "\n" + format_section("Exit status", exit_status_rows());
 }
 
+// How a command line reaches the chip of this run again, for the line that finishes an open key
+// after a failed burn.
+std::string Group::finish_command_prefix(const GlobalOptions& options,
+                                         const KovaEfusesBase& efuses) {
+    const std::string chip(efuses.chip.key);
+    std::string words = "orvex --chip " + shell_quoted(chip);
+    if (options.virt) {
+        words += " --virt";
+        if (options.path_efuse_file)
+            words += " --path-efuse-file " + shell_quoted(*options.path_efuse_file);
+    } else if (options.port) {
+        words += " --port " + shell_quoted(*options.port);
+        if (options.baud != KOVA_ROM_BAUD) words += " --baud " + std::to_string(options.baud);
+        if (options.before != "default-reset") words += " --before " + shell_quoted(options.before);
+    }
+    if (options.do_not_confirm) words += " --do-not-confirm";
+    return words;
+}
+
 void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     log::set_quiet(options.quiet);
     log::status("orvex v" + version_text());
@@ -368,6 +389,8 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
                                                  .extend_efuse_table = custom_table,
                                                  .dry_run = options.dry_run});
         command_set_->efuses->postpone = options.postpone;
+        command_set_->efuses->finish_command_prefix =
+            finish_command_prefix(options, *command_set_->efuses);
         wanted_.emplace();
         for (const std::string& word : ctx.used_cmds) {
             wanted_->insert(command_name(word));

@@ -12,6 +12,10 @@
 #include "link/chip_link.h"
 #include "ops/base_commands.h"
 
+namespace orvex {
+class KovaEfusesBase;
+}
+
 namespace orvex::cli {
 
 // The top-level command group: global options, then chained commands. One object runs one line.
@@ -54,6 +58,8 @@ class Group {
 
     // Runs once after the global options are parsed, before any command's words are parsed.
     void cli(EfuseContext& ctx, const GlobalOptions& options);
+    static std::string finish_command_prefix(const GlobalOptions& options,
+                                             const KovaEfusesBase& efuses);
     // The line after its words are grouped: the group callback, then the commands in order.
     void run_line(EfuseContext& ctx, const std::vector<std::vector<std::string>>& groups);
     void process_result();

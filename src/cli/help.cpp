@@ -126,7 +126,8 @@ const std::vector<std::pair<std::string, std::string>>& exit_status_rows() {
         {"2", "Refused or failed before anything was burned (usage errors too)."},
         {"3",
          "Failed after burning began: the chip may hold part of the burn; the account on "
-         "standard error says block by block what it holds."},
+         "standard error says block by block what it holds, and how to finish a key left "
+         "without its purpose or protections."},
     };
     return rows;
 }

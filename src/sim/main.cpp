@@ -35,6 +35,7 @@ void write_stats(const std::string& path, const orvex::sim::SimStats& s) {
         << "bytes_in " << s.bytes_in << "\n"
         << "bytes_out " << s.bytes_out << "\n"
         << "data_bytes " << s.data_bytes << "\n"
+        << "register_writes " << s.register_writes << "\n"
         << "busy_seconds " << s.busy_seconds << "\n"
         << "host_seconds " << s.host_seconds << "\n";
 }
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
     app.add_flag("--refuse", o.refuse, "Never answer (no chip in download mode).");
     app.add_option("--stop-after-writes", o.stop_after_writes,
                    "Stop answering at this register write, without doing it.")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--lose-link-at-write", o.lose_link_at_write,
+                   "Drop the link at this register write, without doing it; a new sync (a "
+                   "reconnection) finds the chip again.")
         ->check(CLI::PositiveNumber);
     std::vector<std::string> request_stalls;
     std::vector<std::string> byte_stalls;

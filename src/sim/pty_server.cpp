@@ -185,6 +185,7 @@ void PtyServer::send(protocol::Bytes line) {
 SimStats PtyServer::stats() const {
     SimStats out = stats_;
     out.data_bytes = chip_.data_bytes();
+    out.register_writes = chip_.register_writes();
     if (first_request_) {
         out.busy_seconds = std::chrono::duration<double>(last_answer_ - *first_request_).count();
     }

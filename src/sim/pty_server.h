@@ -23,8 +23,9 @@ struct SimStats {
     std::uint64_t stalled_bytes = 0;  // bytes received during a stall, and lost
     std::uint64_t bytes_in = 0;
     std::uint64_t bytes_out = 0;
-    std::uint64_t data_bytes = 0;  // register bytes the requests had to move
-    double busy_seconds = 0;       // from the first request received to the last answer sent
+    std::uint64_t data_bytes = 0;       // register bytes the requests had to move
+    std::uint64_t register_writes = 0;  // register writes the chip was asked for
+    double busy_seconds = 0;            // from the first request received to the last answer sent
     double host_seconds = 0;  // of that, the host's own time: from an answer to its next request
 };
 

@@ -37,6 +37,9 @@ struct SimOptions {
     std::uint32_t seed = 1;
     bool refuse = false;                             // never answer
     std::optional<std::uint64_t> stop_after_writes;  // go silent at this WRITE_REG (not done)
+    // Drop the link at this WRITE_REG (not done), as a lost cable or a reset would; a new sync
+    // finds the chip again with everything burned before.
+    std::optional<std::uint64_t> lose_link_at_write;
     // Stalls, as a USB-serial adapter has them: for `time` the loader hears nothing and says
     // nothing, then goes on. One begins at the given valid request frame (counting from 1),
     // which is carried out but whose answer is lost, or at the given byte received (counting

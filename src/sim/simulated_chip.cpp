@@ -108,9 +108,14 @@ std::uint32_t SimulatedChip::read_reg(std::uint32_t addr) {
 }
 
 void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
-    if (options_.stop_after_writes && ++writes_ >= *options_.stop_after_writes) {
+    ++writes_;
+    if (options_.stop_after_writes && writes_ >= *options_.stop_after_writes) {
         state_ = LineState::silent;
         throw std::runtime_error("the chip stopped answering");
+    }
+    if (options_.lose_link_at_write && writes_ == *options_.lose_link_at_write) {
+        state_ = LineState::silent_until_sync;
+        throw std::runtime_error("the chip dropped the link");
     }
     std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
     controller_->write_reg(r.addr, r.value, r.mask, 0, 0);

@@ -34,6 +34,8 @@ class SimulatedChip : public protocol::LoaderBackend {
     LineState state() const { return state_; }
     // The register bytes a run had to move: 4 per distinct register read, 4 per write.
     std::uint64_t data_bytes() const { return 4 * (registers_read_.size() + writes_done_); }
+    // The register writes the chip was asked for, the one it stopped at included.
+    std::uint64_t register_writes() const { return writes_; }
     // A sync arrived: a chip that only dropped the link answers again.
     void on_sync();
 

@@ -72,6 +72,16 @@ class SimProcess {
 
     const std::string& device() const { return device_; }
 
+    // Ends the simulator at once, as a pulled cable or a crash would.
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
     // Stops the simulator and gives what it counted.
     std::map<std::string, double> stop() {
         if (pid_ > 0) {

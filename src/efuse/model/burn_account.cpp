@@ -3,7 +3,9 @@
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/open_keys.h"
 #include "efuse/model/text_format.h"
+#include "efuse/registers/block_definition.h"
 
 namespace orvex {
 namespace {
@@ -44,6 +46,32 @@ BurnAccount::BurnAccount(const KovaEfusesBase& set) {
     for (const auto& block : set.blocks) {
         entries_.push_back({block->write_bits, block->read_bits});
     }
+    for (const auto& field : set.efuses) {
+        if (field->block != 0 || field->is_field_calculated()) continue;
+        if (field->own_bits(entries_.at(0).asked).none()) continue;
+        asked_values_.emplace_back(field->name, value_text(field->get(false)));
+    }
+}
+
+std::string BurnAccount::open_key_text(const KovaEfusesBase& set,
+                                       const std::vector<BlockReport>& reports, bool read_back,
+                                       const std::string& prefix) const {
+    if (entries_.empty() || entries_.front().asked.none()) return {};
+    std::vector<const EfuseBlockBase*> holding;
+    bool block0_certain = !entries_.front().handed;
+    for (const BlockReport& report : reports) {
+        if (report.id == 0) {
+            block0_certain = block0_certain || read_back;
+            continue;
+        }
+        if (report.state != State::burned_and_read_back) continue;
+        if (set.Blocks != nullptr && !set.Blocks->may_hold_key(report.id)) continue;
+        holding.push_back(set.blocks.at(static_cast<std::size_t>(report.id)).get());
+    }
+    // Without a read back BLOCK0 counts as holding only what it held before.
+    const BitString& held = read_back ? set.blocks.front()->read_bits : entries_.front().before;
+    return open_key_report(open_keys(set, holding, entries_.front().asked, held, asked_values_),
+                           prefix, block0_certain);
 }
 
 void BurnAccount::handed(int block_id) {
@@ -79,7 +107,8 @@ std::vector<BurnAccount::BlockReport> BurnAccount::blocks(const KovaEfusesBase& 
                 // Nothing new among the asked bits: the program command never took effect.
                 const bool untouched = (read & entry.asked) == (entry.before & entry.asked);
                 report.state = untouched ? State::not_burned : State::burned_not_verified;
-                report.missing_fields = fields_lacking(set, block.id, entry.asked, read);
+                if (!untouched)
+                    report.missing_fields = fields_lacking(set, block.id, entry.asked, read);
             }
         } else {
             // A block read back as asked during the burn, read-protected since, stays so.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "efuse/bit_string.h"
@@ -44,6 +45,12 @@ class BurnAccount {
     // One line per block: "  BLOCK_KEY0      burned and read back".
     static std::string lines(const std::vector<BlockReport>& reports);
 
+    // The warnings for key blocks that hold their new key without the purpose or protections
+    // the burn asked, and the line (after `prefix`, "orvex --chip ...") that finishes them;
+    // empty when there is none.
+    std::string open_key_text(const KovaEfusesBase& set, const std::vector<BlockReport>& reports,
+                              bool read_back, const std::string& prefix) const;
+
   private:
     struct Entry {
         BitString asked;
@@ -52,6 +59,8 @@ class BurnAccount {
         bool read_back_as_asked = false;
     };
     std::vector<Entry> entries_;  // index == block id
+    // The display values the burn asked of BLOCK0's fields, by name.
+    std::vector<std::pair<std::string, std::string>> asked_values_;
 };
 
 }  // namespace orvex

@@ -1,10 +1,13 @@
 // The parts of the burn cycle that program the blocks and account for a burn that an interrupt
 // or a failure met.
+#include <cctype>
+
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/burn_account.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/model/open_keys.h"
 
 namespace orvex {
 
@@ -25,6 +28,21 @@ void KovaEfusesBase::burn_blocks(BurnAccount& account) {
     }
 }
 
+namespace {
+
+// The connection part of a command line for this chip, when the command line gave none.
+std::string default_prefix(const KovaEfusesBase& set) {
+    std::string chip;
+    for (const char c : set.kova->CHIP_NAME()) {
+        if (std::isalnum(static_cast<unsigned char>(c))) chip += static_cast<char>(std::tolower(c));
+    }
+    const std::string port = set.kova->port_name();
+    return "orvex --chip " + shell_quoted(chip) +
+           (port.empty() ? std::string(" --virt") : " --port " + shell_quoted(port));
+}
+
+}  // namespace
+
 void KovaEfusesBase::report_interrupted_burn(const BurnAccount& account) {
     const auto reports = account.blocks(*this, true);
     if (BurnAccount::complete(reports)) {
@@ -34,8 +52,16 @@ void KovaEfusesBase::report_interrupted_burn(const BurnAccount& account) {
     log::error(
         "The interrupt came during the burn, which ran to its end, but the chip does not hold "
         "everything asked. Read back:\n" +
-        BurnAccount::lines(reports));
+        BurnAccount::lines(reports) + open_key_text(account, reports, true));
     throw BurnInterrupted(exit_code::partly_burned);
+}
+
+std::string KovaEfusesBase::open_key_text(const BurnAccount& account,
+                                          const std::vector<BurnAccount::BlockReport>& reports,
+                                          bool read_back) const {
+    return account.open_key_text(
+        *this, reports, read_back,
+        finish_command_prefix.empty() ? default_prefix(*this) : finish_command_prefix);
 }
 
 bool KovaEfusesBase::read_back_after_failure() {
@@ -70,7 +96,7 @@ bool KovaEfusesBase::account_for_failed_burn(const BurnAccount& account) {
     log::error(std::string(read_back ? "What the chip holds now, read back after the failure:\n"
                                      : "What was sent to the chip, which could not be read "
                                        "back to verify it:\n") +
-               BurnAccount::lines(reports));
+               BurnAccount::lines(reports) + open_key_text(account, reports, read_back));
     return false;
 }
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "efuse/bit_string.h"
+#include "efuse/model/burn_account.h"
 #include "link/chip_link.h"
 
 namespace orvex {
 
-class BurnAccount;
 class EfuseBlockBase;
 class EfuseFieldBase;
 class EfuseBlocksBase;
@@ -107,6 +107,9 @@ class KovaEfusesBase {
     const EfuseDefineRegisters* REGS = nullptr;
     const EfuseBlocksBase* Blocks = nullptr;
     std::shared_ptr<const EfuseDefineFields> Fields;
+    // How a command line reaches this chip ("orvex --chip sorvin --port /dev/ttyUSB0"), for the
+    // line an account of a failed burn prints to finish an open key; the command line sets it.
+    std::string finish_command_prefix;
 
     // ---- Lookup and iteration ----------------------------------------------------------------
     // The field with this name or alternative name (exact, first match); EfuseNotFound otherwise.
@@ -202,6 +205,10 @@ class KovaEfusesBase {
     // Reads every block again, after reconnecting a serial link (the virtual controller reads
     // its file again); false when the chip cannot be read.
     bool read_back_after_failure();
+    // The account's warnings and finishing line for open keys.
+    std::string open_key_text(const BurnAccount& account,
+                              const std::vector<BurnAccount::BlockReport>& reports,
+                              bool read_back) const;
 };
 
 }  // namespace orvex
