@@ -70,6 +70,9 @@ class BaseCommands {
               const std::optional<std::filesystem::path>& file_name = std::nullopt);
     bool get_error_summary();
     void check_error(bool recovery = false, bool do_not_confirm = false);
+    // The board's identity and security state, as "text" or "json"; with `require_identity` a
+    // blank board (factory MAC and unique id all zero) is refused.
+    void identify(const std::string& format = "text", bool require_identity = false);
     void burn_efuse(const EfuseNameValuePairs& name_value_pairs, bool force = false);
     void read_protect_efuse(const std::vector<std::string>& names);
     void write_protect_efuse(const std::vector<std::string>& names);

@@ -118,6 +118,7 @@ const ChipDescription& description() {
         .field_traits = FIELD_TRAITS,
         .controller = CONTROLLER_TRAITS,
         .efuse_set = EFUSE_SET_TRAITS,
+        .identity_fields = {.flash_crypt_count = "FLASH_CRYPT_CNT"},
         .required_fields = required_fields,
         .key_commands = KEY_COMMANDS,
         .chip_commands = &CHIP_COMMANDS,

@@ -310,6 +310,30 @@ CommandSpec summary(BaseCommands& commands, const cli::NameList& names) {
     return spec;
 }
 
+CommandSpec identify(BaseCommands& commands) {
+    const std::string help =
+        "Print the board's identity: chip and revision, factory MAC, unique id where the chip has "
+        "one, and its security state (flash encryption, secure boot, download mode).";
+    CommandSpec spec{.name = "identify", .help = help, .short_help = "Print the board's identity."};
+    spec.options.push_back(OptionSpec{.names = {"--format"},
+                                      .dest = "format",
+                                      .help = "Select the output format.",
+                                      .default_value = "text",
+                                      .show_default = true,
+                                      .choices = {"text", "json"}});
+    spec.options.push_back(OptionSpec{
+        .names = {"--require-identity"},
+        .dest = "require_identity",
+        .is_flag = true,
+        .help = "Fail (exit code 2) when the identity is blank (factory MAC and unique id all "
+                "zero)."});
+    spec.run = [&commands](ParsedCommand& parsed) {
+        commands.identify(parsed.option("format").value_or("text"),
+                          parsed.flag("require_identity"));
+    };
+    return spec;
+}
+
 CommandSpec check_error(BaseCommands& commands) {
     CommandSpec spec{.name = "check-error", .help = "Checks eFuse errors."};
     spec.options.push_back(OptionSpec{.names = {"--recovery"},
@@ -389,6 +413,7 @@ void add_shared_commands(cli::Group& group, BaseCommands& commands) {
     group.add_command_if_wanted("dump", [&] { return dump(commands); });
     group.add_command_if_wanted("summary", [&] { return summary(commands, field_list()); });
     group.add_command_if_wanted("check-error", [&] { return check_error(commands); });
+    group.add_command_if_wanted("identify", [&] { return identify(commands); });
     group.add_command_if_wanted("adc-info", [&] { return adc_info(commands); });
     group.add_command_if_wanted("burn-custom-mac",
                                 [&] { return burn_custom_mac(commands, efuses); });

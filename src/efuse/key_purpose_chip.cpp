@@ -35,6 +35,7 @@ KeyPurposeChip::KeyPurposeChip(const KeyPurposeChipParts& parts)
           .controller = &parts.controller,
           .efuse_set = &parts.efuse_set,
           .virtual_chip = parts.virtual_chip,
+          .identity_fields = parts.identity_fields,
           .required_fields = parts.required_fields,
           .key_commands = &parts.key_commands,
           .chip_commands = parts.chip_commands,

@@ -38,6 +38,7 @@ struct KeyPurposeChipParts {
     const ControllerTraits& controller;
     const EfuseSetTraits& efuse_set;
     EmulatedChipIdentity virtual_chip{};
+    IdentityFields identity_fields{};
     std::vector<RequiredField> (*required_fields)(bool revised);
     const KeyCommandsTraits& key_commands;
     const ChipCommandsTraits* chip_commands = nullptr;

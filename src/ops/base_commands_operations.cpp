@@ -5,6 +5,7 @@
 #include "ops/check_error.h"
 #include "ops/custom_mac.h"
 #include "ops/dump.h"
+#include "ops/identify.h"
 #include "ops/protect_efuse.h"
 #include "ops/set_flash_voltage.h"
 #include "ops/summary.h"
@@ -28,6 +29,10 @@ bool BaseCommands::get_error_summary() {
 
 void BaseCommands::check_error(bool recovery, bool do_not_confirm) {
     commands::check_error(efuse_set("check_error"), recovery, do_not_confirm);
+}
+
+void BaseCommands::identify(const std::string& format, bool require_identity) {
+    commands::identify(efuse_set("identify"), format, require_identity);
 }
 
 void BaseCommands::burn_efuse(const EfuseNameValuePairs& name_value_pairs, bool force) {

@@ -66,10 +66,11 @@ TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
     }
     EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
     EXPECT_EQ(chip_key_of_link(PortLink("SOR-VIN")), "sorvin");
-    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 17u);
+    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 18u);
     EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
-    EXPECT_EQ(SUPPORTED_COMMANDS[5], "export-config");
-    EXPECT_EQ(SUPPORTED_COMMANDS[6], "read-protect-efuse");
+    EXPECT_EQ(SUPPORTED_COMMANDS[1], "identify");
+    EXPECT_EQ(SUPPORTED_COMMANDS[6], "export-config");
+    EXPECT_EQ(SUPPORTED_COMMANDS[7], "read-protect-efuse");
     EXPECT_EQ(SUPPORTED_COMMANDS.back(), "execute-scripts");
 }
 
