@@ -296,7 +296,7 @@ TEST(SummaryRun, FileThatCannotBeWrittenIsAnError) {
     testing::RunSetup small;
     small.file_size_limit = 100;
     // The table is the default form; "summary" after --format would start a second command.
-    for (const std::vector<std::string> form :
+    for (const std::vector<std::string>& form :
          {std::vector<std::string>{}, std::vector<std::string>{"--format", "json"}}) {
         SCOPED_TRACE(form.size());
         ScratchDir dir;
