@@ -30,8 +30,8 @@ struct TraceCase {
 };
 
 const TraceCase kTraceCases[] = {
-    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 12},
-    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 28},
+    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 7},
+    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 13},
     {"LumetThreeQuarterKey",
      "lumet",
      {{"burn-efuse", "CODING_SCHEME", "1"}},
