@@ -175,7 +175,14 @@ void RsController::efuse_read() {
         if (batch != nullptr) {
             const int rounds = std::exchange(read_rounds_ahead_, 0);
             if (rounds > 1) batch->send_rounds_ahead(rounds - 1, clean_report_checks());
-            batch->flush(error_registers());
+            std::vector<RegisterRange> reads = error_registers();
+            // Every announced round reads the same, so that the rounds sent ahead answer them.
+            if (read_rounds_left_ > 0) {
+                --read_rounds_left_;
+                reads.insert(reads.end(), read_rounds_also_read_.begin(),
+                             read_rounds_also_read_.end());
+            }
+            batch->flush(reads);
         }
     } catch (const FatalError& error) {
         throw ReadCommandFailed(std::current_exception(), error.what());
@@ -286,6 +293,12 @@ std::vector<RegisterRange> RsController::error_registers() const {
         ranges.push_back({named.addr, 1});
     }
     return ranges;
+}
+
+void RsController::expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) {
+    read_rounds_ahead_ = rounds;
+    read_rounds_left_ = rounds;
+    read_rounds_also_read_ = then_read;
 }
 
 std::vector<RegisterCheck> RsController::clean_report_checks() const {

@@ -49,7 +49,7 @@ class RsController : public EfuseController {
     // Refreshes the read registers: the read command, and the wait for it to end (the loss of the
     // chip there is a ReadCommandFailed).
     void efuse_read() override;
-    void expect_read_rounds(int rounds) override { read_rounds_ahead_ = rounds; }
+    void expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) override;
 
     // Fills every block's error state from the decoder registers; true when a block failed.
     bool get_coding_scheme_warnings(bool silent = false) override;
@@ -80,8 +80,11 @@ class RsController : public EfuseController {
     const EfuseDefineRegisters& regs_;
     const ControllerTraits& traits_;
     ControllerClock clock_;
-    // Reads announced by expect_read_rounds, sent ahead with the next one.
+    // Reads announced by expect_read_rounds: how many are sent ahead with the next one, how many
+    // are still to come, and what each reads besides the error report.
     int read_rounds_ahead_ = 0;
+    int read_rounds_left_ = 0;
+    std::vector<RegisterRange> read_rounds_also_read_;
 };
 
 }  // namespace orvex
