@@ -174,7 +174,8 @@ void RsController::efuse_read() {
         // announced rounds after it with it, up to the first report that is not clean.
         if (batch != nullptr) {
             const int rounds = std::exchange(read_rounds_ahead_, 0);
-            if (rounds > 1) batch->send_rounds_ahead(rounds - 1, clean_report_checks());
+            if (rounds > 1)
+                batch->send_rounds_ahead(rounds - 1, clean_report_checks(read_rounds_block_));
             std::vector<RegisterRange> reads = error_registers();
             // Every announced round reads the same, so that the rounds sent ahead answer them.
             if (read_rounds_left_ > 0) {
@@ -295,27 +296,40 @@ std::vector<RegisterRange> RsController::error_registers() const {
     return ranges;
 }
 
-void RsController::expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) {
+void RsController::expect_read_rounds(int block_id, int rounds,
+                                      const std::vector<RegisterRange>& then_read) {
+    read_rounds_block_ = block_id;
     read_rounds_ahead_ = rounds;
     read_rounds_left_ = rounds;
     read_rounds_also_read_ = then_read;
 }
 
-std::vector<RegisterCheck> RsController::clean_report_checks() const {
+// The bits get_coding_scheme_warnings judges the block by.
+std::vector<RegisterCheck> RsController::clean_report_checks(int block_id) const {
     std::map<std::uint32_t, std::uint32_t> bits;
-    for (int i = 0; i < regs_.EFUSE_RD_REPEAT_ERR_COUNT; ++i) bits[regs_.repeat_err_reg(i)] = ~0U;
+    const auto index = static_cast<std::size_t>(block_id);
     auto count_bits = [](std::optional<std::uint32_t> mask, std::optional<int> shift) {
         return mask && shift ? *mask << *shift : 0U;
     };
     auto fail = [](std::optional<int> bit) { return bit ? 1U << *bit : 0U; };
-    for (const BlockErrorRow& row : regs_.BLOCK_ERRORS) {
+    if (block_id == 0) {
+        for (int i = 0; i < regs_.EFUSE_RD_REPEAT_ERR_COUNT; ++i) {
+            bits[regs_.repeat_err_reg(i)] = ~0U;
+        }
+    } else if (!regs_.BLOCK_FAIL_BIT.empty()) {
+        if (index < regs_.BLOCK_FAIL_BIT.size()) {
+            const BlockFailBitRow& row = regs_.BLOCK_FAIL_BIT[index];
+            bits[row.reg] |= fail(row.fail_bit);
+        }
+        if (index < regs_.BLOCK_NUM_ERRORS.size()) {
+            const BlockNumErrorsRow& row = regs_.BLOCK_NUM_ERRORS[index];
+            bits[row.reg] |= count_bits(row.err_num_mask, row.err_num_shift);
+        }
+    } else if (index < regs_.BLOCK_ERRORS.size()) {
+        const BlockErrorRow& row = regs_.BLOCK_ERRORS[index];
         if (row.err_num_mask && row.err_num_shift && row.fail_bit) {
             bits[row.reg] |= count_bits(row.err_num_mask, row.err_num_shift) | fail(row.fail_bit);
         }
-    }
-    for (const BlockFailBitRow& row : regs_.BLOCK_FAIL_BIT) bits[row.reg] |= fail(row.fail_bit);
-    for (const BlockNumErrorsRow& row : regs_.BLOCK_NUM_ERRORS) {
-        bits[row.reg] |= count_bits(row.err_num_mask, row.err_num_shift);
     }
     std::vector<RegisterCheck> checks;
     for (const auto& [reg, mask] : bits) {

@@ -49,15 +49,16 @@ class RsController : public EfuseController {
     // Refreshes the read registers: the read command, and the wait for it to end (the loss of the
     // chip there is a ReadCommandFailed).
     void efuse_read() override;
-    void expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) override;
+    void expect_read_rounds(int block_id, int rounds,
+                            const std::vector<RegisterRange>& then_read) override;
 
     // Fills every block's error state from the decoder registers; true when a block failed.
     bool get_coding_scheme_warnings(bool silent = false) override;
     void print_status_regs();
     // Every register the error report may read.
     std::vector<RegisterRange> error_registers() const;
-    // The bits of the error registers that are all clear in a report without an error.
-    std::vector<RegisterCheck> clean_report_checks() const;
+    // The bits of the error registers that are all clear when block `block_id` shows no error.
+    std::vector<RegisterCheck> clean_report_checks(int block_id) const;
 
     void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
     const ControllerTraits& traits() const { return traits_; }
@@ -84,6 +85,7 @@ class RsController : public EfuseController {
     // are still to come, and what each reads besides the error report.
     int read_rounds_ahead_ = 0;
     int read_rounds_left_ = 0;
+    int read_rounds_block_ = 0;
     std::vector<RegisterRange> read_rounds_also_read_;
 };
 
