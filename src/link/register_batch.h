@@ -13,6 +13,12 @@ namespace orvex {
 // with the reads that follow as one request (a register script of protocol version 2). Over it
 // a controller's step is one round trip, its idle polling done by the loader. Writes are sent at
 // the next read of the link at the latest; over any other link every access is its own.
+struct RegisterCheck {
+    std::uint32_t addr = 0;
+    std::uint32_t mask = 0;
+    std::uint32_t value = 0;
+};
+
 class RegisterBatch {
   public:
     virtual ~RegisterBatch() = default;
@@ -28,6 +34,13 @@ class RegisterBatch {
     // Sends what is queued, then reads `then_read`, as one request where it fits in one; the
     // values read answer read_reg until the next write.
     virtual void flush(const std::vector<RegisterRange>& then_read = {}) = 0;
+    // The next flush that reads registers carries `rounds` more copies of its steps and reads in
+    // the same request, each after checks that end the request unless every (register AND mask)
+    // equals its value. The copies' values answer the next flushes that gather exactly the same
+    // steps and reads, without a request. A host that stops repeating at the first round whose
+    // checks fail (or earlier, and then sends nothing else ahead) makes the same writes as one
+    // that sends each round by itself.
+    virtual void send_rounds_ahead(int rounds, std::vector<RegisterCheck> checks) = 0;
 
   protected:
     RegisterBatch() = default;

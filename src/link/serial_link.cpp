@@ -92,6 +92,8 @@ void SerialLink::connect(const std::string& mode) {
     identity_.reset();
     read_ahead_.clear();
     queue_.clear();
+    rounds_sent_.clear();
+    rounds_ahead_ = 0;
     if (!connection_) {
         connection_ = std::make_unique<Connection>(*port_, baud_);
     }
@@ -227,6 +229,7 @@ std::uint32_t SerialLink::read_efuse(int n) {
     protocol::ProtocolClient& line = client("read_efuse");
     if (n < 0 || n > 0xFFFF) throw FatalError("read_efuse: no eFuse word " + std::to_string(n));
     if (batching() && !queue_.empty()) flush();
+    rounds_sent_.clear();
     const auto value = protocol::decode_u32(
         line.transact(Command::read_efuse, protocol::encode_u16(static_cast<std::uint16_t>(n))));
     if (!value) throw FatalError("The chip answered READ_EFUSE with a malformed value");
@@ -313,6 +316,13 @@ void SerialLink::flush(const std::vector<RegisterRange>& then_read) {
     // Taken before sending: whatever happens, nothing gathered is sent twice.
     ScriptQueue queued = std::move(queue_);
     queue_.clear();
+    std::vector<protocol::ScriptStep> round = queued.steps();
+    round.insert(round.end(), reads.begin(), reads.end());
+    if (take_round_sent(round)) return;
+    if (rounds_ahead_ > 0 && !reads.empty()) {
+        send_with_rounds_ahead(queued, reads);
+        return;
+    }
     send_scripts(queued, reads);
 }
 
@@ -326,6 +336,8 @@ void SerialLink::close_port() {
         }
     }
     queue_.clear();
+    rounds_sent_.clear();
+    rounds_ahead_ = 0;
     connection_.reset();
     read_ahead_.clear();
 }
@@ -340,7 +352,6 @@ protocol::LinkCounters SerialLink::counters() const {
 
 void SerialLink::send_scripts(const ScriptQueue& queue,
                               const std::vector<protocol::ScriptStep>& reads) {
-    protocol::ProtocolClient& line = client("flush");
     std::vector<protocol::ScriptStep> steps = queue.steps();
     const std::size_t queued = steps.size();
     steps.insert(steps.end(), reads.begin(), reads.end());
@@ -363,32 +374,36 @@ void SerialLink::send_scripts(const ScriptQueue& queue,
             ++end;
         }
         const std::vector<protocol::ScriptStep> script(steps.begin() + begin, steps.begin() + end);
-        std::uint64_t pauses_us = 0;
-        for (const protocol::ScriptStep& step : script) {
-            if (step.kind == protocol::ScriptStep::Kind::pause) pauses_us += step.limit_us;
-        }
-        const auto answer = protocol::decode_script_answer(
-            line.transact(Command::run_script, protocol::encode_script(script),
-                          std::chrono::microseconds(pauses_us),
-                          std::chrono::microseconds(protocol::longest_time_us(script))));
-        if (!answer) throw FatalError("The chip answered RUN_SCRIPT with a malformed answer");
-        if (answer->timed_out_step) {
-            const std::size_t step = begin + *answer->timed_out_step;
+        const protocol::ScriptAnswer answer = run_script(script);
+        if (answer.stopped_at_step) {
+            const std::size_t step = begin + *answer.stopped_at_step;
             throw FatalError(step < queued ? queue.timeout_message(step)
                                            : "The chip's register script timed out reading");
         }
-        if (answer->words.size() != protocol::words_read(script)) {
-            throw FatalError("The chip answered RUN_SCRIPT with the wrong number of words");
-        }
-        std::size_t k = 0;
-        for (const protocol::ScriptStep& step : script) {
-            if (step.kind != protocol::ScriptStep::Kind::read_run) continue;
-            for (std::uint32_t i = 0; i < step.count; ++i) {
-                read_ahead_[step.addr + 4 * i] = answer->words[k++];
-            }
-        }
+        keep_read_values(script, answer.words, 0);
         begin = end;
     }
+}
+
+protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::ScriptStep>& script) {
+    protocol::ProtocolClient& line = client("flush");
+    std::uint64_t pauses_us = 0;
+    for (const protocol::ScriptStep& step : script) {
+        if (step.kind == protocol::ScriptStep::Kind::pause) pauses_us += step.limit_us;
+    }
+    const auto answer = protocol::decode_script_answer(line.transact(
+        Command::run_script, protocol::encode_script(script), std::chrono::microseconds(pauses_us),
+        std::chrono::microseconds(protocol::longest_time_us(script))));
+    if (!answer) throw FatalError("The chip answered RUN_SCRIPT with a malformed answer");
+    const std::size_t ran = answer->stopped_at_step
+                                ? std::min<std::size_t>(*answer->stopped_at_step, script.size())
+                                : script.size();
+    const std::vector<protocol::ScriptStep> carried_out(
+        script.begin(), script.begin() + static_cast<std::ptrdiff_t>(ran));
+    if (answer->words.size() != protocol::words_read(carried_out)) {
+        throw FatalError("The chip answered RUN_SCRIPT with the wrong number of words");
+    }
+    return *answer;
 }
 
 KovaPtr detect_chip(const std::string& port, int baud, const std::string& mode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     void queue_wait(std::uint32_t addr, std::uint32_t mask, std::uint32_t value, int reads_in_a_row,
                     std::chrono::microseconds limit, std::string timeout_message) override;
     void flush(const std::vector<RegisterRange>& then_read = {}) override;
+    void send_rounds_ahead(int rounds, std::vector<RegisterCheck> checks) override;
 
     bool has_port() const override;
     void close_port() override;
@@ -87,11 +89,33 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     // Sends the steps of `queue`, then the read runs `reads`, as scripts that each fit in one
     // request, and keeps the values read.
     void send_scripts(const ScriptQueue& queue, const std::vector<protocol::ScriptStep>& reads);
+    // Sends the steps of `queue` and the read runs `reads` with the rounds ahead asked for, as
+    // one request; the rounds beyond the first wait in rounds_sent_.
+    void send_with_rounds_ahead(const ScriptQueue& queue,
+                                const std::vector<protocol::ScriptStep>& reads);
+    // Answers a flush of `round` from the rounds sent ahead, when the next one is it; any other
+    // flush drops them.
+    bool take_round_sent(const std::vector<protocol::ScriptStep>& round);
+    // Keeps the values `words` of the read runs among `steps`.
+    void keep_read_values(const std::vector<protocol::ScriptStep>& steps,
+                          const std::vector<std::uint32_t>& words, std::size_t first_word);
+    // Sends one script and checks its answer's length against the reads before any stop.
+    protocol::ScriptAnswer run_script(const std::vector<protocol::ScriptStep>& script);
 
     // Registers read ahead and not written since.
     std::map<std::uint32_t, std::uint32_t> read_ahead_;
     // Accesses gathered for the next script (version 2).
     ScriptQueue queue_;
+    // Copies asked for by send_rounds_ahead, and the checks before each.
+    int rounds_ahead_ = 0;
+    std::vector<RegisterCheck> round_checks_;
+    // A round carried out ahead: its steps and reads, and what came of it.
+    struct SentRound {
+        std::vector<protocol::ScriptStep> steps;
+        std::vector<std::uint32_t> words;
+        std::optional<std::string> timeout_message;  // a wait of the round ran out
+    };
+    std::deque<SentRound> rounds_sent_;
 };
 
 // Finds which chip answers on `port` and gives its connected link.

@@ -9,6 +9,8 @@
 #include "link/protocol/client.h"
 #include "link/protocol/cobs.h"
 #include "link/protocol/frame.h"
+#include "link/protocol/loader_session.h"
+#include "link/protocol/register_script.h"
 #include "serial/loopback_channel.h"
 
 namespace orvex::testing {
@@ -293,6 +295,49 @@ TEST(LoaderSession, AnswersAnotherProtocolVersionWithItsOwn) {
               (Bytes{static_cast<std::uint8_t>(protocol::Status::unsupported_version),
                      protocol::LATEST_PROTOCOL_VERSION}));
     EXPECT_FALSE(session.handle(*answer));  // a response is not answered
+}
+
+// A script ends at the first stop_unless whose register does not match (nothing after it is
+// carried out, its number comes back); a repeat of the script after a lost answer is not run again.
+TEST(LoaderSession, ScriptEndsAtAFailedCheckAndARepeatIsNotRunAgain) {
+    using Kind = protocol::ScriptStep::Kind;
+    const std::vector<protocol::ScriptStep> steps = {
+        {.kind = Kind::write, .addr = 0x10, .value = 1},
+        {.kind = Kind::read_run, .addr = 0x20, .count = 1},
+        {.kind = Kind::stop_unless, .addr = 0x20, .value = 0, .mask = 0x0F},
+        {.kind = Kind::write, .addr = 0x14, .value = 2},
+        {.kind = Kind::read_run, .addr = 0x20, .count = 1},
+    };
+    ASSERT_EQ(protocol::decode_script(protocol::encode_script(steps)), steps);
+    struct Case {
+        std::uint32_t error_word;
+        std::optional<std::uint16_t> stopped_at;
+        std::vector<std::uint32_t> words;
+        int writes;
+    };
+    const Case cases[] = {
+        {0x30, std::nullopt, {0x30, 0x30}, 2},  // bits outside the mask: a clean report
+        {0x31, 2, {0x31}, 1},
+    };
+    for (const Case& c : cases) {
+        RegisterChip chip;
+        chip.regs[0x20] = c.error_word;
+        protocol::LoaderSession session(chip);
+        const Frame request = protocol::make_request(protocol::Command::run_script, 7,
+                                                     protocol::encode_script(steps), 2);
+        const auto answer = session.handle(request);
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->payload.at(0), static_cast<std::uint8_t>(protocol::Status::ok));
+        const auto script_answer = protocol::decode_script_answer(
+            Bytes(answer->payload.begin() + 1, answer->payload.end()));
+        ASSERT_TRUE(script_answer);
+        EXPECT_EQ(script_answer->stopped_at_step, c.stopped_at) << c.error_word;
+        EXPECT_EQ(script_answer->words, c.words) << c.error_word;
+        EXPECT_EQ(chip.regs.contains(0x14), c.writes == 2) << c.error_word;
+        EXPECT_EQ(session.handle(request), answer);
+        EXPECT_EQ(chip.writes, c.writes) << c.error_word;
+        EXPECT_EQ(session.executed(), 1U);
+    }
 }
 
 }  // namespace

@@ -24,14 +24,14 @@ struct TraceCase {
     std::vector<std::vector<std::string>> preparation;  // run over --virt on the eFuse file
     std::vector<std::string> burn;
     // Requests the burn takes over version 2 at most, connecting included (the figures of
-    // scripts/bench-link.sh): one per program and one per reload of the read registers, not one
-    // per register access.
+    // scripts/bench-link.sh): on an RS-coded chip one per program and one for all the reloads
+    // after it with their error reports and the block read back; not one per register access.
     int v2_requests;
 };
 
 const TraceCase kTraceCases[] = {
-    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 12},
-    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 28},
+    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 6},
+    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 10},
     {"LumetThreeQuarterKey",
      "lumet",
      {{"burn-efuse", "CODING_SCHEME", "1"}},

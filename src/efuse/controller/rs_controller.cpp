@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fatal_error.h"
@@ -168,8 +170,20 @@ void RsController::efuse_read() {
         kova().write_reg(REG(EFUSE_CMD_REG), REG(EFUSE_READ_CMD), 0xFFFFFFFF, 0,
                          READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
-        // The error report that follows every read comes back with the read command.
-        if (batch != nullptr) batch->flush(error_registers());
+        // The error report that follows every read comes back with the read command, and the
+        // announced rounds after it with it, up to the first report that is not clean.
+        if (batch != nullptr) {
+            const int rounds = std::exchange(read_rounds_ahead_, 0);
+            if (rounds > 1) batch->send_rounds_ahead(rounds - 1, clean_report_checks());
+            std::vector<RegisterRange> reads = error_registers();
+            // Every announced round reads the same, so that the rounds sent ahead answer them.
+            if (read_rounds_left_ > 0) {
+                --read_rounds_left_;
+                reads.insert(reads.end(), read_rounds_also_read_.begin(),
+                             read_rounds_also_read_.end());
+            }
+            batch->flush(reads);
+        }
     } catch (const FatalError& error) {
         throw ReadCommandFailed(std::current_exception(), error.what());
     }
@@ -279,6 +293,35 @@ std::vector<RegisterRange> RsController::error_registers() const {
         ranges.push_back({named.addr, 1});
     }
     return ranges;
+}
+
+void RsController::expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) {
+    read_rounds_ahead_ = rounds;
+    read_rounds_left_ = rounds;
+    read_rounds_also_read_ = then_read;
+}
+
+std::vector<RegisterCheck> RsController::clean_report_checks() const {
+    std::map<std::uint32_t, std::uint32_t> bits;
+    for (int i = 0; i < regs_.EFUSE_RD_REPEAT_ERR_COUNT; ++i) bits[regs_.repeat_err_reg(i)] = ~0U;
+    auto count_bits = [](std::optional<std::uint32_t> mask, std::optional<int> shift) {
+        return mask && shift ? *mask << *shift : 0U;
+    };
+    auto fail = [](std::optional<int> bit) { return bit ? 1U << *bit : 0U; };
+    for (const BlockErrorRow& row : regs_.BLOCK_ERRORS) {
+        if (row.err_num_mask && row.err_num_shift && row.fail_bit) {
+            bits[row.reg] |= count_bits(row.err_num_mask, row.err_num_shift) | fail(row.fail_bit);
+        }
+    }
+    for (const BlockFailBitRow& row : regs_.BLOCK_FAIL_BIT) bits[row.reg] |= fail(row.fail_bit);
+    for (const BlockNumErrorsRow& row : regs_.BLOCK_NUM_ERRORS) {
+        bits[row.reg] |= count_bits(row.err_num_mask, row.err_num_shift);
+    }
+    std::vector<RegisterCheck> checks;
+    for (const auto& [reg, mask] : bits) {
+        if (mask != 0) checks.push_back({reg, mask, 0});
+    }
+    return checks;
 }
 
 void RsController::print_status_regs() {

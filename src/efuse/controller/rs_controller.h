@@ -9,6 +9,7 @@
 #include "efuse/controller/idle_wait.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/registers/efuse_registers.h"
+#include "link/register_batch.h"
 
 namespace orvex {
 
@@ -48,12 +49,15 @@ class RsController : public EfuseController {
     // Refreshes the read registers: the read command, and the wait for it to end (the loss of the
     // chip there is a ReadCommandFailed).
     void efuse_read() override;
+    void expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) override;
 
     // Fills every block's error state from the decoder registers; true when a block failed.
     bool get_coding_scheme_warnings(bool silent = false) override;
     void print_status_regs();
     // Every register the error report may read.
     std::vector<RegisterRange> error_registers() const;
+    // The bits of the error registers that are all clear in a report without an error.
+    std::vector<RegisterCheck> clean_report_checks() const;
 
     void set_clock(ControllerClock clock) { clock_ = std::move(clock); }
     const ControllerTraits& traits() const { return traits_; }
@@ -76,6 +80,11 @@ class RsController : public EfuseController {
     const EfuseDefineRegisters& regs_;
     const ControllerTraits& traits_;
     ControllerClock clock_;
+    // Reads announced by expect_read_rounds: how many are sent ahead with the next one, how many
+    // are still to come, and what each reads besides the error report.
+    int read_rounds_ahead_ = 0;
+    int read_rounds_left_ = 0;
+    std::vector<RegisterRange> read_rounds_also_read_;
 };
 
 }  // namespace orvex

@@ -51,6 +51,9 @@ void burn_block_words(KovaEfusesBase& set, EfuseBlockBase& block,
         controller.program(block.id);
         controller.clear_program_buffer();
         // The program's own reload; its report is not judged (the rounds below are).
+        controller.expect_read_rounds(
+            1 + kReadsPerAttempt,
+            {{block.rd_addr, static_cast<std::uint32_t>(block.get_block_len() / 4)}});
         set.reload_after_program();
         controller.get_coding_scheme_warnings(true);
         bool error = false;

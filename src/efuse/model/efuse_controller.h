@@ -1,8 +1,10 @@
 #pragma once
 
 #include <exception>
+#include <vector>
 
 #include "core/fatal_error.h"
+#include "link/chip_link.h"
 
 namespace orvex {
 
@@ -43,6 +45,14 @@ class EfuseController {
     // Refreshes every block's fail/num_errors (and BLOCK0's error_bits); logs the blocks in error
     // unless silent; true when any block failed.
     virtual bool get_coding_scheme_warnings(bool silent = false) = 0;
+    // The next `rounds` efuse_read calls follow each other with only their error reports read
+    // between them, up to the first report that shows an error, and `then_read` is read after
+    // the last. A controller whose link can carry them ahead in one request may, reading
+    // `then_read` in each round (nothing by default); the writes stay the same.
+    virtual void expect_read_rounds(int rounds, const std::vector<RegisterRange>& then_read) {
+        (void)rounds;
+        (void)then_read;
+    }
 
     // The program steps in the order a block's burn runs them, for callers that want them as
     // one: true when the decoders report a failure.

@@ -112,7 +112,7 @@ Frame LoaderSession::run_script(const Frame& request) {
     using Kind = ScriptStep::Kind;
     using Clock = std::chrono::steady_clock;
     ScriptAnswer answer;
-    for (std::size_t i = 0; i < steps->size() && !answer.timed_out_step; ++i) {
+    for (std::size_t i = 0; i < steps->size() && !answer.stopped_at_step; ++i) {
         const ScriptStep& step = (*steps)[i];
         switch (step.kind) {
             case Kind::write:
@@ -143,7 +143,7 @@ Frame LoaderSession::run_script(const Frame& request) {
                     if ((backend_.read_reg(step.addr) & step.mask) == step.value) {
                         ++in_a_row;
                     } else if (Clock::now() >= give_up) {
-                        answer.timed_out_step = static_cast<std::uint16_t>(i);
+                        answer.stopped_at_step = static_cast<std::uint16_t>(i);
                         break;
                     } else {
                         in_a_row = 0;
@@ -151,6 +151,11 @@ Frame LoaderSession::run_script(const Frame& request) {
                 }
                 break;
             }
+            case Kind::stop_unless:
+                if ((backend_.read_reg(step.addr) & step.mask) != step.value) {
+                    answer.stopped_at_step = static_cast<std::uint16_t>(i);
+                }
+                break;
             case Kind::pause:
                 std::this_thread::sleep_for(std::chrono::microseconds(step.limit_us));
                 break;

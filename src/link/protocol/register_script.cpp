@@ -28,6 +28,7 @@ Bytes encode_script(const std::vector<ScriptStep>& steps) {
                 put_u32(out, step.mask);
                 break;
             case ScriptStep::Kind::update:
+            case ScriptStep::Kind::stop_unless:
                 put_u32(out, step.addr);
                 put_u32(out, step.mask);
                 put_u32(out, step.value);
@@ -76,6 +77,7 @@ std::optional<std::vector<ScriptStep>> decode_script(const Bytes& payload) {
                 step.mask = in.u32();
                 break;
             case ScriptStep::Kind::update:
+            case ScriptStep::Kind::stop_unless:
                 step.addr = in.u32();
                 step.mask = in.u32();
                 step.value = in.u32();
@@ -125,7 +127,7 @@ std::uint64_t longest_time_us(const std::vector<ScriptStep>& steps) {
 
 Bytes encode_script_answer(const ScriptAnswer& answer) {
     Bytes out;
-    put_u16(out, answer.timed_out_step.value_or(NO_TIME_OUT));
+    put_u16(out, answer.stopped_at_step.value_or(NO_TIME_OUT));
     for (std::uint32_t word : answer.words) put_u32(out, word);
     return out;
 }
@@ -135,7 +137,7 @@ std::optional<ScriptAnswer> decode_script_answer(const Bytes& payload) {
     PayloadReader in(payload);
     ScriptAnswer answer;
     const std::uint16_t step = in.u16();
-    if (step != NO_TIME_OUT) answer.timed_out_step = step;
+    if (step != NO_TIME_OUT) answer.stopped_at_step = step;
     while (in.remaining() > 0) answer.words.push_back(in.u32());
     return answer;
 }

@@ -19,13 +19,14 @@ struct ScriptStep {
         read_run = 5,      // addr, count: consecutive registers, their values answered
         wait = 6,          // addr, mask, value, reads_in_a_row, limit_us
         pause = 7,         // limit_us
+        stop_unless = 8,   // addr, mask, value: the script ends unless (register AND mask) == value
     };
     Kind kind = Kind::write;
     std::uint32_t addr = 0;
     std::uint32_t value = 0;
     std::uint32_t mask = 0xFFFFFFFF;
     std::vector<std::uint32_t> values{};  // write_run
-    std::uint8_t count = 0;             // read_run
+    std::uint8_t count = 0;               // read_run
     // wait: (register AND mask) == value on this many reads in a row, within limit_us (0: the
     // reads are made once, however they turn out).
     std::uint8_t reads_in_a_row = 1;
@@ -33,10 +34,10 @@ struct ScriptStep {
     bool operator==(const ScriptStep&) const = default;
 };
 
-// The answer: the values of every read, in order, up to the wait that ran out, if one did (the
-// script stops there).
+// The answer: the values of every read, in order, up to the wait that ran out or the
+// stop_unless whose register did not match, if one did (the script stops there).
 struct ScriptAnswer {
-    std::optional<std::uint16_t> timed_out_step;
+    std::optional<std::uint16_t> stopped_at_step;
     std::vector<std::uint32_t> words;
     bool operator==(const ScriptAnswer&) const = default;
 };
