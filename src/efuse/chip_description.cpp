@@ -23,7 +23,7 @@ EfuseDefineFields read_fields(const ChipDescription& chip, const std::filesystem
     std::optional<EfuseDefineFields> chip_file;
     bool has_protection_fields = false, names_protection_bits = false;
     for (const Field* f : records) {
-        has_protection_fields |= f->name == "WR_DIS" || f->name == "RD_DIS";
+        has_protection_fields |= f->protection_register;
         names_protection_bits |= f->write_disable_bit || f->read_disable_bit.present();
     }
     if (is_revision && !has_protection_fields && names_protection_bits) {

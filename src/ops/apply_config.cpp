@@ -92,13 +92,9 @@ std::string trimmed(const std::string& text) {
     return out;
 }
 
-bool is_protection(const EfuseFieldBase& field) {
-    return field.name == "WR_DIS" || field.name == "RD_DIS";
-}
-
 // Protection registers take the bits to add; every other field states its whole value.
 bool holds(const EfuseFieldBase& field, const BitString& value) {
-    return is_protection(field) ? field.read_bits.contains(value) : field.read_bits == value;
+    return field.protection_register ? field.read_bits.contains(value) : field.read_bits == value;
 }
 
 std::vector<BitString> pending_bits(const KovaEfusesBase& efuses) {

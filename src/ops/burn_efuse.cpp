@@ -103,10 +103,10 @@ void print_notices(KovaEfusesBase& efuses, const std::vector<Request>& requests)
     }
 }
 
-// WR_DIS and RD_DIS take only the bits to add, so they are burned when those bits read back set;
-// every other field must read back exactly the value asked for.
+// A protection register takes only the bits to add, so it is burned when those bits read back
+// set; every other field must read back exactly the value asked for.
 bool burned_as_asked(const Request& r, const BitString& read) {
-    if (r.field->name == "WR_DIS" || r.field->name == "RD_DIS") return read.contains(r.new_bits);
+    if (r.field->protection_register) return read.contains(r.new_bits);
     return read == r.new_bits;
 }
 

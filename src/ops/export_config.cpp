@@ -82,8 +82,7 @@ void field_lines(KovaEfusesBase& efuses, const ManifestLayout& layout, bool all,
         if (!all && field.read_bits.none()) continue;
         if (!field.description.empty()) entries.push_back("  # " + one_line(field.description));
         // Protection registers come with the fields they protect.
-        const bool protection = field.name == "WR_DIS" || field.name == "RD_DIS";
-        if (protection && field.read_bits.any()) {
+        if (field.protection_register && field.read_bits.any()) {
             name_comment(entries, "  ",
                          field.name == "WR_DIS" ? "Write-protected:" : "Read-protected:",
                          protected_names(efuses, field.name == "WR_DIS"));

@@ -26,8 +26,7 @@ bool names_one_value(const EfuseFieldBase& field, const std::string& name) {
 
 std::string manifest_value(EfuseFieldBase& field) {
     // Protection registers read best as bits.
-    const bool protection = field.name == "WR_DIS" || field.name == "RD_DIS";
-    if (is_bytes(field) || protection) return field.get_bitstring().text();
+    if (is_bytes(field) || field.protection_register) return field.get_bitstring().text();
     EfuseValue meaning = field.get_meaning();
     if (const auto* name = std::get_if<std::string>(&meaning)) {
         if (names_one_value(field, *name)) return *name;

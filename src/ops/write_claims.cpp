@@ -78,7 +78,7 @@ void add_second_halves(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
 
 std::optional<WriteClaim> field_claim(const EfuseFieldBase& field) {
     if (field.is_field_calculated() || !field.word || !field.pos) return std::nullopt;
-    if (field.name == "WR_DIS" || field.name == "RD_DIS") return std::nullopt;
+    if (field.protection_register) return std::nullopt;
     return WriteClaim{field.block, 32 * *field.word + *field.pos, field.bit_len, field.name};
 }
 

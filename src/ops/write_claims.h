@@ -24,8 +24,8 @@ struct WriteClaim {
     std::string what;  // what the bits are, as a message names them: "BLOCK_KEY1", "KEY_PURPOSE_1"
 };
 
-// The bits of a field. None for a calculated field, nor for WR_DIS and RD_DIS: a protection
-// register takes the bits to add, so two requests may each add theirs.
+// The bits of a field. None for a calculated field, nor for a protection register: it takes the
+// bits to add, so two requests may each add theirs.
 std::optional<WriteClaim> field_claim(const EfuseFieldBase& field);
 
 bool claims_overlap(const WriteClaim& a, const WriteClaim& b);

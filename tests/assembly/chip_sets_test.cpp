@@ -166,6 +166,16 @@ TEST_P(EveryChip, SecureDownloadMode) {
     EXPECT_NO_THROW(build(key, link));
 }
 
+// A protection register takes the bits to add: in every chip's set WR_DIS and RD_DIS are one,
+// and no other field is.
+TEST_P(EveryChip, OnlyWrDisAndRdDisAreProtectionRegisters) {
+    auto efuses = build(GetParam(), blank_chip(GetParam()));
+    std::vector<std::string> registers;
+    for (const auto& field : *efuses)
+        if (field->protection_register) registers.push_back(field->name);
+    EXPECT_EQ(registers, (std::vector<std::string>{"WR_DIS", "RD_DIS"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Chips, EveryChip, ::testing::ValuesIn(every_chip_key()),
                          [](const auto& info) { return std::string(info.param); });
 

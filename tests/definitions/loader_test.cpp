@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -76,6 +77,25 @@ TEST(Loader, ReadsEntriesInFileOrder) {
     EXPECT_EQ(flash.category, "flash");
     ASSERT_TRUE(flash.dictionary);
     EXPECT_EQ(*flash.dictionary, (FieldDictionary{{0, "4 data lines"}, {1, "8 data lines"}}));
+}
+
+// WR_DIS and RD_DIS take the protection bits to add; no other field does, whatever its
+// protection bits, type or names.
+TEST(Loader, OnlyTheProtectionRegistersTakeBitsToAdd) {
+    const auto fields = load(definition_file({
+        Entry{.name = "WR_DIS", .len = 32, .type = "uint:32"},
+        Entry{.name = "RD_DIS", .word = 1, .len = 7, .type = "uint:7", .wr_dis = "0"},
+        Entry{.name = "WR_DIS_EXTRA", .word = 2, .len = 4, .type = "uint:4", .wr_dis = "0"},
+        Entry{.name = "FLASH_TYPE", .pos = 5, .rd_dis = "5", .alt = "'RD_DIS_ALT WR_DIS2'"},
+        Entry{.name = "BLOCK_KEY0", .blk = 4, .len = 256, .type = "bytes", .rd_dis = "0"},
+    }));
+    std::map<std::string, bool> takes_bits;
+    for (const Field& f : fields.ALL_EFUSES) takes_bits[f.name] = f.protection_register;
+    EXPECT_EQ(takes_bits, (std::map<std::string, bool>{{"WR_DIS", true},
+                                                       {"RD_DIS", true},
+                                                       {"WR_DIS_EXTRA", false},
+                                                       {"FLASH_TYPE", false},
+                                                       {"BLOCK_KEY0", false}}));
 }
 
 TEST(Loader, DefinitionErrorsNameFileAndEntry) {

@@ -98,6 +98,7 @@ inline Field record(std::string name, int block, int word, int pos, int bit_len,
     f.write_disable_bit = wr_dis;
     f.read_disable_bit = std::move(rd_dis);
     f.class_type = std::move(class_type);
+    f.protection_register = f.name == "WR_DIS" || f.name == "RD_DIS";  // as in a definition file
     return f;
 }
 

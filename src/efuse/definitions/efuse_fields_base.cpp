@@ -156,6 +156,8 @@ Field record_from_entry(const std::string& name, const EntryReader& r) {
         r.fail("type '" + f.type + "' is " + std::to_string(*width) + " bits wide, but 'len' is " +
                std::to_string(f.bit_len));
     assign_category_and_class_type(f);
+    // The protection bits of every entry (`wr_dis`, `rd_dis`) are bits of these two registers.
+    f.protection_register = name == "WR_DIS" || name == "RD_DIS";
     return f;
 }
 

@@ -29,6 +29,9 @@ struct Field {
     std::string class_type;
     std::string description;
     std::optional<FieldDictionary> dictionary;
+    // A protection register (WR_DIS, RD_DIS): a new value gives the protection bits to add, not
+    // the whole value, and the register is shown and written as bits.
+    bool protection_register = false;
 
     bool is_calculated() const { return !word || !pos; }
 

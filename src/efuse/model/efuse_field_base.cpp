@@ -41,6 +41,7 @@ EfuseFieldBase::EfuseFieldBase(KovaEfusesBase& parent_set, const Field& record)
       efuse_type(record.type),
       description(record.description),
       dict_value(record.dictionary),
+      protection_register(record.protection_register),
       bit_len(record.bit_len),
       alt_names(record.alt_names),
       read_bits(static_cast<std::size_t>(record.bit_len < 0 ? 0 : record.bit_len)) {
@@ -162,9 +163,9 @@ void EfuseFieldBase::check_new_value(BitString& new_bits) {
                         " is already prepared for the burn operation.");
         new_bits.clear_all();
     } else {
-        // WR_DIS and RD_DIS take only the protection bits to add; other fields state their final
-        // value and must repeat every bit that is burned or pending.
-        if (name != "WR_DIS" && name != "RD_DIS" && (new_bits | old) != new_bits) {
+        // A protection register takes only the bits to add; other fields state their final value
+        // and must repeat every bit that is burned or pending.
+        if (!protection_register && (new_bits | old) != new_bits) {
             parent->print_error_msg(
                 "\tNew value contains some bits that cannot be cleared (value will be " +
                 parent_block().data_text(old | new_bits) + ")");

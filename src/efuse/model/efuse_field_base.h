@@ -42,6 +42,7 @@ class EfuseFieldBase : public EfuseProtectBase {
     std::string efuse_type;
     std::string description;
     std::optional<FieldDictionary> dict_value;
+    bool protection_register = false;  // see Field::protection_register
     int bit_len = 0;
     std::vector<std::string> alt_names;
     bool fail = false;
