@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/option_types.h"
-#include "ops/registry.h"
+#include "connect/registry.h"
 
 namespace orvex::cli {
 namespace {
