@@ -29,11 +29,9 @@ struct Case {
 class BurnCycle : public ::testing::TestWithParam<Case> {
   protected:
     std::unique_ptr<KovaEfusesBase> open_set() {
-        EfuseSetOptions options;
-        options.do_not_confirm = true;
         return make_kova_efuses(chip_description(GetParam().key),
                                 make_virtual_controller(chip_description(GetParam().key), file_),
-                                options);
+                                {.do_not_confirm = true});
     }
 
     testing::LogCapture log_;
