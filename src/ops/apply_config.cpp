@@ -47,14 +47,6 @@ struct Entry {
     const EfuseFieldBase* claims = nullptr;
 };
 
-// A refusal's text for a key entry: the bits a value "will be" are key bits, never shown.
-std::string without_key_bits(std::string text) {
-    const auto at = text.find(" (value will be ");
-    if (at == std::string::npos) return text;
-    const auto end = text.find(')', at);
-    return text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
-}
-
 // While alive, the single commands only stage (batch mode) and what they print is kept aside.
 class QuietStaging {
   public:
@@ -74,23 +66,6 @@ class QuietStaging {
     std::ostream* out_;
     std::ostringstream kept_;
 };
-
-// A refusal's text on one line: each of its lines without the blanks around it, joined by blanks.
-std::string trimmed(const std::string& text) {
-    std::string out;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', from), text.size());
-        const std::string line = text.substr(from, end - from);
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos) {
-            const auto last = line.find_last_not_of(" \t");
-            out += (out.empty() ? "" : " ") + line.substr(first, last - first + 1);
-        }
-        from = end + 1;
-    }
-    return out;
-}
 
 // Protection registers take the bits to add; every other field states its whole value.
 bool holds(const EfuseFieldBase& field, const BitString& value) {
@@ -127,8 +102,9 @@ class Applier {
           chip_key_(efuses_.chip.key),
           path_(std::move(path)) {}
 
-    void run() {
-        const Manifest manifest = read_manifest(path_, problems_);
+    ApplyReport run(const Manifest& manifest) {
+        for (const ManifestProblem& problem : unresolved_pools(manifest))
+            problems_.push_back(problem);
         if (!manifest.chip.empty() && manifest.chip != chip_key_) {
             problems_.push_back({manifest.chip_line, "the manifest is for '" + manifest.chip +
                                                          "' chips, this chip is '" + chip_key_ +
@@ -153,13 +129,23 @@ class Applier {
         if (std::all_of(entries_.begin(), entries_.end(),
                         [](const Entry& e) { return e.unchanged; })) {
             log::print_text("Nothing to burn: the chip already holds every entry of the manifest.");
-            return;
+            return report(false);
         }
-        if (!burn_staged(efuses_, guard)) return;
+        if (!burn_staged(efuses_, guard)) return report(false);
         verify();
+        return report(true);
     }
 
+    std::vector<ManifestProblem>& problems() { return problems_; }
+
   private:
+    ApplyReport report(bool burned) const {
+        ApplyReport r{{}, burned};
+        for (const Entry& e : entries_)
+            r.entries.push_back({e.label, e.line, e.wanted, e.unchanged, e.key_block});
+        return r;
+    }
+
     [[noreturn]] void refuse() {
         std::stable_sort(
             problems_.begin(), problems_.end(),
@@ -490,7 +476,13 @@ class Applier {
 }  // namespace
 
 void apply_config(BaseCommands& commands, const std::filesystem::path& manifest) {
-    Applier(commands, manifest).run();
+    Applier applier(commands, manifest);
+    applier.run(read_manifest(manifest, applier.problems()));
+}
+
+ApplyReport apply_config(BaseCommands& commands, const Manifest& manifest,
+                         const std::filesystem::path& shown_as) {
+    return Applier(commands, shown_as).run(manifest);
 }
 
 }  // namespace orvex
