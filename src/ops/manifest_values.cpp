@@ -1,6 +1,5 @@
 #include "ops/manifest_values.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "core/fatal_error.h"
@@ -40,31 +39,6 @@ std::string manifest_value(EfuseFieldBase& field) {
 
 std::string named_value(const EfuseFieldBase& field, const std::string& text) {
     return number_for_value_name(field, text).value_or(text);
-}
-
-// A refusal's text for a key entry: the bits a value "will be" are key bits, never shown.
-std::string without_key_bits(std::string text) {
-    const auto at = text.find(" (value will be ");
-    if (at == std::string::npos) return text;
-    const auto end = text.find(')', at);
-    return text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
-}
-
-// A refusal's text on one line: each of its lines without the blanks around it, joined by blanks.
-std::string trimmed(const std::string& text) {
-    std::string out;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', from), text.size());
-        const std::string line = text.substr(from, end - from);
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos) {
-            const auto last = line.find_last_not_of(" \t");
-            out += (out.empty() ? "" : " ") + line.substr(first, last - first + 1);
-        }
-        from = end + 1;
-    }
-    return out;
 }
 
 }  // namespace orvex

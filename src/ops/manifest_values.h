@@ -16,9 +16,4 @@ std::string manifest_value(EfuseFieldBase& field);
 // as burn-efuse refuses it (with the field's value names and the closest one).
 std::string named_value(const EfuseFieldBase& field, const std::string& text);
 
-// A refusal's text for a key entry, without the bits a value "will be" (key bits, never shown).
-std::string without_key_bits(std::string text);
-// A refusal's text on one line: each of its lines without the blanks around it, joined by blanks.
-std::string trimmed(const std::string& text);
-
 }  // namespace orvex

@@ -8,7 +8,6 @@
 #include "efuse/model/efuse_value.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/burn_staging.h"
-#include "ops/manifest_values.h"
 
 namespace orvex::provision {
 namespace {
@@ -25,6 +24,12 @@ EfuseFieldBase& number_field(KovaEfusesBase& efuses, const ManifestValue& entry)
                          "' is " + field.efuse_type);
     }
     return field;
+}
+
+// A refusal's text on one line, as the manifest's problems are shown.
+std::string one_line(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 std::string pool_names(const std::vector<PoolStatus>& pools) {
@@ -79,7 +84,7 @@ std::vector<ManifestProblem> check_pool_entries(Manifest& manifest,
                                       std::to_string(field.bit_len) + " bits"});
             }
         } catch (const FatalError& error) {
-            problems.push_back({entry->line, prefix + trimmed(error.what())});
+            problems.push_back({entry->line, prefix + one_line(error.what())});
         }
     }
     return problems;
