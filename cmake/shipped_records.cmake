@@ -2,6 +2,8 @@
 # program's own loader over libyaml) into constant tables compiled into the library: a run whose
 # definition file is unchanged takes its records from there (src/efuse/definitions/
 # shipped_records.h) instead of parsing the YAML at every start.
+# The loader and what it uses, no more: a new dependency of the loader goes here too (the link of
+# orvex-record-table names what is missing).
 file(GLOB ORVEX_RECORD_TABLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/efuse/custom_table/*.cpp)
 list(APPEND ORVEX_RECORD_TABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/tools/record_table.cpp
@@ -11,7 +13,10 @@ list(APPEND ORVEX_RECORD_TABLE_SOURCES
     ${CMAKE_SOURCE_DIR}/src/efuse/definitions/efuse_fields_base.cpp
     ${CMAKE_SOURCE_DIR}/src/efuse/definitions/field.cpp
     ${CMAKE_SOURCE_DIR}/src/efuse/definitions/yaml_document.cpp
-    ${CMAKE_SOURCE_DIR}/src/efuse/definitions/yaml_events.cpp)
+    ${CMAKE_SOURCE_DIR}/src/efuse/definitions/yaml_events.cpp
+    ${CMAKE_SOURCE_DIR}/src/efuse/big_int.cpp
+    ${CMAKE_SOURCE_DIR}/src/efuse/bit_string.cpp
+    ${CMAKE_SOURCE_DIR}/src/efuse/integer_text.cpp)
 add_executable(orvex-record-table ${ORVEX_RECORD_TABLE_SOURCES})
 target_include_directories(orvex-record-table
     PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src ${ORVEX_YAML_INCLUDE_DIRS})
