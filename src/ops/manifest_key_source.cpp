@@ -12,16 +12,16 @@ std::string key_source_text(const ManifestKey& key) {
     return "";
 }
 
-void check_generated_key_given(const ManifestKey& key) {
-    if (!key.generate || !key.generated_bytes.empty()) return;
-    throw FatalError(
-        "'generate: true' makes a key for each board, which needs a record of it: apply this "
-        "manifest with 'provision MANIFEST --records STORE'");
+std::string missing_generated_key(const ManifestKey& key) {
+    if (!key.generate || !key.generated_bytes.empty()) return "";
+    return "'generate: true' makes a key for each board, which needs a record of it: apply this "
+           "manifest with 'provision MANIFEST --records STORE'";
 }
 
 sign::KeyFile key_data(const ManifestKey& key) {
     if (key.generate) {
-        check_generated_key_given(key);
+        const std::string missing = missing_generated_key(key);
+        if (!missing.empty()) throw FatalError(missing);
         return {"the generated key of " + key.label,
                 {key.generated_bytes.begin(), key.generated_bytes.end()}};
     }
