@@ -12,6 +12,7 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "support/every_chip.h"
+#include "support/log_capture.h"
 #include "test_link.h"
 
 namespace orvex {
@@ -20,16 +21,7 @@ namespace {
 using testing::blank_chip;
 using testing::burn_field;
 
-// Captures the console log for one test.
-class LogCapture {
-  public:
-    LogCapture() { log::set_output(&out_); }
-    ~LogCapture() { log::set_output(nullptr); }
-    std::string text() const { return out_.str(); }
-
-  private:
-    std::ostringstream out_;
-};
+using testing::LogCapture;
 
 std::vector<std::string> names_of(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;
@@ -55,9 +47,7 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 
 std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                       bool skip_connect = false) {
-    EfuseSetOptions options;
-    options.skip_connect = skip_connect;
-    return make_kova_efuses(chip_description(key), link, options);
+    return make_kova_efuses(chip_description(key), link, {.skip_connect = skip_connect});
 }
 
 class EveryChip : public ::testing::TestWithParam<std::string_view> {
