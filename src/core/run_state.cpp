@@ -5,8 +5,10 @@
 namespace orvex::run_state {
 namespace {
 
-volatile std::sig_atomic_t g_at_prompt = 0;
-volatile std::sig_atomic_t g_burn_began = 0;
+// Per thread: each port of a station runs its own board. The interrupt handler of a one-board
+// run reads them on the thread that runs it, the only one.
+thread_local volatile std::sig_atomic_t g_at_prompt = 0;
+thread_local volatile std::sig_atomic_t g_burn_began = 0;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "ops/base_commands.h"
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
+#include "provision/provision_observer.h"
 #include "provision/provision_record.h"
 #include "provision/provision_values.h"
 #include "provision/record_store.h"
@@ -47,6 +48,8 @@ class Provisioning {
             refuse_with(store, [&] { commands::require_identity(efuses_); });
         }
         record_.board = board_key(std::string(efuses_.chip.key), identity);
+        if (observer_ && !observer_->board_seen(record_.board, record_.identity))
+            throw BoardSkipped{record_.board};
         if (manifest.chip.empty() || manifest.chip == std::string(efuses_.chip.key)) {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);
@@ -56,8 +59,10 @@ class Provisioning {
             refuse_with(store, [&] { report_problems(problems); });
         }
         refuse_with(store, [&] { take_values(store, manifest); });
+        if (observer_) observer_->values_allocated(record_.allocated);
         record_.result = "started";
         append(store);  // no burn without the attempt's first record
+        if (observer_) observer_->burn_starting();
         apply(store, manifest);
     }
 
@@ -79,6 +84,8 @@ class Provisioning {
     void append(RecordStore& store) {
         record_.ended = record_.result == "started" ? "" : now_utc();
         store.append(record_);
+        if (observer_ && record_.result != "started")
+            observer_->ended(record_.result, record_.error);
     }
 
     // Runs `step`; a refusal it throws (nothing burned) is recorded and passed on.
@@ -204,6 +211,7 @@ class Provisioning {
     AttemptRecord record_;
     std::vector<Allocation> reserved_;
     std::string problem_text_;  // the problems of a refused manifest, for the record
+    ProvisionObserver* observer_ = current_observer();
 };
 
 }  // namespace
