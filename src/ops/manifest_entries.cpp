@@ -15,9 +15,9 @@
 #include "ops/burn_staging.h"
 #include "ops/custom_mac.h"
 #include "ops/key_blocks.h"
+#include "ops/manifest_key_source.h"
 #include "ops/manifest_values.h"
 #include "ops/write_claims.h"
-#include "sign/key_file.h"
 
 namespace orvex {
 namespace {
@@ -188,10 +188,7 @@ void ManifestEntries::add_key(const ManifestKey& key) {
         const bool needs_purpose = traits->form != KeyBurnForm::classic;
         if (needs_purpose && !key.purpose) throw FatalError("'purpose' is missing");
         entry.wanted =
-            (key.purpose ? "purpose " + *key.purpose : std::string("key")) +
-            (key.file              ? ", key from " + key.file->filename().string()
-             : key.public_key_file ? ", digest of " + key.public_key_file->filename().string()
-                                   : "");
+            (key.purpose ? "purpose " + *key.purpose : std::string("key")) + key_source_text(key);
         const bool same_purpose = !purpose_field || now_purpose == key.purpose;
         if (key.purpose && purpose_field && is_multiblock(*traits, *key.purpose) &&
             now_purpose == multiblock_halves(*key.purpose).first) {
@@ -199,7 +196,7 @@ void ManifestEntries::add_key(const ManifestKey& key) {
             entry.unchanged = true;
             entry.compared = false;
             entry.current += " (not compared)";
-        } else if (!key.file && !key.public_key_file) {
+        } else if (!key.file && !key.public_key_file && !key.generate) {
             // Only the purpose is asked for: the key itself is already there.
             if (!same_purpose || (!purpose_field && readable && target.read_bits.none())) {
                 throw FatalError("give 'file' or 'public_key_file': the block holds " +
@@ -224,8 +221,7 @@ std::function<void()> ManifestEntries::key_staging(const KeyCommandsTraits& trai
                                                    const ManifestKey& key) {
     // The key file is read now, so that a missing one is a problem of the check.
     const bool digest = key.public_key_file.has_value();
-    const sign::KeyFile file =
-        sign::read_key_file((digest ? *key.public_key_file : *key.file).string());
+    const sign::KeyFile file = key_data(key);
     const bool no_wp = !key.write_protect;
     const bool no_rp = !key.read_protect;
     const std::string purpose = key.purpose.value_or("");
