@@ -33,7 +33,8 @@ BoardKeys::BoardKeys(Manifest& manifest, KovaEfusesBase& efuses, const KeyComman
     : efuses_(efuses), traits_(traits) {
     for (ManifestKey& key : manifest.keys) {
         if (!key.generate) continue;
-        Slot slot{&key};
+        Slot slot;
+        slot.key = &key;
         try {
             if (traits == nullptr) throw FatalError("this chip takes no keys");
             slot.size = generated_key_size(efuses, *traits, key);

@@ -42,13 +42,13 @@ class BoardKeys {
 
   private:
     struct Slot {
-        ManifestKey* key;
+        ManifestKey* key = nullptr;
         std::size_t size = 0;
-        std::optional<EscrowRecipient> escrow;
-        std::optional<GeneratedKey> made;
-        std::vector<std::uint8_t> taken_back;  // a cut attempt's key read from its block
-        std::string fingerprint;
-        std::string escrow_blob;
+        std::optional<EscrowRecipient> escrow{};
+        std::optional<GeneratedKey> made{};
+        std::vector<std::uint8_t> taken_back{};  // a cut attempt's key read from its block
+        std::string fingerprint{};
+        std::string escrow_blob{};
     };
     void take_back(Slot& slot, const std::vector<StoredRecord>& earlier);
 
