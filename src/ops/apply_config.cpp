@@ -2,20 +2,22 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_commands/chip_commands_traits.h"
 #include "efuse/chip_description.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/base_commands.h"
-#include "ops/burn_block_data.h"
+#include "ops/apply_config_entries.h"
+#include "ops/burn_efuse.h"
 #include "ops/burn_key.h"
+#include "ops/burn_key_forms.h"
 #include "ops/burn_staging.h"
+#include "ops/custom_mac.h"
 #include "ops/key_blocks.h"
 #include "ops/manifest_reader.h"
 #include "ops/manifest_values.h"
@@ -25,110 +27,18 @@
 namespace orvex {
 namespace {
 
-// Bits one entry adds to a field.
-struct Touched {
-    EfuseFieldBase* field;
-    BitString bits;
-};
-
-// One entry of the manifest on its way to the chip.
-struct Entry {
-    std::string label;
-    int line = 0;
-    std::string current;  // as the table shows it
-    std::string wanted;
-    std::function<void()> stage;      // the single command's staging, in batch mode
-    EfuseFieldBase* field = nullptr;  // a field entry: its field and value
-    BitString value;
-    std::vector<Touched> touched;
-    bool unchanged = false;
-    std::string key_block;  // a key entry: the block it names
-    // The field a key or the custom MAC goes into: two entries must not share its bits.
-    const EfuseFieldBase* claims = nullptr;
-};
-
-// A refusal's text for a key entry: the bits a value "will be" are key bits, never shown.
-std::string without_key_bits(std::string text) {
-    const auto at = text.find(" (value will be ");
-    if (at == std::string::npos) return text;
-    const auto end = text.find(')', at);
-    return text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
-}
-
-// While alive, the single commands only stage (batch mode) and what they print is kept aside.
-class QuietStaging {
-  public:
-    explicit QuietStaging(KovaEfusesBase& efuses) : efuses_(efuses), out_(&log::output()) {
-        ++efuses_.batch_mode_cnt;
-        log::set_output(&kept_);
-    }
-    ~QuietStaging() {
-        --efuses_.batch_mode_cnt;
-        log::set_output(out_);
-    }
-    QuietStaging(const QuietStaging&) = delete;
-    QuietStaging& operator=(const QuietStaging&) = delete;
-
-  private:
-    KovaEfusesBase& efuses_;
-    std::ostream* out_;
-    std::ostringstream kept_;
-};
-
-// A refusal's text on one line: each of its lines without the blanks around it, joined by blanks.
-std::string trimmed(const std::string& text) {
-    std::string out;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', from), text.size());
-        const std::string line = text.substr(from, end - from);
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos) {
-            const auto last = line.find_last_not_of(" \t");
-            out += (out.empty() ? "" : " ") + line.substr(first, last - first + 1);
-        }
-        from = end + 1;
-    }
-    return out;
-}
-
-// Protection registers take the bits to add; every other field states its whole value.
-bool holds(const EfuseFieldBase& field, const BitString& value) {
-    return field.protection_register ? field.read_bits.contains(value) : field.read_bits == value;
-}
-
-std::vector<BitString> pending_bits(const KovaEfusesBase& efuses) {
-    std::vector<BitString> pending;
-    for (const auto& block : efuses.blocks) pending.push_back(block->write_bits);
-    return pending;
-}
-
-// The fields whose pending bits grew from `before`, with the bits now pending in them.
-std::vector<Touched> touched_fields(KovaEfusesBase& efuses, const std::vector<BitString>& before) {
-    std::vector<Touched> touched;
-    for (const auto& field : efuses) {
-        if (field->is_field_calculated()) continue;
-        const std::size_t id = static_cast<std::size_t>(field->block);
-        if (efuses.blocks[id]->write_bits == before[id]) continue;
-        BitString now = field->get_bitstring(false);
-        BitString was(now.size());
-        was.overwrite(0, before[id].slice(static_cast<std::size_t>(32 * *field->word + *field->pos),
-                                          now.size()));
-        if (now != was) touched.push_back({field.get(), now});
-    }
-    return touched;
-}
+using namespace manifest_entries;
 
 class Applier {
   public:
-    Applier(BaseCommands& commands, std::filesystem::path path)
-        : commands_(commands),
-          efuses_(commands.efuse_set("apply_config")),
+    Applier(KovaEfusesBase& efuses, const ManifestApplyOptions& options,
+            std::vector<ManifestProblem> problems)
+        : efuses_(efuses),
           chip_key_(efuses_.chip.key),
-          path_(std::move(path)) {}
+          options_(options),
+          problems_(std::move(problems)) {}
 
-    void run() {
-        const Manifest manifest = read_manifest(path_, problems_);
+    ManifestApplyResult run(const Manifest& manifest) {
         if (!manifest.chip.empty() && manifest.chip != chip_key_) {
             problems_.push_back({manifest.chip_line, "the manifest is for '" + manifest.chip +
                                                          "' chips, this chip is '" + chip_key_ +
@@ -138,7 +48,7 @@ class Applier {
         if (!problems_.empty()) refuse();
         for (const auto& key : manifest.keys) named_key_blocks_.push_back(key.block);
         {
-            QuietStaging quiet(efuses_);  // the checks' own lines; their refusals are problems
+            KovaEfusesBase::StagingScope quiet(efuses_);  // the checks tell nothing
             for (const auto& value : manifest.fields) add_field(value);
             for (const auto& key : manifest.keys) add_key(key);
             if (manifest.custom_mac) add_custom_mac(*manifest.custom_mac);
@@ -149,29 +59,44 @@ class Applier {
         stage_all();
         check_blocks();
         if (!problems_.empty()) refuse();
-        show_table();
+        show_table(entries_, options_.name);
+        ManifestApplyResult result{ManifestApplyResult::Outcome::nothing_to_burn, planned()};
         if (std::all_of(entries_.begin(), entries_.end(),
                         [](const Entry& e) { return e.unchanged; })) {
             log::print_text("Nothing to burn: the chip already holds every entry of the manifest.");
-            return;
+            return result;
         }
-        if (!burn_staged(efuses_, guard)) return;
-        verify();
+        try {
+            result.outcome = burn_staged(efuses_, guard) ? ManifestApplyResult::Outcome::burned
+                                                         : ManifestApplyResult::Outcome::deferred;
+        } catch (const BurnFailed& failure) {
+            throw ManifestBurnFailed(failure, result, efuses_.failed_burn_account());
+        }
+        if (result.outcome == ManifestApplyResult::Outcome::burned) verify(entries_, options_.name);
+        return result;
     }
 
   private:
+    std::vector<PlannedEntry> planned() const {
+        std::vector<PlannedEntry> planned;
+        for (const Entry& e : entries_) {
+            planned.push_back({e.label, e.line, e.current, e.wanted, e.unchanged});
+        }
+        return planned;
+    }
+
     [[noreturn]] void refuse() {
         std::stable_sort(
             problems_.begin(), problems_.end(),
             [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-        log::print_text("The manifest " + manifest_name(path_) + " cannot be applied:");
+        log::print_text("The manifest " + options_.name + " cannot be applied:");
         for (const auto& p : problems_) {
             log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
                             p.text);
         }
         throw FatalError(std::to_string(problems_.size()) + " problem" +
-                         (problems_.size() == 1 ? "" : "s") + " in the manifest " +
-                         manifest_name(path_) + "; nothing was burned.");
+                         (problems_.size() == 1 ? "" : "s") + " in the manifest " + options_.name +
+                         "; nothing was burned.");
     }
 
     static Entry new_entry(const std::string& label, int line, const std::string& wanted) {
@@ -188,17 +113,23 @@ class Applier {
             EfuseFieldBase& field = find_efuse(efuses_, value.name);
             const std::string text = named_value(field, value.value);
             entry.field = &field;
+            EfuseValue formatted;
             try {
-                entry.value = field.convert_to_bitstring(field.check_format(EfuseValue(text)));
+                formatted = field.check_format(EfuseValue(text));
+                entry.value = field.convert_to_bitstring(formatted);
             } catch (const FatalError&) {
                 CheckArgValue(efuses_, field.name)(text);  // its word comes first, as on the line
                 throw;
             }
             entry.current = field.is_readable() ? manifest_value(field) : "(read-protected)";
-            entry.stage = [this, &field, text] {
-                commands_.burn_efuse({{field.name, CheckArgValue(efuses_, field.name)(text)}});
-            };
             entry.unchanged = field.is_readable() && holds(field, entry.value);
+            if (!entry.unchanged) {
+                // The command line's rules for a new value, on the value formatted above.
+                entry.checked = checked_new_value(field, field.name, formatted);
+                entry.stage = [this, &field, checked = entry.checked] {
+                    stage_efuse_values(efuses_, {{field.name, checked}});
+                };
+            }
         } catch (const FatalError& error) {
             problems_.push_back({value.line, value.name + ": " + trimmed(error.what())});
             return;
@@ -209,7 +140,7 @@ class Applier {
     void add_key(const ManifestKey& key) {
         Entry entry = new_entry(key.label, key.line, "");
         try {
-            const KeyCommandsTraits* traits = commands_.key_commands;
+            const KeyCommandsTraits* traits = efuses_.chip.key_commands;
             if (traits == nullptr) throw FatalError("this chip takes no keys");
             EfuseBlockBase& block = find_block(efuses_, key.block);
             entry.key_block = block.name;
@@ -225,10 +156,12 @@ class Applier {
                                                       : "empty");
             const bool needs_purpose = traits->form != KeyBurnForm::classic;
             if (needs_purpose && !key.purpose) throw FatalError("'purpose' is missing");
+            const Bytes* in_memory = key_in_memory(key);
             entry.wanted =
                 (key.purpose ? "purpose " + *key.purpose : std::string("key")) +
                 (key.file              ? ", key from " + key.file->filename().string()
                  : key.public_key_file ? ", digest of " + key.public_key_file->filename().string()
+                 : in_memory           ? std::string(", key held in memory")
                                        : "");
             const bool same_purpose = !purpose_field || now_purpose == key.purpose;
             if (key.purpose && purpose_field && is_multiblock(*traits, *key.purpose) &&
@@ -236,7 +169,7 @@ class Applier {
                 // A 512-bit key burned before: its halves are where its first burn put them.
                 entry.unchanged = true;
                 entry.current += " (not compared)";
-            } else if (!key.file && !key.public_key_file) {
+            } else if (!key.file && !key.public_key_file && !in_memory) {
                 // Only the purpose is asked for: the key itself is already there.
                 if (!same_purpose || (!purpose_field && readable && target.read_bits.none())) {
                     throw FatalError("give 'file' or 'public_key_file': the block holds " +
@@ -277,37 +210,55 @@ class Applier {
         return find_efuse(efuses_, name);
     }
 
+    // Key bytes the caller holds in memory for an entry that names no file.
+    const Bytes* key_in_memory(const ManifestKey& key) const {
+        if (key.file || key.public_key_file) return nullptr;
+        const auto it = options_.key_bytes.find(key.label);
+        return it == options_.key_bytes.end() ? nullptr : &it->second;
+    }
+
     std::function<void()> key_staging(const KeyCommandsTraits& traits, const ManifestKey& key) {
         // The key file is read now, so that a missing one is a problem of the check.
         const bool digest = key.public_key_file.has_value();
+        const Bytes* in_memory = key_in_memory(key);
         const sign::KeyFile file =
-            sign::read_key_file((digest ? *key.public_key_file : *key.file).string());
-        const bool no_wp = !key.write_protect;
-        const bool no_rp = !key.read_protect;
-        const std::string purpose = key.purpose.value_or("");
+            in_memory != nullptr
+                ? sign::KeyFile{key.label, *in_memory}
+                : sign::read_key_file((digest ? *key.public_key_file : *key.file).string());
+        const KeyBurnOptions protections{!key.write_protect, !key.read_protect};
+        const bool no_wp = protections.no_write_protect;
+        const bool no_rp = protections.no_read_protect;
+        const KeyEntries entries{{key.block}, {file}, {key.purpose.value_or("")}};
         const std::string block = key.block;
-        BaseCommands& c = commands_;
+        KovaEfusesBase& efuses = efuses_;
         switch (traits.form) {
             case KeyBurnForm::key_purpose_blocks:
                 if (digest) {
-                    return [&c, block, file, purpose, no_wp, no_rp] {
-                        c.burn_key_digest({block}, {file}, {purpose}, no_wp, no_rp);
+                    return [&efuses, &traits, entries, protections] {
+                        stage_key_digests(efuses, traits, entries, protections);
                     };
                 }
-                return [this, &traits, block, file, purpose, no_wp, no_rp] {
+                return [this, &traits, entries, protections] {
                     // A 512-bit key's second half must not go where another entry's key goes.
-                    const KeyBurnOptions options{no_wp, no_rp, false, blocks_of_other_keys()};
-                    ::orvex::burn_key(efuses_, traits, KeyEntries{{block}, {file}, {purpose}},
-                                      options);
+                    KeyBurnOptions options = protections;
+                    options.taken_blocks = blocks_of_other_keys();
+                    stage_keys(efuses_, traits, entries, options);
                 };
             case KeyBurnForm::half_block:
-                if (digest)
-                    return [&c, file, no_wp, no_rp] { c.burn_key_digest(file, no_wp, no_rp); };
-                return [&c, block, file, purpose, no_wp, no_rp] {
-                    c.burn_key({block}, {file}, {purpose}, no_wp, no_rp);
+                if (digest) {
+                    return [&efuses, &traits, file, protections] {
+                        stage_half_block_digest(efuses, traits, file, protections);
+                    };
+                }
+                return [&efuses, &traits, entries, protections] {
+                    stage_half_block_keys(efuses, traits, entries, protections);
                 };
             case KeyBurnForm::classic: {
-                if (digest) return [&c, file, no_wp] { c.burn_key_digest(file, no_wp); };
+                if (digest) {
+                    return [&efuses, &traits, file, no_wp] {
+                        stage_classic_digest(efuses, traits, file, no_wp, false);
+                    };
+                }
                 // One switch, --no-protect-key, leaves both protections off; only the names that
                 // reverse a key read-protect it.
                 const auto& reversed = traits.classic->reversed_names;
@@ -318,7 +269,9 @@ class Applier {
                                      "' gets both protections or neither: give 'write_protect' "
                                      "and 'read_protect' the same value");
                 }
-                return [&c, block, file, no_wp] { c.burn_key({block}, {file}, no_wp); };
+                return [&efuses, &traits, block, file, no_wp] {
+                    stage_classic_keys(efuses, traits, {block}, {file}, no_wp, false);
+                };
             }
         }
         throw FatalError("this chip takes no keys");
@@ -340,7 +293,9 @@ class Applier {
             const std::string shown = value_text(find_efuse(efuses_, "CUSTOM_MAC").get());
             entry.current = shown.substr(0, shown.find(' '));
             entry.claims = &find_efuse(efuses_, "CUSTOM_MAC");
-            entry.stage = [this, mac] { commands_.burn_custom_mac(mac); };
+            const ChipCommandsTraits* chip_commands = efuses_.chip.chip_commands;
+            const std::string used_flag(chip_commands ? chip_commands->custom_mac.used_flag : "");
+            entry.stage = [this, mac, used_flag] { stage_custom_mac(efuses_, mac, used_flag); };
         } catch (const FatalError& error) {
             problems_.push_back({value.line, "custom_mac: " + trimmed(error.what())});
             return;
@@ -367,15 +322,17 @@ class Applier {
         }
     }
 
-    // Stages every entry that changes something, in manifest order, each through its command;
-    // a refusal is a problem of that entry and leaves the pending data as it was before it.
+    // Stages every entry that changes something, in manifest order, each through its command's
+    // staging; a refusal is a problem of that entry and leaves the pending data as it was before.
     void stage_all() {
-        QuietStaging quiet(efuses_);
+        KovaEfusesBase::StagingScope quiet(efuses_);
         for (Entry& entry : entries_) {
             if (entry.unchanged || !entry.stage) continue;
             const std::vector<BitString> before = pending_bits(efuses_);
             try {
+                StagedDataGuard entry_guard(efuses_);
                 entry.stage();
+                entry_guard.release();
             } catch (const FatalError& error) {
                 const std::string text = trimmed(error.what());
                 problems_.push_back(
@@ -405,7 +362,7 @@ class Applier {
     // The checks the burn cycle makes on each block's pending data (coding scheme, protections),
     // made now on a copy so that their refusals are problems of the check.
     void check_blocks() {
-        QuietStaging quiet(efuses_);
+        KovaEfusesBase::StagingScope quiet(efuses_);
         const std::vector<BitString> pending = pending_bits(efuses_);
         for (const auto& block : efuses_.blocks) {
             if (block->write_bits.none()) continue;
@@ -428,60 +385,9 @@ class Applier {
         return 0;
     }
 
-    void show_table() {
-        std::size_t label_width = 5, current_width = 13;
-        for (const Entry& e : entries_) {
-            label_width = std::max(label_width, e.label.size());
-            current_width = std::max(current_width, e.current.size());
-        }
-        auto pad = [](const std::string& text, std::size_t width) {
-            return text + std::string(width - std::min(width, text.size()), ' ');
-        };
-        std::size_t changes = 0;
-        for (const Entry& e : entries_) changes += e.unchanged ? 0 : 1;
-        log::print_text("Manifest " + manifest_name(path_) + ": " + std::to_string(changes) +
-                        " to burn, " + std::to_string(entries_.size() - changes) + " unchanged.");
-        log::print_text("  " + pad("Entry", label_width) + "  " +
-                        pad("Current value", current_width) + "  New value");
-        for (const Entry& e : entries_) {
-            log::print_text("  " + pad(e.label, label_width) + "  " +
-                            pad(e.current, current_width) + "  " + e.wanted +
-                            (e.unchanged ? "  (unchanged)" : ""));
-        }
-    }
-
-    // Every entry against what the chip reads after the burn.
-    void verify() {
-        log::print_text("Checking the chip against the manifest...");
-        std::vector<std::string> mismatches;
-        for (const Entry& e : entries_) {
-            if (e.field != nullptr && e.field->is_readable() && !holds(*e.field, e.value)) {
-                mismatches.push_back("line " + std::to_string(e.line) + ": " + e.label + " reads " +
-                                     e.field->read_bits.text() + ", the manifest asks for " +
-                                     e.value.text());
-                continue;
-            }
-            for (const Touched& t : e.touched) {
-                if (!t.field->is_readable()) continue;
-                if ((t.field->read_bits & t.bits) != t.bits) {
-                    mismatches.push_back("line " + std::to_string(e.line) + ": " + e.label + ": " +
-                                         t.field->name + " reads " + t.field->read_bits.text() +
-                                         ", expected at least " + t.bits.text());
-                }
-            }
-        }
-        if (!mismatches.empty()) {
-            for (const auto& m : mismatches) log::print_text("  " + m);
-            throw FatalError("The chip does not match the manifest " + manifest_name(path_) + ".");
-        }
-        log::print_text("The chip matches the manifest.");
-        log::print_text("Successful.");
-    }
-
-    BaseCommands& commands_;
     KovaEfusesBase& efuses_;
     std::string chip_key_;
-    std::filesystem::path path_;
+    const ManifestApplyOptions& options_;
     std::vector<ManifestProblem> problems_;
     std::vector<Entry> entries_;
     std::vector<std::string> named_key_blocks_;
@@ -489,8 +395,16 @@ class Applier {
 
 }  // namespace
 
-void apply_config(BaseCommands& commands, const std::filesystem::path& manifest) {
-    Applier(commands, manifest).run();
+ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
+                                   const ManifestApplyOptions& options) {
+    return Applier(efuses, options, {}).run(manifest);
+}
+
+void apply_config(KovaEfusesBase& efuses, const std::filesystem::path& path) {
+    std::vector<ManifestProblem> problems;
+    const Manifest manifest = read_manifest(path, problems);
+    const ManifestApplyOptions options{manifest_name(path)};
+    Applier(efuses, options, std::move(problems)).run(manifest);
 }
 
 }  // namespace orvex
