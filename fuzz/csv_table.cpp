@@ -8,10 +8,10 @@
 #include <string>
 
 #include "chips/chip_list.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/custom_table/csv_fuse_table.h"
 #include "efuse/custom_table/table_errors.h"
-#include "ops/efuse_interface.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

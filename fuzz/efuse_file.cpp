@@ -8,9 +8,9 @@
 #include <string>
 
 #include "chips/chip_list.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/efuse_interface.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "chips/chip_list.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
-#include "ops/efuse_interface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <regex>
+#include <string_view>
 
 #include "core/fatal_error.h"
 #include "efuse/model/integer_value.h"
@@ -79,13 +79,25 @@ std::string check_baud_rate(const std::string& value) {
 }
 
 std::optional<std::chrono::milliseconds> seconds_of(const std::string& value) {
-    // Whole or decimal seconds, up to a day; thousandths at most.
-    static const std::regex form(R"(([0-9]{1,5})(\.([0-9]{1,3}))?)");
-    std::smatch parts;
-    if (!std::regex_match(value, parts, form)) return std::nullopt;
-    std::string fraction = parts[3].str();
-    fraction.resize(3, '0');
-    const long long ms = std::stoll(parts[1].str()) * 1000 + std::stoll(fraction);
+    // Whole or decimal seconds, up to a day; thousandths at most. Checked by hand, not with
+    // std::regex: every run reads the default, and building the expression cost more than the
+    // rest of the option parsing.
+    const std::size_t dot = value.find('.');
+    const std::string_view whole = std::string_view(value).substr(0, dot);
+    const std::string_view fraction =
+        dot == std::string::npos ? std::string_view() : std::string_view(value).substr(dot + 1);
+    const auto digits = [](std::string_view text, std::size_t most) {
+        return !text.empty() && text.size() <= most &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(whole, 5) || (dot != std::string::npos && !digits(fraction, 3))) {
+        return std::nullopt;
+    }
+    long long ms = 0;
+    for (char c : whole) ms = ms * 10 + (c - '0');
+    for (std::size_t i = 0; i < 3; ++i) {
+        ms = ms * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    }
     if (ms <= 0 || ms > 86'400'000) return std::nullopt;
     return std::chrono::milliseconds(ms);
 }

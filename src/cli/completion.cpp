@@ -5,8 +5,8 @@
 #include "cli/chain.h"
 #include "cli/group.h"
 #include "cli/shared_commands.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
+#include "connect/efuse_interface.h"
+#include "connect/registry.h"
 
 namespace orvex::cli {
 namespace {

@@ -11,6 +11,8 @@
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "cli/write_conflicts.h"
+#include "connect/efuse_interface.h"
+#include "connect/registry.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -19,8 +21,6 @@
 #include "efuse/model/open_keys.h"
 #include "link/serial_link.h"
 #include "link/version.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {

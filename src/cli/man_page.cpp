@@ -9,10 +9,10 @@
 #include "cli/help.h"
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
+#include "connect/efuse_interface.h"
+#include "connect/registry.h"
 #include "core/roff.h"
 #include "link/version.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fatal_error.h"
-#include "efuse/bit_string.h"
 #include "efuse/model/burn_account.h"
 #include "ops/manifest_reader.h"
 
@@ -14,12 +13,11 @@ namespace orvex {
 
 class KovaEfusesBase;
 
+// Key bytes held in memory (a key made for this board) come in the manifest itself, as a key
+// entry's `generated_bytes`.
 struct ManifestApplyOptions {
     // The manifest as messages name it ("m.yaml", "from standard input").
     std::string name;
-    // Raw key bytes held in memory, by the label of a key entry that names no file (a key made
-    // for this board). They are staged as a `file` entry's bytes are and never shown.
-    std::map<std::string, Bytes> key_bytes{};
 };
 
 // One entry of the manifest as the table shows it.

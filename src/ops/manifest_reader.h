@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct ManifestKey {
     std::optional<std::filesystem::path> public_key_file;
     bool write_protect = true;
     bool read_protect = true;
+    // Key bytes held in memory by the caller (a key made for this board), staged instead of a
+    // file's; never read from the manifest, never shown.
+    std::span<const std::uint8_t> generated_bytes{};
 };
 
 struct Manifest {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/usage_error.h"
 
 namespace orvex::cli {
@@ -217,6 +219,40 @@ TEST(ChainedLine, RunsConversionsAndOptionCallbacksWhileParsing) {
     const ParsedCommand parsed = parse_command(spec, {"1", "2", "3"}, nullptr);
     EXPECT_EQ(std::any_cast<std::size_t>(parsed.values.at("count")), 3u);
     EXPECT_TRUE(callback_ran) << "a callback runs also when its option is not given";
+}
+
+// The time values of --answer-deadline: whole or decimal seconds above 0, at most a day.
+TEST(OptionValues, SecondsTakeUpToThreeDecimalsAndAtMostADay) {
+    const std::vector<std::pair<std::string, std::optional<long long>>> cases = {
+        {"10", 10'000},
+        {"2.5", 2'500},
+        {"0.001", 1},
+        {"1.25", 1'250},
+        {"86400", 86'400'000},
+        {"00010.100", 10'100},
+        {"0", {}},
+        {"0.000", {}},
+        {"86400.001", {}},
+        {"99999", {}},
+        {"100000", {}},
+        {"1.2345", {}},
+        {"1.", {}},
+        {".5", {}},
+        {"", {}},
+        {"-1", {}},
+        {"+1", {}},
+        {"1e3", {}},
+        {"1.5.", {}},
+        {" 1", {}},
+        {"1 ", {}},
+        {"1..5", {}},
+    };
+    for (const auto& [text, ms] : cases) {
+        SCOPED_TRACE(text);
+        const auto value = seconds_of(text);
+        EXPECT_EQ(value ? std::optional<long long>(value->count()) : std::nullopt, ms);
+        EXPECT_EQ(check_seconds(text).empty(), ms.has_value());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ops/registry.h"
+#include "connect/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "cli/param_types.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "fake_link.h"
 #include "link/chip_names.h"
 #include "model/fake_chip.h"
 #include "ops/base_commands.h"
-#include "ops/efuse_interface.h"
 
 namespace orvex {
 namespace {

@@ -3,11 +3,11 @@
 // chip like the chip's own fields.
 #include <gtest/gtest.h>
 
+#include "connect/efuse_interface.h"
 #include "e2e_read/read_runs.h"
 #include "efuse/custom_table/table_errors.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/efuse_interface.h"
 #include "support/every_chip.h"
 #include "support/virtual_chip_runs.h"
 

@@ -5,7 +5,8 @@
 # Usage: install_and_consume.sh BUILD_DIR CONSUMER_SOURCE_DIR CXX [EXTRA_FLAGS]
 set -euo pipefail
 build=$1 consumer=$2 cxx=$3 flags=${4:-}
-work=$(mktemp -d)
+# In the build tree, not in /tmp: the installed build is hundreds of MB with debugging information.
+work=$(mktemp -d "$build/install-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 unset ORVEX_EFUSE_DEFS

@@ -14,7 +14,9 @@
 # Usage: readme_examples.sh SOURCE_DIR BUILD_DIR CXX [EXTRA_FLAGS]
 set -uo pipefail
 source_dir=$1 build=$2 cxx=$3 flags=${4:-}
-work=$(mktemp -d)
+# In the build tree, not in /tmp: the install below copies the whole build (hundreds of MB with
+# debugging information), more than a small /tmp may hold.
+work=$(mktemp -d "$build/readme-examples.XXXXXX")
 sim_pid=
 trap '[[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset ORVEX_EFUSE_DEFS TARVIC_CHIP TARVIC_PORT TARVIC_BAUD PKG_CONFIG_PATH

@@ -1,4 +1,4 @@
-#include "ops/registry.h"
+#include "connect/registry.h"
 
 #include <map>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "ops/efuse_interface.h"
+#include "connect/efuse_interface.h"
 
+#include "connect/registry.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/serial_link.h"
-#include "ops/registry.h"
 
 namespace orvex {
 namespace {
