@@ -32,10 +32,7 @@ constexpr const char* FIELDS[] = {
 
 orvex::KovaEfusesBase* efuses() {
     static std::unique_ptr<orvex::BaseCommands> commands = [] {
-        orvex::InitOptions options;
-        options.chip = "sorvin";
-        options.virt = true;
-        return orvex::init_commands(options);
+        return orvex::init_commands({.chip = "sorvin", .virt = true});
     }();
     return commands->efuses.get();
 }

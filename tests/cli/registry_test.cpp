@@ -124,7 +124,7 @@ std::shared_ptr<::orvex::testing::TestEfuses> small_set() {
 
 TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
     auto fake = small_set();
-    BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions& options) {
+    BaseCommands commands("SORVIN", [fake](KovaPtr, const RunOptions& options) {
         EXPECT_TRUE(options.skip_connect);
         return fake;
     });
@@ -165,7 +165,7 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
 // The conversions of burn-efuse and burn-block-data while the line is parsed.
 TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
     auto fake = small_set();
-    BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions&) { return fake; });
+    BaseCommands commands("SORVIN", [fake](KovaPtr, const RunOptions&) { return fake; });
     commands.kova = std::make_shared<PortLink>("SORVIN", true);
     commands.get_efuses(true);
     cli::Group group;

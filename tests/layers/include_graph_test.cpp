@@ -23,7 +23,11 @@ const fs::path SOURCE_DIR = ORVEX_SOURCE_DIR;
 // interface (include/orvex/), which any layer may include and which includes nothing else.
 const std::map<std::string, std::set<std::string>> ALLOWED_LAYERS = {
     {"main.cpp", {"cli", "orvex"}},
-    {"cli", {"cli", "provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
+    {"cli",
+     {"cli", "station", "provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
+    // A station job drives provisioning runs on many ports.
+    {"station",
+     {"station", "provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
     {"provision", {"provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
     // Connection set-up and the registry: the one layer that sees the operations, the chip list
     // and the link together.
