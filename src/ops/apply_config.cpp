@@ -22,6 +22,9 @@ class Applier {
     }
 
     ManifestApplyResult run(const Manifest& manifest) {
+        for (const ManifestProblem& p : unresolved_pools(manifest)) {
+            checked_.problems().push_back(p);
+        }
         checked_.check_family(manifest);
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!checked_.problems().empty()) refuse();
@@ -54,7 +57,7 @@ class Applier {
     std::vector<PlannedEntry> planned() {
         std::vector<PlannedEntry> planned;
         for (const ManifestEntry& e : entries()) {
-            planned.push_back({e.label, e.line, e.current, e.wanted, e.unchanged});
+            planned.push_back({e.label, e.line, e.current, e.wanted, e.unchanged, e.key_block});
         }
         return planned;
     }

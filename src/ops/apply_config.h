@@ -25,8 +25,9 @@ struct PlannedEntry {
     std::string label;
     int line = 0;
     std::string current;
-    std::string wanted;
+    std::string wanted;  // never key bytes
     bool unchanged = false;
+    std::string key_block;  // a key entry: its block
 };
 
 struct ManifestApplyResult {

@@ -13,7 +13,7 @@ namespace orvex {
 namespace {
 
 using testing::LogCapture;
-using testing::NamedLink;
+using testing::FakeLink;
 
 class ApplyManifest : public ::testing::Test {
   protected:
@@ -21,7 +21,7 @@ class ApplyManifest : public ::testing::Test {
         link->chip_name = "SORVIN";
         efuses = make_kova_efuses(chip_description("sorvin"), link);
     }
-    std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     std::unique_ptr<KovaEfusesBase> efuses;
 };
 

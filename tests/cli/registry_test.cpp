@@ -17,10 +17,11 @@
 #include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
-#include "fake_link.h"
 #include "link/chip_names.h"
 #include "model/fake_chip.h"
 #include "ops/base_commands.h"
+#include "support/log_capture.h"
+#include "support/memory_link.h"
 
 namespace orvex {
 namespace {
@@ -66,7 +67,7 @@ TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
     }
     EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
     EXPECT_EQ(chip_key_of_link(PortLink("SOR-VIN")), "sorvin");
-    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 18u);
+    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 19u);
     EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
     EXPECT_EQ(SUPPORTED_COMMANDS[1], "identify");
     EXPECT_EQ(SUPPORTED_COMMANDS[6], "export-config");
@@ -236,13 +237,11 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
 
 TEST(CommandSet, SensitiveInfoStaysOnOnceEnabledAndSaysWhenHidden) {
     cli::EfuseContext ctx;
-    std::ostringstream out;
-    log::set_output(&out);
+    testing::LogCapture log;
     EXPECT_FALSE(ctx.show_sensitive_info());
     ctx.show_sensitive_info_entry = true;
     EXPECT_TRUE(ctx.show_sensitive_info());
-    log::set_output(nullptr);
-    EXPECT_EQ(out.str(), "Sensitive data will be hidden (see --show-sensitive-info)\n");
+    EXPECT_EQ(log.text(), "Sensitive data will be hidden (see --show-sensitive-info)\n");
 }
 
 }  // namespace
