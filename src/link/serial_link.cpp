@@ -295,12 +295,29 @@ void SerialLink::queue_wait(std::uint32_t addr, std::uint32_t mask, std::uint32_
 
 void SerialLink::flush(const std::vector<RegisterRange>& then_read) {
     client("flush");
-    // The registers not known yet, in address order, as runs of consecutive addresses.
+    const std::vector<protocol::ScriptStep> reads = read_runs(then_read, true);
+    if (queue_.empty() && reads.empty()) return;
+    // Taken before sending: whatever happens, nothing gathered is sent twice.
+    ScriptQueue queued = std::move(queue_);
+    queue_.clear();
+    std::vector<protocol::ScriptStep> round = queued.steps();
+    round.insert(round.end(), reads.begin(), reads.end());
+    if (take_round_sent(round)) return;
+    if (rounds_ahead_ > 0 && !reads.empty()) {
+        send_with_rounds_ahead(queued, reads);
+        return;
+    }
+    send_scripts(queued, reads);
+}
+
+std::vector<protocol::ScriptStep> SerialLink::read_runs(const std::vector<RegisterRange>& ranges,
+                                                        bool skip_known) const {
     std::set<std::uint32_t> wanted;
     if (identity_->max_batch_words > 0) {
-        for (const RegisterRange& range : then_read) {
+        for (const RegisterRange& range : ranges) {
             for (std::uint32_t i = 0; i < range.words; ++i) {
-                if (!read_ahead_.contains(range.addr + 4 * i)) wanted.insert(range.addr + 4 * i);
+                const std::uint32_t addr = range.addr + 4 * i;
+                if (!skip_known || !read_ahead_.contains(addr)) wanted.insert(addr);
             }
         }
     }
@@ -315,18 +332,7 @@ void SerialLink::flush(const std::vector<RegisterRange>& then_read) {
                 {.kind = protocol::ScriptStep::Kind::read_run, .addr = addr, .count = 1});
         }
     }
-    if (queue_.empty() && reads.empty()) return;
-    // Taken before sending: whatever happens, nothing gathered is sent twice.
-    ScriptQueue queued = std::move(queue_);
-    queue_.clear();
-    std::vector<protocol::ScriptStep> round = queued.steps();
-    round.insert(round.end(), reads.begin(), reads.end());
-    if (take_round_sent(round)) return;
-    if (rounds_ahead_ > 0 && !reads.empty()) {
-        send_with_rounds_ahead(queued, reads);
-        return;
-    }
-    send_scripts(queued, reads);
+    return reads;
 }
 
 void SerialLink::close_port() {

@@ -8,6 +8,7 @@
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/burn_staging.h"
 #include "ops/manifest_entries.h"
+#include "ops/manifest_key_source.h"
 #include "ops/manifest_reader.h"
 
 namespace orvex {
@@ -29,6 +30,7 @@ class Applier {
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!checked_.problems().empty()) refuse();
         checked_.add(manifest);
+        refuse_generated_keys();
 
         StagedDataGuard guard(efuses_);
         checked_.stage_all();
@@ -60,6 +62,15 @@ class Applier {
             planned.push_back({e.label, e.line, e.current, e.wanted, e.unchanged, e.key_block});
         }
         return planned;
+    }
+
+    // Also where the chip already holds their purpose: apply-config keeps no record of them.
+    void refuse_generated_keys() {
+        for (const ManifestEntry& e : entries()) {
+            if (!e.key || !e.refusal.empty()) continue;
+            const std::string missing = missing_generated_key(*e.key);
+            if (!missing.empty()) checked_.problems().push_back({e.line, e.label + ": " + missing});
+        }
     }
 
     [[noreturn]] void refuse() {

@@ -17,9 +17,9 @@
 #include "ops/burn_staging.h"
 #include "ops/custom_mac.h"
 #include "ops/key_blocks.h"
+#include "ops/manifest_key_source.h"
 #include "ops/manifest_values.h"
 #include "ops/write_claims.h"
-#include "sign/key_file.h"
 
 namespace orvex {
 namespace {
@@ -184,13 +184,8 @@ void ManifestEntries::add_key(const ManifestKey& key) {
                                                   : "empty");
         const bool needs_purpose = traits->form != KeyBurnForm::classic;
         if (needs_purpose && !key.purpose) throw FatalError("'purpose' is missing");
-        const bool in_memory = !key.generated_bytes.empty();
         entry.wanted =
-            (key.purpose ? "purpose " + *key.purpose : std::string("key")) +
-            (key.file              ? ", key from " + key.file->filename().string()
-             : key.public_key_file ? ", digest of " + key.public_key_file->filename().string()
-             : in_memory           ? std::string(", key held in memory")
-                                   : "");
+            (key.purpose ? "purpose " + *key.purpose : std::string("key")) + key_source_text(key);
         const bool same_purpose = !purpose_field || now_purpose == key.purpose;
         if (key.purpose && purpose_field && is_multiblock(*traits, *key.purpose) &&
             now_purpose == multiblock_halves(*key.purpose).first) {
@@ -198,7 +193,7 @@ void ManifestEntries::add_key(const ManifestKey& key) {
             entry.unchanged = true;
             entry.compared = false;
             entry.current += " (not compared)";
-        } else if (!key.file && !key.public_key_file && !in_memory) {
+        } else if (!key.file && !key.public_key_file && !key.generate) {
             // Only the purpose is asked for: the key itself is already there.
             if (!same_purpose || (!purpose_field && readable && target.read_bits.none())) {
                 throw FatalError("give 'file' or 'public_key_file': the block holds " +
@@ -221,14 +216,9 @@ void ManifestEntries::add_key(const ManifestKey& key) {
 
 std::function<void()> ManifestEntries::key_staging(const KeyCommandsTraits& traits,
                                                    const ManifestKey& key) {
-    // The key file is read now, so that a missing one is a problem of the check; key bytes held
-    // in memory are taken as they are.
+    // The key file is read now, so that a missing one is a problem of the check.
     const bool digest = key.public_key_file.has_value();
-    const sign::KeyFile file =
-        !key.generated_bytes.empty()
-            ? sign::KeyFile{key.label,
-                            Bytes(key.generated_bytes.begin(), key.generated_bytes.end())}
-            : sign::read_key_file((digest ? *key.public_key_file : *key.file).string());
+    const sign::KeyFile file = key_data(key);
     const KeyBurnOptions protections{!key.write_protect, !key.read_protect};
     const bool no_wp = protections.no_write_protect;
     const KeyEntries entries{{key.block}, {file}, {key.purpose.value_or("")}};
