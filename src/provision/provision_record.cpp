@@ -34,11 +34,11 @@ std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity)
     return fields;
 }
 
-void set_burned(AttemptRecord& record, const Manifest& manifest, const ApplyReport& report,
+void set_burned(AttemptRecord& record, const Manifest& manifest, const ManifestApplyResult& report,
                 const BoardKeys& generated) {
     record.burned_fields.clear();
     record.burned_keys.clear();
-    for (const AppliedEntry& entry : report.entries) {
+    for (const PlannedEntry& entry : report.planned) {
         if (entry.unchanged) continue;
         if (entry.key_block.empty()) {
             record.burned_fields.push_back({entry.label, entry.wanted});

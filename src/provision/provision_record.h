@@ -25,7 +25,7 @@ std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity)
 // The entries the burn changed, into the record: fields with their values, keys by block,
 // purpose and fingerprint (a generated key's from `generated`, a key file's of its bytes), and
 // the escrow blobs of those keys only.
-void set_burned(AttemptRecord& record, const Manifest& manifest, const ApplyReport& report,
+void set_burned(AttemptRecord& record, const Manifest& manifest, const ManifestApplyResult& report,
                 const BoardKeys& generated);
 
 // While alive, what the program writes to its output and error output is also kept (the
