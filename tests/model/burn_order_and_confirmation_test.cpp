@@ -167,7 +167,7 @@ TEST_F(BurnCycle, Block0FailureWithPostponedFieldsGivesAdvice) {
 }
 
 TEST_F(BurnCycle, BatchModeDefersEverything) {
-    efuses.batch_mode_cnt = 1;
+    efuses.use_batch_mode();
     efuses["FLASH_TWEAK"].save(BigInt(5));
     LogCapture log;
     EXPECT_FALSE(efuses.burn_all(true));
@@ -176,7 +176,7 @@ TEST_F(BurnCycle, BatchModeDefersEverything) {
     EXPECT_TRUE(efuses.burned_blocks.empty());
     EXPECT_TRUE(efuses.blocks[0]->write_bits.any());
 
-    efuses.batch_mode_cnt = 0;
+    efuses.leave_batch_mode();
     efuses.do_not_confirm = true;
     EXPECT_TRUE(efuses.burn_all(true));
     EXPECT_EQ(efuses.burned_blocks, (std::vector<int>{0}));

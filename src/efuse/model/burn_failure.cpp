@@ -89,6 +89,7 @@ bool KovaEfusesBase::account_for_failed_burn(const BurnAccount& account) {
     log::error("The burn failed after it had begun; reading the chip back...");
     const bool read_back = read_back_after_failure();
     const auto reports = account.blocks(*this, read_back);
+    failed_burn_account_ = reports;
     bool unchanged = read_back;
     for (const auto& report : reports) {
         if (report.state != BurnAccount::State::not_burned) unchanged = false;
