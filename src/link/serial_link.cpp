@@ -273,6 +273,7 @@ std::shared_ptr<KOVALoader> SerialLink::STUB_CLASS() {
     stub->identity_ = identity_;
     stub->answer_memory_ = answer_memory_;
     stub->answers_in_step_ = answers_in_step_;
+    stub->last_script_ = last_script_;
     return stub;
 }
 
@@ -401,16 +402,15 @@ protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::Script
     for (const protocol::ScriptStep& step : script) {
         if (step.kind == protocol::ScriptStep::Kind::pause) pauses_us += step.limit_us;
     }
-    // Unless the last script's answer was taken, the loader may remember answers this side
-    // never saw: then this one asks for every word in full.
+    // Unless the last script's answer was taken, the loader may remember a script and answers
+    // this side never saw: then this one goes in full.
     const bool in_full = !answers_in_step_;
-    if (in_full) answer_memory_.forget();
     answers_in_step_ = false;
-    const protocol::Bytes payload = protocol::encode_script(script, in_full);
+    const protocol::Bytes payload = protocol::encode_script(script, in_full, last_script_);
     const auto answer = answer_memory_.decode(
         line.transact(Command::run_script, payload, std::chrono::microseconds(pauses_us),
                       std::chrono::microseconds(protocol::longest_time_us(script))),
-        protocol::read_addresses(script));
+        protocol::read_addresses(script), in_full);
     if (!answer) throw FatalError("The chip answered RUN_SCRIPT with a malformed answer");
     const std::size_t ran = answer->stopped_at_step
                                 ? std::min<std::size_t>(*answer->stopped_at_step, script.size())
@@ -421,6 +421,7 @@ protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::Script
         throw FatalError("The chip answered RUN_SCRIPT with the wrong number of words");
     }
     answers_in_step_ = true;
+    last_script_ = script;
     return *answer;
 }
 

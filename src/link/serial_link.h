@@ -113,6 +113,7 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     // remember one this side did not take (the next script then asks for all in full).
     protocol::AnswerMemory answer_memory_;
     bool answers_in_step_ = false;
+    std::vector<protocol::ScriptStep> last_script_;  // the loader's script before the next
     // Registers read ahead and not written since.
     std::map<std::uint32_t, std::uint32_t> read_ahead_;
     // Accesses gathered for the next script (version 2).
