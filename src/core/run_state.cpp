@@ -5,8 +5,8 @@
 namespace orvex::run_state {
 namespace {
 
-// Per thread: each port of a station runs its own board. The interrupt handler of a one-board
-// run reads them on the thread that runs it, the only one.
+// Per thread: each run of a station's ports has its own. A single run is on the main thread,
+// where its interrupt handler runs too.
 thread_local volatile std::sig_atomic_t g_at_prompt = 0;
 thread_local volatile std::sig_atomic_t g_burn_began = 0;
 

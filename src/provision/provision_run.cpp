@@ -11,6 +11,7 @@
 #include "ops/base_commands.h"
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
+#include "provision/provision_keys.h"
 #include "provision/provision_observer.h"
 #include "provision/provision_record.h"
 #include "provision/provision_values.h"
@@ -54,16 +55,20 @@ class Provisioning {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);
         }
+        BoardKeys keys(manifest, efuses_, commands_.key_commands, problems);
         if (!problems.empty()) {
             // The chip family and the rest are apply-config's to report, with these.
             refuse_with(store, [&] { report_problems(problems); });
         }
-        refuse_with(store, [&] { take_values(store, manifest); });
+        refuse_with(store, [&] {
+            take_values(store, manifest);
+            keys.make(store.records({.board = record_.board}), record_);
+        });
         if (observer_) observer_->values_allocated(record_.allocated);
         record_.result = "started";
-        append(store);  // no burn without the attempt's first record
+        append(store);  // no burn without the attempt's first record: keys and escrow included
         if (observer_) observer_->burn_starting();
-        apply(store, manifest);
+        apply(store, manifest, keys);
     }
 
   private:
@@ -143,12 +148,13 @@ class Provisioning {
         reserved_ = values;
     }
 
-    void apply(RecordStore& store, const Manifest& manifest) {
-        ApplyReport report;
+    void apply(RecordStore& store, const Manifest& manifest, const BoardKeys& keys) {
+        ManifestApplyResult report;
         {
             LogCopy log_copy;
             try {
-                report = apply_config(commands_, manifest, path_);
+                report = apply_manifest(commands_.efuse_set("provision"), manifest,
+                                        {manifest_name(path_)});
             } catch (const BurnAborted&) {
                 finish_after_failure(store, "declined", "The burn was not confirmed.");
                 throw;
@@ -168,8 +174,9 @@ class Provisioning {
                 throw;
             }
         }
-        add_burned(record_, manifest, report);
-        const std::string result = report.burned ? "done" : "unchanged";
+        set_burned(record_, manifest, report, keys);
+        const bool burned = report.outcome == ManifestApplyResult::Outcome::burned;
+        const std::string result = burned ? "done" : "unchanged";
         try {
             for (const Allocation& value : reserved_) {
                 if (value.state == "reserved")
@@ -177,9 +184,9 @@ class Provisioning {
             }
             finish(store, result, "");
         } catch (const FatalError& error) {
-            throw FatalError(std::string(report.burned ? "The board was burned and read back, but "
-                                                         "its record could not be written: "
-                                                       : "The record could not be written: ") +
+            throw FatalError(std::string(burned ? "The board was burned and read back, but "
+                                                  "its record could not be written: "
+                                                : "The record could not be written: ") +
                              error.what());
         }
         log::print_text("Recorded board " + record_.board + " as " + result + " in " +
