@@ -11,6 +11,7 @@
 #include "ops/base_commands.h"
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
+#include "provision/provision_keys.h"
 #include "provision/provision_record.h"
 #include "provision/provision_values.h"
 #include "provision/record_store.h"
@@ -51,14 +52,18 @@ class Provisioning {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);
         }
+        BoardKeys keys(manifest, efuses_, commands_.key_commands, problems);
         if (!problems.empty()) {
             // The chip family and the rest are apply-config's to report, with these.
             refuse_with(store, [&] { report_problems(problems); });
         }
-        refuse_with(store, [&] { take_values(store, manifest); });
+        refuse_with(store, [&] {
+            take_values(store, manifest);
+            keys.make(store.records({.board = record_.board}), record_);
+        });
         record_.result = "started";
-        append(store);  // no burn without the attempt's first record
-        apply(store, manifest);
+        append(store);  // no burn without the attempt's first record: keys and escrow included
+        apply(store, manifest, keys);
     }
 
   private:
@@ -136,12 +141,13 @@ class Provisioning {
         reserved_ = values;
     }
 
-    void apply(RecordStore& store, const Manifest& manifest) {
-        ApplyReport report;
+    void apply(RecordStore& store, const Manifest& manifest, const BoardKeys& keys) {
+        ManifestApplyResult report;
         {
             LogCopy log_copy;
             try {
-                report = apply_config(commands_, manifest, path_);
+                report = apply_manifest(commands_.efuse_set("provision"), manifest,
+                                        {manifest_name(path_)});
             } catch (const BurnAborted&) {
                 finish_after_failure(store, "declined", "The burn was not confirmed.");
                 throw;
@@ -161,8 +167,9 @@ class Provisioning {
                 throw;
             }
         }
-        add_burned(record_, manifest, report);
-        const std::string result = report.burned ? "done" : "unchanged";
+        set_burned(record_, manifest, report, keys);
+        const bool burned = report.outcome == ManifestApplyResult::Outcome::burned;
+        const std::string result = burned ? "done" : "unchanged";
         try {
             for (const Allocation& value : reserved_) {
                 if (value.state == "reserved")
@@ -170,9 +177,9 @@ class Provisioning {
             }
             finish(store, result, "");
         } catch (const FatalError& error) {
-            throw FatalError(std::string(report.burned ? "The board was burned and read back, but "
-                                                         "its record could not be written: "
-                                                       : "The record could not be written: ") +
+            throw FatalError(std::string(burned ? "The board was burned and read back, but "
+                                                  "its record could not be written: "
+                                                : "The record could not be written: ") +
                              error.what());
         }
         log::print_text("Recorded board " + record_.board + " as " + result + " in " +

@@ -158,9 +158,9 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
               "[<BLOCK> <DATAFILE>] ... (max 2 groups)");
 
     commands.use_batch_mode();
-    EXPECT_EQ(fake->batch_mode_cnt, 1);
+    EXPECT_EQ(fake->batch_mode_cnt(), 1);
     EXPECT_TRUE(commands.burn_all(true)) << "nothing staged: nothing to defer";
-    EXPECT_EQ(fake->batch_mode_cnt, 0);
+    EXPECT_EQ(fake->batch_mode_cnt(), 0);
 }
 
 // The conversions of burn-efuse and burn-block-data while the line is parsed.
@@ -216,8 +216,7 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
         *group.find_command("burn-efuse"),
         {"CUSTOMER_WORD", "0x00000001", "WR_DIS", "2", "CUSTOMER_WORD", "0x00000003"}, &ctx);
     // Values come out of the fields' value checkers: the word as bytes, lowest byte first.
-    const auto& converted =
-        std::any_cast<const EfuseNameValuePairs&>(pairs.values.at("name_value_pairs"));
+    const EfuseNameValuePairs& converted = pairs.values.name_value_pairs;
     ASSERT_EQ(converted.size(), 2u);
     EXPECT_EQ(converted[0].first, "CUSTOMER_WORD");
     EXPECT_EQ(converted[0].second, EfuseValue(Bytes{3, 0, 0, 0}));

@@ -54,8 +54,9 @@ TEST(ApplyGeneratedKey, TheKeyReachesItsBlocksAndNoOutputShowsIt) {
         CapturedLog output;
         auto commands =
             init_commands({.chip = "wexa", .virt = true, .debug = debug, .do_not_confirm = true});
-        const ApplyReport report = apply_config(*commands, manifest, "product.yaml");
-        EXPECT_TRUE(report.burned);
+        const ManifestApplyResult result =
+            apply_manifest(commands->efuse_set("test"), manifest, {"product.yaml"});
+        EXPECT_EQ(result.outcome, ManifestApplyResult::Outcome::burned);
         const std::string text = output.text.str();
         EXPECT_NE(text.find("purpose XTS_AES_256_KEY, generated key, second half into BLOCK_KEY1"),
                   std::string::npos)
