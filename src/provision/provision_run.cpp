@@ -11,6 +11,7 @@
 #include "ops/base_commands.h"
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
+#include "provision/provision_keys.h"
 #include "provision/provision_record.h"
 #include "provision/provision_values.h"
 #include "provision/record_store.h"
@@ -51,14 +52,18 @@ class Provisioning {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);
         }
+        BoardKeys keys(manifest, efuses_, commands_.key_commands, problems);
         if (!problems.empty()) {
             // The chip family and the rest are apply-config's to report, with these.
             refuse_with(store, [&] { report_problems(problems); });
         }
-        refuse_with(store, [&] { take_values(store, manifest); });
+        refuse_with(store, [&] {
+            take_values(store, manifest);
+            keys.make(store.records({.board = record_.board}), record_);
+        });
         record_.result = "started";
-        append(store);  // no burn without the attempt's first record
-        apply(store, manifest);
+        append(store);  // no burn without the attempt's first record: keys and escrow included
+        apply(store, manifest, keys);
     }
 
   private:
@@ -136,7 +141,7 @@ class Provisioning {
         reserved_ = values;
     }
 
-    void apply(RecordStore& store, const Manifest& manifest) {
+    void apply(RecordStore& store, const Manifest& manifest, const BoardKeys& keys) {
         ManifestApplyResult report;
         {
             LogCopy log_copy;
@@ -162,7 +167,7 @@ class Provisioning {
                 throw;
             }
         }
-        add_burned(record_, manifest, report);
+        set_burned(record_, manifest, report, keys);
         const bool burned = report.outcome == ManifestApplyResult::Outcome::burned;
         const std::string result = burned ? "done" : "unchanged";
         try {
