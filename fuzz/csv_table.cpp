@@ -8,10 +8,10 @@
 #include <string>
 
 #include "chips/chip_list.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/custom_table/csv_fuse_table.h"
 #include "efuse/custom_table/table_errors.h"
-#include "ops/efuse_interface.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -32,11 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const orvex::fuzzing::ScratchFile scratch("table");
     scratch.write(data + 1, size - 1);
     try {
-        orvex::InitOptions options;
-        options.chip = std::string(chips[data[0] % chips.size()]->key);
-        options.virt = true;
-        options.extend_efuse_table = scratch.path();
-        const auto commands = orvex::init_commands(options);
+        const auto commands =
+            orvex::init_commands({.chip = std::string(chips[data[0] % chips.size()]->key),
+                                  .virt = true,
+                                  .extend_efuse_table = scratch.path()});
         commands->summary({}, data[0] & 0x80 ? "json" : "summary");
     } catch (const orvex::InputError&) {
     } catch (const orvex::FatalError&) {

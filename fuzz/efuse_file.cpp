@@ -8,9 +8,9 @@
 #include <string>
 
 #include "chips/chip_list.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/efuse_interface.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -24,11 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const orvex::fuzzing::ScratchFile scratch("efuse");
     scratch.write(data + 1, size - 1);
     try {
-        orvex::InitOptions options;
-        options.chip = std::string(chips[data[0] % chips.size()]->key);
-        options.virt = true;
-        options.virt_efuse_file = scratch.path();
-        const auto commands = orvex::init_commands(options);
+        const auto commands =
+            orvex::init_commands({.chip = std::string(chips[data[0] % chips.size()]->key),
+                                  .virt = true,
+                                  .virt_efuse_file = scratch.path()});
         commands->summary({}, data[0] & 0x80 ? "json" : "summary");
         commands->check_error(false);
     } catch (const orvex::FatalError&) {

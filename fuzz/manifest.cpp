@@ -13,10 +13,10 @@
 #include <string>
 
 #include "chips/chip_list.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
-#include "ops/efuse_interface.h"
 
 namespace {
 
@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto chips = orvex::chip_descriptions();
     static const ManifestFolder folder;
     const std::filesystem::path manifest = folder.write(data + 1, size - 1);
-    orvex::InitOptions options;
-    options.chip = std::string(chips[data[0] % chips.size()]->key);
-    options.virt = true;  // a blank chip in memory, new for every input
-    options.do_not_confirm = true;
-    options.dry_run = true;
-    const auto commands = orvex::init_commands(options);
+    // A blank chip in memory, new for every input.
+    const auto commands =
+        orvex::init_commands({.chip = std::string(chips[data[0] % chips.size()]->key),
+                              .virt = true,
+                              .do_not_confirm = true,
+                              .dry_run = true});
     try {
         commands->apply_config(manifest);
     } catch (const orvex::FatalError&) {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/fields/mac_address.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/efuse_interface.h"
 
 namespace {
 
@@ -32,10 +32,7 @@ constexpr const char* FIELDS[] = {
 
 orvex::KovaEfusesBase* efuses() {
     static std::unique_ptr<orvex::BaseCommands> commands = [] {
-        orvex::InitOptions options;
-        options.chip = "sorvin";
-        options.virt = true;
-        return orvex::init_commands(options);
+        return orvex::init_commands({.chip = "sorvin", .virt = true});
     }();
     return commands->efuses.get();
 }

@@ -16,13 +16,13 @@ namespace orvex {
 
 // The library's own parts, which a caller handles only through pointers.
 class KovaEfusesBase;
-struct EfuseSetOptions;
+struct RunOptions;
 struct KeyCommandsTraits;
 struct ChipCommandsTraits;
 
 // The chip's eFuse set, built over a link.
 using EfuseSetFactory =
-    std::function<std::shared_ptr<KovaEfusesBase>(KovaPtr kova, const EfuseSetOptions& options)>;
+    std::function<std::shared_ptr<KovaEfusesBase>(KovaPtr kova, const RunOptions& options)>;
 
 // The command set of one chip: it holds the link and the chip's eFuse set, and every command of
 // the command line is one of its operations. Each chip family derives its own class.

@@ -5,8 +5,8 @@
 
 #include "cli/option_types.h"
 #include "cli/usage_error.h"
+#include "connect/registry.h"
 #include "core/closest_names.h"
-#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include "cli/chain.h"
 #include "cli/group.h"
 #include "cli/shared_commands.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
+#include "connect/efuse_interface.h"
+#include "connect/registry.h"
 
 namespace orvex::cli {
 namespace {
@@ -47,8 +47,8 @@ struct ChipCommands {
     explicit ChipCommands(std::string chip) {
         if (chip == "auto") chip = DEFAULT_CHIP;
         if (find_chip(chip) == nullptr) return;
-        KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
-        commands = init_commands(InitOptions{.kova = link, .skip_connect = true});
+        KovaPtr link = get_kova(RunOptions{.chip = chip, .skip_connect = true});
+        commands = init_commands(RunOptions{.kova = link, .skip_connect = true});
         add_cli_commands(group, *commands);
     }
 };

@@ -1,9 +1,9 @@
 #include "cli/group.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "cli/chain.h"
+#include "cli/global_options.h"
 #include "cli/help.h"
 #include "cli/manifest_commands.h"
 #include "cli/option_types.h"
@@ -11,16 +11,15 @@
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
 #include "cli/write_conflicts.h"
+#include "connect/efuse_interface.h"
+#include "connect/registry.h"
 #include "core/exit_request.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/chip_description.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/open_keys.h"
-#include "link/serial_link.h"
 #include "link/version.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {
@@ -65,98 +64,6 @@ CommandSpec removed_execute_scripts() {
     return spec;
 }
 
-CommandSpec make_global_options() {
-    CommandSpec spec;
-    spec.name = "orvex";
-    std::vector<OptionSpec>& o = spec.options;
-    o.reserve(13);  // the options below, each built once in place
-    std::vector<std::string> chips = {"auto"};
-    for (const std::string& key : chip_keys()) {
-        chips.push_back(key);
-    }
-    o.push_back({.names = {"-c", "--chip"},
-                 .dest = "chip",
-                 .help = "Target chip type.",
-                 .default_value = "auto",
-                 .show_default = true,
-                 .envvar = "TARVIC_CHIP",
-                 .choices = chips});
-    o.push_back({.names = {"-b", "--baud"},
-                 .dest = "baud",
-                 .help = "Serial port baud rate used when flashing/reading.",
-                 .metavar = "BAUD",
-                 .default_value = std::to_string(KOVA_ROM_BAUD),
-                 .show_default = true,
-                 .envvar = "TARVIC_BAUD",
-                 .check = check_baud_rate});
-    o.push_back({.names = {"-p", "--port"},
-                 .dest = "port",
-                 .help = "Serial port device.",
-                 .metavar = "PORT",
-                 .envvar = "TARVIC_PORT",
-                 .check = serial_port_problem,
-                 .takes_path = true});
-    o.push_back({.names = {"--answer-deadline"},
-                 .dest = "answer_deadline",
-                 .help = "Seconds a request to the chip may go unanswered before the chip counts "
-                         "as gone; the request is sent again meanwhile, so a USB-serial adapter "
-                         "that stalls for a shorter time loses nothing.",
-                 .metavar = "SECONDS",
-                 .default_value = "10",
-                 .show_default = true,
-                 .check = check_seconds});
-    o.push_back({.names = {"--before"},
-                 .dest = "before",
-                 .help = "Which reset to perform before connecting to the chip.",
-                 .default_value = "default-reset",
-                 .show_default = true,
-                 .choices = RESET_MODES});
-    o.push_back({.names = {"-q", "--quiet"},
-                 .dest = "quiet",
-                 .is_flag = true,
-                 .help = "Leave the version line, the run banners and the notes out of standard "
-                         "output, so that it holds only what the commands print (for scripts)."});
-    o.push_back({.names = {"-d", "--debug"},
-                 .dest = "debug",
-                 .is_flag = true,
-                 .help = "Show debugging information (loglevel=DEBUG). Key bytes stay masked; only "
-                         "--show-sensitive-info shows them."});
-    o.push_back({.names = {"--virt"},
-                 .dest = "virt",
-                 .is_flag = true,
-                 .help = "For host tests, work in virtual mode (no chip connection)."});
-    o.push_back({.names = {"--path-efuse-file"},
-                 .dest = "path_efuse_file",
-                 .help = "For host tests, save eFuse memory to file.",
-                 .metavar = "PATH",
-                 .takes_path = true});
-    o.push_back({.names = {"--do-not-confirm"},
-                 .dest = "do_not_confirm",
-                 .is_flag = true,
-                 .help = "Do not pause for confirmation before permanently writing eFuses. Use "
-                         "with caution!"});
-    o.push_back({.names = {"--dry-run"},
-                 .dest = "dry_run",
-                 .is_flag = true,
-                 .help = "Run every check and show what would be burned, then stop before the "
-                         "confirmation: nothing is burned. Tries a provisioning line against a "
-                         "real chip."});
-    o.push_back({.names = {"--postpone"},
-                 .dest = "postpone",
-                 .is_flag = true,
-                 .negation = "--no-postpone",
-                 .help = "Postpone burning some eFuses from BLOCK0 at the end (enabled by "
-                         "default, can be disabled with --no-postpone).",
-                 .default_value = "true"});
-    o.push_back({.names = {"--extend-efuse-table"},
-                 .dest = "extend_efuse_table",
-                 .help = "CSV file from NIMBRO (kova_efuse_custom_table.csv).",
-                 .metavar = "FILENAME",
-                 .check = check_readable_file,
-                 .takes_path = true});
-    return spec;
-}
-
 // Whether the global options hold --quiet, for the help, which is shown without parsing them
 // (they may be wrong: help is shown all the same).
 bool asks_for_quiet(const std::vector<std::string>& leading) {
@@ -184,46 +91,8 @@ std::string group_usage() {
 
 }  // namespace
 
-struct Group::GlobalOptions {
-    std::string chip = "auto";
-    int baud = KOVA_ROM_BAUD;
-    std::optional<std::string> port;
-    std::string before = "default-reset";
-    std::chrono::milliseconds answer_deadline = SerialLink::answer_deadline();
-    bool quiet = false;
-    bool debug = false;
-    bool virt = false;
-    std::optional<std::string> path_efuse_file;
-    bool do_not_confirm = false;
-    bool dry_run = false;
-    bool postpone = true;
-    std::optional<std::string> extend_efuse_table;
-
-    static GlobalOptions from(const ParsedCommand& parsed) {
-        GlobalOptions options;
-        options.chip = parsed.option("chip").value_or("auto");
-        options.baud = static_cast<int>(
-            integer_value(parsed.option("baud").value_or(std::to_string(KOVA_ROM_BAUD))));
-        options.port = parsed.option("port");
-        options.before = parsed.option("before").value_or("default-reset");
-        if (const auto deadline = parsed.option("answer_deadline")) {
-            options.answer_deadline = seconds_of(*deadline).value_or(options.answer_deadline);
-        }
-        options.quiet = parsed.flag("quiet");
-        options.debug = parsed.flag("debug");
-        options.virt = parsed.flag("virt");
-        options.path_efuse_file = parsed.option("path_efuse_file");
-        options.do_not_confirm = parsed.flag("do_not_confirm");
-        options.dry_run = parsed.flag("dry_run");
-        options.postpone = parsed.flag("postpone");
-        options.extend_efuse_table = parsed.option("extend_efuse_table");
-        return options;
-    }
-};
-
 const CommandSpec& Group::global_options() {
-    static const CommandSpec spec = make_global_options();
-    return spec;
+    return global_options_spec();
 }
 
 const std::vector<OptionSpec>& Group::info_options() {
@@ -259,7 +128,7 @@ const CommandSpec* Group::find_command(const std::string& word) const {
 }
 
 void Group::register_help_commands(const KovaPtr& link) {
-    command_set_ = init_commands(InitOptions{.kova = link, .skip_connect = true});
+    command_set_ = init_commands(RunOptions{.kova = link, .skip_connect = true});
     wanted_.reset();
     add_cli_commands(*this, *command_set_);
 }
@@ -278,7 +147,7 @@ std::string Group::get_help(EfuseContext& ctx) {
             throw UsageError("Invalid value for '-c' / '--chip': " +
                              chip_problem(chip_keys(), chip));
         }
-        KovaPtr link = get_kova(KovaOptions{.chip = chip, .skip_connect = true});
+        KovaPtr link = get_kova(RunOptions{.chip = chip, .skip_connect = true});
         link_ = link;
         external_link_ = false;
         register_help_commands(link);
@@ -316,14 +185,13 @@ std::string Group::get_help(EfuseContext& ctx) {
 
 // How a command line reaches the chip of this run again, for the line that finishes an open key
 // after a failed burn.
-std::string Group::finish_command_prefix(const GlobalOptions& options,
-                                         const KovaEfusesBase& efuses) {
+std::string Group::finish_command_prefix(const RunOptions& options, const KovaEfusesBase& efuses) {
     const std::string chip(efuses.chip.key);
     std::string words = "orvex --chip " + shell_quoted(chip);
     if (options.virt) {
         words += " --virt";
-        if (options.path_efuse_file)
-            words += " --path-efuse-file " + shell_quoted(*options.path_efuse_file);
+        if (options.virt_efuse_file)
+            words += " --path-efuse-file " + shell_quoted(*options.virt_efuse_file);
     } else if (options.port) {
         words += " --port " + shell_quoted(*options.port);
         if (options.baud != KOVA_ROM_BAUD) words += " --baud " + std::to_string(options.baud);
@@ -333,7 +201,7 @@ std::string Group::finish_command_prefix(const GlobalOptions& options,
     return words;
 }
 
-void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
+void Group::cli(EfuseContext& ctx, const RunOptions& options) {
     log::set_quiet(options.quiet);
     log::status("orvex v" + version_text());
     const bool external = ctx.kova != nullptr;
@@ -350,17 +218,10 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     if (!external && options.virt && options.chip == "auto" && !ctx.is_help) {
         log::side_note(default_virtual_chip_note());
     }
-    SerialLink::set_answer_deadline(options.answer_deadline);
     if (!external) {
-        const KovaOptions wanted{.port = options.port,
-                                 .baud = options.baud,
-                                 .before = options.before,
-                                 .chip = options.chip,
-                                 .skip_connect = ctx.is_help,
-                                 .virt = options.virt,
-                                 .debug = options.debug,
-                                 .virt_efuse_file = options.path_efuse_file,
-                                 .read_only = !may_burn(ctx.used_cmds)};
+        RunOptions wanted = options;
+        wanted.skip_connect = ctx.is_help;
+        wanted.read_only = !may_burn(ctx.used_cmds);
         try {
             link = get_kova(wanted);
         } catch (const FatalError& error) {
@@ -376,19 +237,12 @@ void Group::cli(EfuseContext& ctx, const GlobalOptions& options) {
     if (options.chip == "auto" && ctx.is_help) {
         log::note(auto_chip_note());
     }
-    std::optional<std::filesystem::path> custom_table;
-    if (options.extend_efuse_table) {
-        custom_table = *options.extend_efuse_table;
-    }
     if (ctx.is_help) {
         register_help_commands(link);
     } else {
-        command_set_ = init_commands(InitOptions{.kova = link,
-                                                 .debug = options.debug,
-                                                 .do_not_confirm = options.do_not_confirm,
-                                                 .extend_efuse_table = custom_table,
-                                                 .dry_run = options.dry_run});
-        command_set_->efuses->postpone = options.postpone;
+        RunOptions over_link = options;
+        over_link.kova = link;
+        command_set_ = init_commands(over_link);
         command_set_->efuses->finish_command_prefix =
             finish_command_prefix(options, *command_set_->efuses);
         wanted_.emplace();
@@ -499,7 +353,7 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
 }
 
 void Group::run_line(EfuseContext& ctx, const WordGroups& groups) {
-    cli(ctx, GlobalOptions::from(parse_options(global_options(), groups.front())));
+    cli(ctx, run_options_of(parse_options(global_options(), groups.front())));
 
     // Every command's words are parsed before the first command runs.
     std::vector<ParsedCommand> parsed;

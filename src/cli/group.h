@@ -11,6 +11,7 @@
 #include "cli/context.h"
 #include "link/chip_link.h"
 #include "ops/base_commands.h"
+#include "orvex/run_options.h"
 
 namespace orvex {
 class KovaEfusesBase;
@@ -54,11 +55,9 @@ class Group {
     static const std::vector<OptionSpec>& info_options();
 
   private:
-    struct GlobalOptions;
-
     // Runs once after the global options are parsed, before any command's words are parsed.
-    void cli(EfuseContext& ctx, const GlobalOptions& options);
-    static std::string finish_command_prefix(const GlobalOptions& options,
+    void cli(EfuseContext& ctx, const RunOptions& options);
+    static std::string finish_command_prefix(const RunOptions& options,
                                              const KovaEfusesBase& efuses);
     // The line after its words are grouped: the group callback, then the commands in order.
     void run_line(EfuseContext& ctx, const std::vector<std::vector<std::string>>& groups);

@@ -9,10 +9,10 @@
 #include "cli/help.h"
 #include "cli/option_types.h"
 #include "cli/shared_commands.h"
+#include "connect/efuse_interface.h"
+#include "connect/registry.h"
 #include "core/roff.h"
 #include "link/version.h"
-#include "ops/efuse_interface.h"
-#include "ops/registry.h"
 
 namespace orvex::cli {
 namespace {
@@ -78,8 +78,8 @@ std::map<std::string, CommandEntry> commands_of_every_chip() {
     std::map<std::string, CommandEntry> entries;
     for (const DefChip& chip : SUPPORTED_CHIPS()) {
         Group group;
-        KovaPtr link = get_kova(KovaOptions{.chip = chip.key, .skip_connect = true});
-        auto commands = init_commands(InitOptions{.kova = link, .skip_connect = true});
+        KovaPtr link = get_kova(RunOptions{.chip = chip.key, .skip_connect = true});
+        auto commands = init_commands(RunOptions{.kova = link, .skip_connect = true});
         add_cli_commands(group, *commands);
         for (const auto* list : {&SUPPORTED_BURN_COMMANDS, &SUPPORTED_READ_COMMANDS}) {
             for (const std::string& name : *list) {

@@ -17,6 +17,7 @@
 #include "efuse/registers/block_definition.h"
 #include "efuse/registers/efuse_registers.h"
 #include "link/chip_link.h"
+#include "orvex/run_options.h"
 
 namespace orvex {
 
@@ -75,9 +76,8 @@ struct ChipDescription {
 
     // The chip's own eFuse set and virtual controller, where it has classes of its own; absent:
     // the Reed-Solomon set and controller built from the tables above.
-    using EfuseSetMaker =
-        std::unique_ptr<KovaEfusesBase> (*)(KovaPtr kova, const EfuseSetOptions& options,
-                                            const std::optional<CustomTable>& custom_table);
+    using EfuseSetMaker = std::unique_ptr<KovaEfusesBase> (*)(
+        KovaPtr kova, const RunOptions& options, const std::optional<CustomTable>& custom_table);
     using VirtualControllerMaker = std::shared_ptr<EmulateEfuseControllerBase> (*)(
         const std::optional<std::filesystem::path>& efuse_file, bool debug, EfuseFileAccess access);
     EfuseSetMaker make_efuses = nullptr;

@@ -2,7 +2,6 @@
 
 // The parts of a chip's description that name what its eFuse set and its virtual chip are made
 // from; they stand beside ChipDescription so that the description names no layer that uses it.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,14 +23,6 @@ struct EmulatedChipIdentity {
     // Definition file revision matching the emulated chip revision (a file such as "<key>_v3.0"),
     // so that per-field protection uses the layout the eFuse set sees.
     std::optional<std::string> definitions_revision{};
-};
-
-// How a chip's eFuse set is built.
-struct EfuseSetOptions {
-    bool skip_connect = false;  // build from the definitions alone, read nothing from the chip
-    bool debug = false;
-    bool do_not_confirm = false;
-    std::optional<std::filesystem::path> extend_efuse_table;  // the user's custom table
 };
 
 // Extra fields of early chip revisions, kept in a definition file of their own.

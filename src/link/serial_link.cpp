@@ -91,6 +91,7 @@ void SerialLink::connect(const std::string& mode) {
     }
     identity_.reset();
     read_ahead_.clear();
+    answers_in_step_ = false;
     queue_.clear();
     rounds_sent_.clear();
     rounds_ahead_ = 0;
@@ -270,6 +271,8 @@ std::shared_ptr<KOVALoader> SerialLink::STUB_CLASS() {
     stub->stub_ = true;
     stub->connection_ = std::move(connection_);
     stub->identity_ = identity_;
+    stub->answer_memory_ = answer_memory_;
+    stub->answers_in_step_ = answers_in_step_;
     return stub;
 }
 
@@ -338,6 +341,7 @@ void SerialLink::close_port() {
     queue_.clear();
     rounds_sent_.clear();
     rounds_ahead_ = 0;
+    answers_in_step_ = false;
     connection_.reset();
     read_ahead_.clear();
 }
@@ -360,10 +364,10 @@ void SerialLink::send_scripts(const ScriptQueue& queue,
     while (begin < steps.size()) {
         // As many steps as fit in one request.
         std::size_t end = begin;
-        std::size_t bytes = 2;
+        std::size_t bytes = protocol::SCRIPT_HEADER_BYTES;
         std::size_t words = 0;
         while (end < steps.size()) {
-            const std::size_t step_bytes = protocol::encode_script({steps[end]}).size() - 2;
+            const std::size_t step_bytes = protocol::largest_step_bytes(steps[end]);
             const std::size_t step_words = protocol::words_read({steps[end]});
             if (end > begin && (bytes + step_bytes > protocol::MAX_PAYLOAD_BYTES ||
                                 words + step_words > max_words)) {
@@ -391,9 +395,16 @@ protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::Script
     for (const protocol::ScriptStep& step : script) {
         if (step.kind == protocol::ScriptStep::Kind::pause) pauses_us += step.limit_us;
     }
-    const auto answer = protocol::decode_script_answer(line.transact(
-        Command::run_script, protocol::encode_script(script), std::chrono::microseconds(pauses_us),
-        std::chrono::microseconds(protocol::longest_time_us(script))));
+    // Unless the last script's answer was taken, the loader may remember answers this side
+    // never saw: then this one asks for every word in full.
+    const bool in_full = !answers_in_step_;
+    if (in_full) answer_memory_.forget();
+    answers_in_step_ = false;
+    const protocol::Bytes payload = protocol::encode_script(script, in_full);
+    const auto answer = answer_memory_.decode(
+        line.transact(Command::run_script, payload, std::chrono::microseconds(pauses_us),
+                      std::chrono::microseconds(protocol::longest_time_us(script))),
+        protocol::read_addresses(script));
     if (!answer) throw FatalError("The chip answered RUN_SCRIPT with a malformed answer");
     const std::size_t ran = answer->stopped_at_step
                                 ? std::min<std::size_t>(*answer->stopped_at_step, script.size())
@@ -403,6 +414,7 @@ protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::Script
     if (answer->words.size() != protocol::words_read(carried_out)) {
         throw FatalError("The chip answered RUN_SCRIPT with the wrong number of words");
     }
+    answers_in_step_ = true;
     return *answer;
 }
 

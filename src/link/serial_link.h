@@ -10,6 +10,7 @@
 #include "link/chip_link.h"
 #include "link/protocol/client.h"
 #include "link/protocol/messages.h"
+#include "link/protocol/register_script.h"
 #include "link/register_batch.h"
 #include "link/script_queue.h"
 
@@ -102,6 +103,10 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     // Sends one script and checks its answer's length against the reads before any stop.
     protocol::ScriptAnswer run_script(const std::vector<protocol::ScriptStep>& script);
 
+    // The words scripts answered, as the loader remembers them; false while the loader may
+    // remember one this side did not take (the next script then asks for all in full).
+    protocol::AnswerMemory answer_memory_;
+    bool answers_in_step_ = false;
     // Registers read ahead and not written since.
     std::map<std::uint32_t, std::uint32_t> read_ahead_;
     // Accesses gathered for the next script (version 2).

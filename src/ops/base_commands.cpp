@@ -4,6 +4,7 @@
 
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "orvex/run_options.h"
 
 namespace orvex {
 
@@ -35,8 +36,10 @@ void BaseCommands::get_efuses(bool skip_connect, bool debug_mode, bool do_not_co
     if (!efuse_lib) {
         throw FatalError("get_efuses: efuse_lib is not set");
     }
-    efuses = efuse_lib(
-        kova, EfuseSetOptions{skip_connect, debug_mode, do_not_confirm, extend_efuse_table});
+    efuses = efuse_lib(kova, RunOptions{.skip_connect = skip_connect,
+                                        .debug = debug_mode,
+                                        .do_not_confirm = do_not_confirm,
+                                        .extend_efuse_table = extend_efuse_table});
 }
 
 void BaseCommands::_close_port(const KovaPtr& kova, bool external) {

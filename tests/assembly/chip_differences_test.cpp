@@ -27,9 +27,7 @@ class SetTest : public ::testing::Test {
 
     static std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                                  bool skip_connect = false) {
-        EfuseSetOptions options;
-        options.skip_connect = skip_connect;
-        return make_kova_efuses(chip_description(key), link, options);
+        return make_kova_efuses(chip_description(key), link, {.skip_connect = skip_connect});
     }
     static bool has(const KovaEfusesBase& efuses, const std::string& name) {
         return efuses.find_field(name) != nullptr;

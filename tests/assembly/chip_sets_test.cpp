@@ -55,9 +55,7 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 
 std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                       bool skip_connect = false) {
-    EfuseSetOptions options;
-    options.skip_connect = skip_connect;
-    return make_kova_efuses(chip_description(key), link, options);
+    return make_kova_efuses(chip_description(key), link, {.skip_connect = skip_connect});
 }
 
 class EveryChip : public ::testing::TestWithParam<std::string_view> {

@@ -42,11 +42,9 @@ class BurnCycle : public ::testing::TestWithParam<Case> {
     }
 
     std::unique_ptr<KovaEfusesBase> open_set() {
-        EfuseSetOptions options;
-        options.do_not_confirm = true;
         return make_kova_efuses(chip_description(GetParam().key),
                                 make_virtual_controller(chip_description(GetParam().key), file_),
-                                options);
+                                {.do_not_confirm = true});
     }
 
     std::ostringstream out_;

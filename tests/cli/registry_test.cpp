@@ -1,4 +1,4 @@
-#include "ops/registry.h"
+#include "connect/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "cli/param_types.h"
 #include "cli/shared_commands.h"
 #include "cli/usage_error.h"
+#include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "fake_link.h"
 #include "link/chip_names.h"
 #include "model/fake_chip.h"
 #include "ops/base_commands.h"
-#include "ops/efuse_interface.h"
 
 namespace orvex {
 namespace {
@@ -125,7 +125,7 @@ std::shared_ptr<::orvex::testing::TestEfuses> small_set() {
 
 TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
     auto fake = small_set();
-    BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions& options) {
+    BaseCommands commands("SORVIN", [fake](KovaPtr, const RunOptions& options) {
         EXPECT_TRUE(options.skip_connect);
         return fake;
     });
@@ -166,7 +166,7 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
 // The conversions of burn-efuse and burn-block-data while the line is parsed.
 TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
     auto fake = small_set();
-    BaseCommands commands("SORVIN", [fake](KovaPtr, const EfuseSetOptions&) { return fake; });
+    BaseCommands commands("SORVIN", [fake](KovaPtr, const RunOptions&) { return fake; });
     commands.kova = std::make_shared<PortLink>("SORVIN", true);
     commands.get_efuses(true);
     cli::Group group;

@@ -3,11 +3,11 @@
 // chip like the chip's own fields.
 #include <gtest/gtest.h>
 
+#include "connect/efuse_interface.h"
 #include "e2e_read/read_runs.h"
 #include "efuse/custom_table/table_errors.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/efuse_interface.h"
 #include "support/every_chip.h"
 #include "support/virtual_chip_runs.h"
 
@@ -136,13 +136,13 @@ TEST(CustomTableProgram, LibraryCallersGetTheFieldsOrTheInputError) {
     write_file(dir / "good.csv", "SERIAL, EFUSE_BLK10, 0, 64, Serial number\n");
     write_file(dir / "bad.csv", "SERIAL, EFUSE_BLK10, 0, 0\n");
     const auto commands = init_commands(
-        InitOptions{.chip = "sorvin", .virt = true, .extend_efuse_table = dir / "good.csv"});
+        RunOptions{.chip = "sorvin", .virt = true, .extend_efuse_table = dir / "good.csv"});
     const EfuseFieldBase* serial = commands->efuses->find_field("SERIAL");
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->category, "User");
     try {
         init_commands(
-            InitOptions{.chip = "sorvin", .virt = true, .extend_efuse_table = dir / "bad.csv"});
+            RunOptions{.chip = "sorvin", .virt = true, .extend_efuse_table = dir / "bad.csv"});
         ADD_FAILURE() << "the bad table was accepted";
     } catch (const InputError& e) {
         EXPECT_STREQ(e.what(), "Error at line 1: Field bit_count can't be empty");

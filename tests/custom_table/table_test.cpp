@@ -11,7 +11,6 @@
 #include "efuse/custom_table/csv_fuse_table.h"
 #include "efuse/custom_table/table_errors.h"
 #include "efuse/definitions/efuse_fields_base.h"
-#include "efuse/definitions/yaml_document.h"
 
 namespace orvex {
 namespace {
@@ -44,7 +43,7 @@ constexpr std::size_t kChipRecords = 6;
 
 // The records a table adds to kChip.
 std::vector<Field> custom_records(const std::string& table) {
-    EfuseFieldsBase fields(parse_yaml(kChip, "chip.yaml"), "chip.yaml",
+    EfuseFieldsBase fields(definition_records(kChip, "chip.yaml"), "chip.yaml",
                            CustomTable{"table.csv", table});
     return {fields.ALL_EFUSES.begin() + kChipRecords, fields.ALL_EFUSES.end()};
 }

@@ -17,7 +17,7 @@ using testing::definition_file;
 using testing::Entry;
 
 EfuseFieldsBase load(const std::string& text, const std::string& source = "chip.yaml") {
-    return EfuseFieldsBase(parse_yaml(text, source), source);
+    return EfuseFieldsBase(definition_records(text, source), source);
 }
 
 std::string load_error(const std::string& text) {
@@ -155,6 +155,13 @@ TEST(Loader, RefusesYamlBeyondPlainMappings) {
         {"EFUSES: {}\nEFUSES: {}\n", "the key 'EFUSES' is given twice"},
         {"EFUSES: {}\n---\nEFUSES: {}\n", "only one YAML document"},
         {"EFUSES: {a: [}\n", "chip.yaml: line 1:"},
+        // A fault of the YAML comes before a fault of an entry above it.
+        {"EFUSES:\n  X: {blk: 0}\n  Y: [1]\n", "line 3: YAML lists are not allowed"},
+        {"EFUSES:\n  X: {blk: 0}\n  X: {}\n", "line 3: the key 'X' is given twice"},
+        {"EFUSES:\n  X: {show: y}\nOTHER: {a: 1, a: 2}\n", "line 3: the key 'a' is given twice"},
+        {"EFUSES:\n  X: {show: n, show: y}\n", "line 2: the key 'show' is given twice"},
+        {"EFUSES:\n  X: {show: n, other: 1, other: 2}\n", "the key 'other' is given twice"},
+        {"EFUSES:\n  X: {show: n, desc: {a: *b}}\n", "YAML aliases are not allowed"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

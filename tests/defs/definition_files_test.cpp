@@ -9,7 +9,6 @@
 #include "chips/chip_list.h"
 #include "defs/definition_checks.h"
 #include "efuse/definitions/efuse_fields_base.h"
-#include "efuse/definitions/yaml_document.h"
 #include "support/every_chip.h"
 
 namespace orvex::testing {
@@ -36,7 +35,7 @@ std::string chip_of(const std::string& name) {
 
 std::vector<Field> read_records(const std::string& name) {
     const fs::path path = kDefsDir / (name + ".yaml");
-    return EfuseFieldsBase(parse_yaml_file(path.string()), path.string()).ALL_EFUSES;
+    return definition_file_records(path.string());
 }
 
 DefinitionSet load_set(const std::string& name) {

@@ -45,11 +45,8 @@ class VirtualChip {
 
     // A new run over the eFuse file: a fresh controller and eFuse set.
     std::unique_ptr<KovaEfusesBase> run() {
-        EfuseSetOptions options;
-        options.do_not_confirm = false;
-        auto set =
-            make_kova_efuses(chip_description(key_),
-                             make_virtual_controller(chip_description(key_), file_), options);
+        auto set = make_kova_efuses(chip_description(key_),
+                                    make_virtual_controller(chip_description(key_), file_));
         set->postpone = true;
         return set;
     }

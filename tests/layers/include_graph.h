@@ -13,7 +13,7 @@
 namespace orvex {
 
 struct SourceFile {
-    std::string path;   // from the source folder: "src/ops/registry.cpp", "include/orvex/orvex.h"
+    std::string path;   // from the source folder: "src/ops/dump.cpp", "include/orvex/orvex.h"
     std::string layer;  // "ops", "cli", ...; "orvex" for include/; "main.cpp" for the entry
     std::string text;
     std::vector<std::string> includes;  // as written: "link/serial_link.h", "vector"

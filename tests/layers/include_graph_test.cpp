@@ -23,9 +23,16 @@ const fs::path SOURCE_DIR = ORVEX_SOURCE_DIR;
 // interface (include/orvex/), which any layer may include and which includes nothing else.
 const std::map<std::string, std::set<std::string>> ALLOWED_LAYERS = {
     {"main.cpp", {"cli", "orvex"}},
-    {"cli", {"cli", "provision", "ops", "efuse", "link", "sign", "core", "orvex"}},
-    {"provision", {"provision", "ops", "efuse", "link", "sign", "core", "orvex"}},
-    {"ops", {"ops", "efuse", "chips", "link", "sign", "core", "orvex"}},
+    {"cli",
+     {"cli", "station", "provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
+    // A station job drives provisioning runs on many ports.
+    {"station",
+     {"station", "provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
+    {"provision", {"provision", "connect", "ops", "efuse", "link", "sign", "core", "orvex"}},
+    // Connection set-up and the registry: the one layer that sees the operations, the chip list
+    // and the link together.
+    {"connect", {"connect", "ops", "efuse", "chips", "link", "sign", "core", "orvex"}},
+    {"ops", {"ops", "efuse", "sign", "core", "orvex"}},
     {"chips", {"chips", "efuse", "link", "sign", "core", "orvex"}},
     {"efuse", {"efuse", "link", "sign", "core", "orvex"}},
     {"link", {"link", "core", "orvex"}},
@@ -36,17 +43,9 @@ const std::map<std::string, std::set<std::string>> ALLOWED_LAYERS = {
     {"orvex", {"orvex"}},
 };
 
-// The few places in ops/ that reach the link: the registry's serial-link factory and the link's
-// chip name made a key (`chip_key_of_link`), and connection set-up (`detect_chip`).
-const std::set<std::pair<std::string, std::string>> OPS_LINK_INCLUDES = {
-    {"src/ops/registry.cpp", "link/serial_link.h"},
-    {"src/ops/registry.cpp", "link/chip_names.h"},
-    {"src/ops/efuse_interface.cpp", "link/serial_link.h"},
-};
-
 // Who reads the chip list: the registry and, as a program of its own, the simulator.
 bool may_include_chip_list(const std::string& file) {
-    return file == "src/ops/registry.cpp" || file.starts_with("src/sim/");
+    return file == "src/connect/registry.cpp" || file.starts_with("src/sim/");
 }
 
 std::string join(const std::vector<std::string>& lines) {
@@ -74,11 +73,11 @@ TEST_F(IncludeGraph, ReadsTheWholeTree) {
     // A tree read wrongly would pass every rule below; these files are known to be there.
     std::set<std::string> paths;
     for (const SourceFile& file : files()) paths.insert(file.path);
-    for (const char* known :
-         {"src/main.cpp", "src/ops/registry.cpp", "src/chips/chip_list.h", "include/orvex/orvex.h"})
+    for (const char* known : {"src/main.cpp", "src/connect/registry.cpp", "src/chips/chip_list.h",
+                              "include/orvex/orvex.h"})
         EXPECT_TRUE(paths.contains(known)) << known;
     const auto registry = std::find_if(files().begin(), files().end(), [](const SourceFile& f) {
-        return f.path == "src/ops/registry.cpp";
+        return f.path == "src/connect/registry.cpp";
     });
     ASSERT_NE(registry, files().end());
     EXPECT_TRUE(
@@ -139,18 +138,25 @@ TEST_F(IncludeGraph, SharedLayersNameNoChip) {
                                 << join(broken);
 }
 
-TEST_F(IncludeGraph, OpsReachTheLinkOnlyWhereThePageSays) {
+TEST_F(IncludeGraph, NothingInOpsIncludesTheLink) {
+    // The operations work on an eFuse set whatever link is under it; links are made in connect/.
     std::vector<std::string> broken;
     for (const SourceFile& file : files()) {
-        if (file.layer == "link") continue;
-        for (const std::string& include : file.includes) {
-            if (layer_of_include(include) != "link") continue;
-            if (file.layer == "ops" && !OPS_LINK_INCLUDES.contains({file.path, include}))
+        if (file.layer != "ops") continue;
+        for (const std::string& include : file.includes)
+            if (layer_of_include(include) == "link")
                 broken.push_back(file.path + " includes " + include);
-            if (include == "link/chip_names.h" && file.path != "src/ops/registry.cpp")
-                broken.push_back(file.path + " includes " + include + " (the registry alone does)");
-        }
     }
+    EXPECT_TRUE(broken.empty()) << join(broken);
+}
+
+TEST_F(IncludeGraph, OnlyTheRegistryMakesALinksChipNameAKey) {
+    std::vector<std::string> broken;
+    for (const SourceFile& file : files())
+        for (const std::string& include : file.includes)
+            if (include == "link/chip_names.h" && file.layer != "link" &&
+                file.path != "src/connect/registry.cpp")
+                broken.push_back(file.path + " includes " + include);
     EXPECT_TRUE(broken.empty()) << join(broken);
 }
 
@@ -176,7 +182,7 @@ TEST(IncludeGraphReading, FindsIncludesAndChipNames) {
     EXPECT_EQ(chip_of_file("src/chips/sorvin/description.cpp"), "sorvin");
     EXPECT_EQ(chip_of_file("src/chips/sorvin.cpp"), "sorvin");
     EXPECT_EQ(chip_of_file("src/chips/chip_list.h"), "");
-    EXPECT_EQ(chip_of_file("src/ops/registry.cpp"), "");
+    EXPECT_EQ(chip_of_file("src/connect/registry.cpp"), "");
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ TEST(LoaderSession, ScriptEndsAtAFailedCheckAndARepeatIsNotRunAgain) {
         {.kind = Kind::write, .addr = 0x14, .value = 2},
         {.kind = Kind::read_run, .addr = 0x20, .count = 1},
     };
-    ASSERT_EQ(protocol::decode_script(protocol::encode_script(steps)), steps);
+    ASSERT_EQ(protocol::decode_script(protocol::encode_script(steps))->steps, steps);
     struct Case {
         std::uint32_t error_word;
         std::optional<std::uint16_t> stopped_at;
@@ -328,8 +328,10 @@ TEST(LoaderSession, ScriptEndsAtAFailedCheckAndARepeatIsNotRunAgain) {
         const auto answer = session.handle(request);
         ASSERT_TRUE(answer);
         ASSERT_EQ(answer->payload.at(0), static_cast<std::uint8_t>(protocol::Status::ok));
-        const auto script_answer = protocol::decode_script_answer(
-            Bytes(answer->payload.begin() + 1, answer->payload.end()));
+        protocol::AnswerMemory host_memory;
+        const auto script_answer =
+            host_memory.decode(Bytes(answer->payload.begin() + 1, answer->payload.end()),
+                               protocol::read_addresses(steps));
         ASSERT_TRUE(script_answer);
         EXPECT_EQ(script_answer->stopped_at_step, c.stopped_at) << c.error_word;
         EXPECT_EQ(script_answer->words, c.words) << c.error_word;

@@ -151,7 +151,7 @@ bool uart_download_dis_ends_connection(KovaEfusesBase& efuses) {
     return efuses.kova && efuses.kova->get_chip_revision() >= 300;
 }
 
-std::unique_ptr<KovaEfusesBase> make_efuses(KovaPtr kova, const EfuseSetOptions& options,
+std::unique_ptr<KovaEfusesBase> make_efuses(KovaPtr kova, const RunOptions& options,
                                             const std::optional<CustomTable>& custom_table) {
     return std::make_unique<KovaEfuses>(std::move(kova), options.skip_connect, options.debug,
                                         options.do_not_confirm, custom_table);

@@ -6,7 +6,6 @@
 
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/defs_location.h"
-#include "efuse/definitions/yaml_document.h"
 
 namespace orvex {
 
@@ -22,8 +21,7 @@ std::vector<Field> file_records(const std::filesystem::path& file) {
     const DefinitionFileStamp stamp = definition_file_stamp(file);
     auto it = records.find(stamp);
     if (it == records.end()) {
-        const std::string source = file.string();
-        it = records.emplace(stamp, definition_records(parse_yaml_file(source), source)).first;
+        it = records.emplace(stamp, definition_file_records(file.string())).first;
     }
     return it->second;
 }
@@ -83,11 +81,6 @@ EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules,
                                      const std::filesystem::path& file,
                                      const std::optional<CustomTable>& custom_table)
     : EfuseDefineFields(rules, file_records(file), file.string(), custom_table) {}
-
-EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
-                                     const std::string& source,
-                                     const std::optional<CustomTable>& custom_table)
-    : EfuseDefineFields(rules, definition_records(document, source), source, custom_table) {}
 
 EfuseDefineFields::EfuseDefineFields(const FieldSortingRules& rules, std::vector<Field> loaded,
                                      const std::string& source,

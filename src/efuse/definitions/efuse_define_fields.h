@@ -45,10 +45,8 @@ class EfuseDefineFields : public EfuseFieldsBase {
     // Loads `file` and sorts by `rules`.
     EfuseDefineFields(const FieldSortingRules& rules, const std::filesystem::path& file,
                       const std::optional<CustomTable>& custom_table = std::nullopt);
-    // Sorts an already parsed definition document; `source` names it in messages.
-    EfuseDefineFields(const FieldSortingRules& rules, const YamlNode& document,
-                      const std::string& source, const std::optional<CustomTable>& custom_table);
-    // Sorts the records of such a document (definition_records).
+    // Sorts the records of a definition file (definition_records); `source` names it in
+    // messages.
     EfuseDefineFields(const FieldSortingRules& rules, std::vector<Field> records,
                       const std::string& source, const std::optional<CustomTable>& custom_table);
 

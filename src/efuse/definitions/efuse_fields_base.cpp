@@ -1,12 +1,16 @@
 #include "efuse/definitions/efuse_fields_base.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "core/bounded_file.h"
 #include "core/log.h"
 #include "efuse/custom_table/custom_fields.h"
 #include "efuse/definitions/definition_error.h"
+#include "efuse/definitions/yaml_events.h"
 
 namespace orvex {
 
@@ -20,22 +24,13 @@ constexpr std::string_view ENTRY_KEYS[ENTRY_KEY_COUNT] = {
 // Protection bits index 64-bit masks.
 constexpr int MAX_PROTECTION_BIT = 63;
 
+// The values of one entry's keys, in the order of ENTRY_KEYS (nullptr where a key is missing).
+using EntryValues = const YamlNode* [ENTRY_KEY_COUNT];
+
 class EntryReader {
   public:
-    // Finds the entry's values by key once: the files write the keys in the order of
-    // ENTRY_KEYS, so each is first looked for at its own place.
-    EntryReader(const std::string& name, const YamlNode& entry, const std::string& source)
-        : name_(name), source_(source) {
-        const std::vector<YamlEntry>& entries = entry.entries;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i < ENTRY_KEY_COUNT && entries[i].key == ENTRY_KEYS[i]) {
-                values_[i] = &entries[i].value;
-                continue;
-            }
-            for (int k = 0; k < ENTRY_KEY_COUNT; ++k)
-                if (!values_[k] && entries[i].key == ENTRY_KEYS[k]) values_[k] = &entries[i].value;
-        }
-    }
+    EntryReader(const std::string& name, const EntryValues& values, const std::string& source)
+        : name_(name), source_(source), values_(values) {}
 
     [[noreturn]] void fail(const std::string& what) const {
         throw DefinitionError(source_ + ": entry '" + name_ + "': " + what);
@@ -110,7 +105,7 @@ class EntryReader {
 
     const std::string& name_;
     const std::string& source_;
-    const YamlNode* values_[ENTRY_KEY_COUNT] = {};
+    const EntryValues& values_;
 };
 
 // The number of bits a complete type string stands for ("bool", "uint:N", "int:N", "bytes:N"),
@@ -161,33 +156,137 @@ Field record_from_entry(const std::string& name, const EntryReader& r) {
     return f;
 }
 
+// Reads a definition document's events straight into records, without a tree: the EFUSES
+// entries' keys go to slots reused from entry to entry, and each entry becomes a record as soon
+// as its mapping ends. The whole text is still checked as YAML, and a YAML fault anywhere comes
+// before a fault of an entry, as when the document was read whole first: an entry's fault is
+// kept until the end of the document.
+class DefinitionReader {
+  public:
+    DefinitionReader(const std::string& text, const std::string& source)
+        : events_(text, source), source_(source) {}
+
+    std::vector<Field> read() {
+        if (events_.start_document()) {
+            if (events_.type() == YAML_MAPPING_START_EVENT)
+                read_top_level();
+            else
+                events_.read_node(0);
+            events_.end_document();
+        }
+        if (entry_error_) throw *entry_error_;
+        if (!has_efuses_) throw DefinitionError(source_ + ": the file has no EFUSES mapping");
+        return std::move(records_);
+    }
+
+  private:
+    void read_top_level() {
+        events_.check_node_start(0);
+        std::vector<std::string> keys;
+        for (events_.next(); events_.type() != YAML_MAPPING_END_EVENT; events_.next()) {
+            std::string key = events_.read_key(1);
+            if (std::find(keys.begin(), keys.end(), key) != keys.end())
+                events_.fail("the key '" + key + "' is given twice");
+            events_.next();
+            if (key == "EFUSES" && events_.type() == YAML_MAPPING_START_EVENT) {
+                read_entries();
+                has_efuses_ = true;
+            } else {
+                events_.read_node(1);
+            }
+            keys.push_back(std::move(key));
+        }
+    }
+
+    // The EFUSES mapping: entry names to their mappings.
+    void read_entries() {
+        events_.check_node_start(1);
+        std::unordered_set<std::string> names;
+        for (events_.next(); events_.type() != YAML_MAPPING_END_EVENT; events_.next()) {
+            std::string name = events_.read_key(2);
+            if (!names.insert(name).second) events_.fail("the key '" + name + "' is given twice");
+            events_.next();
+            const bool is_mapping = read_entry_values();
+            if (entry_error_) continue;  // only the first fault is told; the YAML is still read
+            try {
+                add_record(name, is_mapping);
+            } catch (const DefinitionError& e) {
+                entry_error_ = e;
+            }
+        }
+    }
+
+    // Fills the slots of one entry's keys; false when the entry is not a mapping.
+    bool read_entry_values() {
+        for (auto& value : values_) value = nullptr;
+        if (events_.type() != YAML_MAPPING_START_EVENT) {
+            events_.read_node(2);
+            return false;
+        }
+        events_.check_node_start(2);
+        other_keys_.clear();
+        for (events_.next(); events_.type() != YAML_MAPPING_END_EVENT; events_.next()) {
+            const int key = entry_key(events_.read_key(3));
+            events_.next();
+            YamlNode& slot = key < ENTRY_KEY_COUNT ? slots_[key] : unused_;
+            if (events_.type() == YAML_SCALAR_EVENT) {
+                events_.check_node_start(3);
+                assign_scalar(slot, events_.scalar(), events_.quoted(), events_.line());
+            } else {
+                slot = events_.read_node(3);
+            }
+            if (key < ENTRY_KEY_COUNT) values_[key] = &slot;
+        }
+        return true;
+    }
+
+    // The index of the current key in ENTRY_KEYS, or ENTRY_KEY_COUNT for another key; a key
+    // given twice fails at its second place.
+    int entry_key(const std::string& key) {
+        int index = 0;
+        while (index < ENTRY_KEY_COUNT && ENTRY_KEYS[index] != key) ++index;
+        const bool given_twice =
+            index < ENTRY_KEY_COUNT
+                ? values_[index] != nullptr
+                : std::find(other_keys_.begin(), other_keys_.end(), key) != other_keys_.end();
+        if (given_twice) events_.fail("the key '" + key + "' is given twice");
+        if (index == ENTRY_KEY_COUNT) other_keys_.push_back(key);
+        return index;
+    }
+
+    void add_record(const std::string& name, bool is_mapping) {
+        const EntryReader r(name, values_, source_);
+        if (!is_mapping || !r.has(SHOW)) r.fail("missing key 'show'");
+        const YamlNode& show = r.get(SHOW);
+        if (show.is_scalar() && show.text == "y") records_.push_back(record_from_entry(name, r));
+    }
+
+    YamlEvents events_;
+    const std::string& source_;
+    std::vector<Field> records_;
+    bool has_efuses_ = false;
+    std::optional<DefinitionError> entry_error_;
+    YamlNode slots_[ENTRY_KEY_COUNT];
+    YamlNode unused_;  // the value of a key the loader does not read
+    EntryValues values_ = {};
+    std::vector<std::string> other_keys_;
+};
+
 }  // namespace
 
-Field field_from_definition(const std::string& name, const YamlNode& entry,
-                            const std::string& source) {
-    const EntryReader r(name, entry, source);
-    if (!entry.is_mapping()) r.fail("the entry must be a mapping");
-    return record_from_entry(name, r);
+std::vector<Field> definition_records(const std::string& text, const std::string& source) {
+    return DefinitionReader(text, source).read();
 }
 
-std::vector<Field> definition_records(const YamlNode& definitions, const std::string& source) {
-    const YamlNode* efuses = definitions.is_mapping() ? definitions.find("EFUSES") : nullptr;
-    if (!efuses || !efuses->is_mapping())
-        throw DefinitionError(source + ": the file has no EFUSES mapping");
-    std::vector<Field> records;
-    records.reserve(efuses->entries.size());
-    for (const auto& [name, entry, line] : efuses->entries) {
-        const EntryReader r(name, entry, source);
-        if (!entry.is_mapping() || !r.has(SHOW)) r.fail("missing key 'show'");
-        const YamlNode& show = r.get(SHOW);
-        if (show.is_scalar() && show.text == "y") records.push_back(record_from_entry(name, r));
-    }
-    return records;
+std::vector<Field> definition_file_records(const std::string& path) {
+    // The shipped files are a few tens of kilobytes; the bound leaves room for far larger
+    // tables and keeps a wrong file (a device, a disk image) from being read whole.
+    constexpr std::size_t MAX_DEFINITION_FILE_BYTES = 16 << 20;
+    BoundedFile file = read_bounded_file(path, MAX_DEFINITION_FILE_BYTES, FileKinds::regular_only);
+    if (!file.ok())
+        throw FatalError("Cannot read eFuse definition file " + path + ": " + file.error);
+    return definition_records(file.contents, path);
 }
-
-EfuseFieldsBase::EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
-                                 const std::optional<CustomTable>& custom_table)
-    : EfuseFieldsBase(definition_records(definitions, source), source, custom_table) {}
 
 EfuseFieldsBase::EfuseFieldsBase(std::vector<Field> records, const std::string& source,
                                  const std::optional<CustomTable>& custom_table)

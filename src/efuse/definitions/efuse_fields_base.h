@@ -19,13 +19,10 @@ struct CustomTable {
 // categories and class types, then appends the fields of the user's custom table, if any.
 class EfuseFieldsBase {
   public:
-    // `definitions` is the whole document; only its EFUSES mapping is read. `source` names the
-    // file in definition errors.
-    EfuseFieldsBase(const YamlNode& definitions, const std::string& source,
-                    const std::optional<CustomTable>& custom_table = std::nullopt);
-    // The same from the records definition_records made of such a document.
+    // `records` are those definition_records made of a definition file; `source` names the file
+    // in definition errors.
     EfuseFieldsBase(std::vector<Field> records, const std::string& source,
-                    const std::optional<CustomTable>& custom_table);
+                    const std::optional<CustomTable>& custom_table = std::nullopt);
     std::vector<Field> ALL_EFUSES;
     // The definition file the records come from, for messages.
     std::string source;
@@ -39,14 +36,14 @@ class EfuseFieldsBase {
     bool extend_efuses(const std::optional<CustomTable>& custom_table);
 };
 
-// The records of a definition document's EFUSES mapping (the entries it shows), in file order.
-// Throws DefinitionError naming `source`.
-std::vector<Field> definition_records(const YamlNode& definitions, const std::string& source);
+// The records of a definition file's EFUSES mapping (the entries it shows), in file order, from
+// the file's text. Only the EFUSES entries' keys are kept, but the whole text must be YAML of
+// the form YamlNode allows. Throws DefinitionError naming `source`.
+std::vector<Field> definition_records(const std::string& text, const std::string& source);
 
-// Builds one record from a definition entry (name and its mapping). Throws DefinitionError
-// naming `source` and the entry.
-Field field_from_definition(const std::string& name, const YamlNode& entry,
-                            const std::string& source);
+// Reads the definition file at `path` and makes its records; a missing or unreadable file is a
+// FatalError naming the path.
+std::vector<Field> definition_file_records(const std::string& path);
 
 // Parses the literal mapping of a definition's "dict" text, e.g. {0: "off", 1: "on"}. The empty
 // text means no mapping. Throws DefinitionError with `context` in the message.

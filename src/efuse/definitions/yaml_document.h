@@ -43,7 +43,4 @@ std::optional<std::int64_t> parse_integer_literal(std::string_view text);
 // Parses one YAML document. `source` names the text in error messages. Throws DefinitionError.
 YamlNode parse_yaml(const std::string& text, const std::string& source);
 
-// Reads and parses a YAML file; a missing or unreadable file is a FatalError naming the path.
-YamlNode parse_yaml_file(const std::string& path);
-
 }  // namespace orvex

@@ -27,7 +27,7 @@ std::optional<CustomTable> read_custom_table(const std::optional<std::filesystem
 }  // namespace
 
 std::unique_ptr<KovaEfusesBase> make_kova_efuses(const ChipDescription& chip, KovaPtr kova,
-                                                 const EfuseSetOptions& options) {
+                                                 const RunOptions& options) {
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
     const std::optional<CustomTable> custom_table = read_custom_table(options.extend_efuse_table);
     if (chip.make_efuses) return chip.make_efuses(std::move(kova), options, custom_table);

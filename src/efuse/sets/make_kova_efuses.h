@@ -13,6 +13,6 @@ namespace orvex {
 // one, else the Reed-Solomon set built from its tables. FatalError for a link to another chip,
 // secure download mode, or bad definitions.
 std::unique_ptr<KovaEfusesBase> make_kova_efuses(const ChipDescription& chip, KovaPtr kova,
-                                                 const EfuseSetOptions& options = {});
+                                                 const RunOptions& options = {});
 
 }  // namespace orvex

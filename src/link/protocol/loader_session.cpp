@@ -49,6 +49,7 @@ Frame LoaderSession::execute(const Frame& request) {
         switch (static_cast<Command>(code)) {
             case Command::sync:
                 if (!is_sync_payload(payload)) return bad();
+                answers_.forget();
                 // The session speaks the lower of the two highest versions.
                 return ok(sync_payload(std::min(payload.back(), highest_version_)));
             case Command::identify:
@@ -104,16 +105,19 @@ Frame LoaderSession::run_script(const Frame& request) {
     auto answer_with = [&](Status status, Bytes body = {}) {
         return make_response(request.code, request.seq, status, std::move(body), request.version);
     };
-    const auto steps = decode_script(request.payload);
-    if (!steps) return answer_with(Status::bad_request);
-    if (words_read(*steps) > backend_.identity().max_batch_words) {
+    const auto script = decode_script(request.payload);
+    if (!script) return answer_with(Status::bad_request);
+    const std::vector<ScriptStep>& steps = script->steps;
+    if (words_read(steps) > backend_.identity().max_batch_words) {
         return answer_with(Status::too_large);
     }
+    if (script->answer_in_full) answers_.forget();
     using Kind = ScriptStep::Kind;
     using Clock = std::chrono::steady_clock;
     ScriptAnswer answer;
-    for (std::size_t i = 0; i < steps->size() && !answer.stopped_at_step; ++i) {
-        const ScriptStep& step = (*steps)[i];
+    std::vector<std::uint32_t> addresses;
+    for (std::size_t i = 0; i < steps.size() && !answer.stopped_at_step; ++i) {
+        const ScriptStep& step = steps[i];
         switch (step.kind) {
             case Kind::write:
             case Kind::write_masked:
@@ -130,7 +134,8 @@ Frame LoaderSession::run_script(const Frame& request) {
                 break;
             case Kind::read_run:
                 for (std::uint32_t k = 0; k < step.count; ++k) {
-                    answer.words.push_back(backend_.read_reg(step.addr + 4 * k));
+                    addresses.push_back(step.addr + 4 * k);
+                    answer.words.push_back(backend_.read_reg(addresses.back()));
                 }
                 break;
             case Kind::wait: {
@@ -161,7 +166,7 @@ Frame LoaderSession::run_script(const Frame& request) {
                 break;
         }
     }
-    return answer_with(Status::ok, encode_script_answer(answer));
+    return answer_with(Status::ok, answers_.encode(answer, addresses));
 }
 
 }  // namespace orvex::protocol

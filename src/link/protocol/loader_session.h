@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "link/protocol/messages.h"
+#include "link/protocol/register_script.h"
 
 // The chip's side of the protocol: what a loader running on the chip does with each request.
 // Used by the chip simulator; kept here, next to the frames, so both sides are tested together.
@@ -44,6 +45,7 @@ class LoaderSession {
     std::optional<Frame> last_request_;
     Frame last_response_;
     std::uint64_t executed_ = 0;
+    AnswerMemory answers_;  // what the scripts answered since SYNC
 };
 
 }  // namespace orvex::protocol

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "link/protocol/frame.h"
 
 // The register script of protocol version 2 (RUN_SCRIPT, docs/serial-protocol.md): steps the
-// loader runs in order, answered once with the values read and, when a wait ran out, which one.
+// loader runs in order, answered once with the values read and, when a wait ran out or a check
+// did not match, where the script stopped.
+//
+// In memory a script is the plain list of the steps in the order they run. On the line it is
+// compact: numbers are variable-length, addresses are offsets from one base, and a run of steps
+// equal to steps sent just before it in the same script is a copy step that names them.
 namespace orvex::protocol {
 
 struct ScriptStep {
@@ -34,6 +40,13 @@ struct ScriptStep {
     bool operator==(const ScriptStep&) const = default;
 };
 
+// A script as the loader received it.
+struct ReceivedScript {
+    std::vector<ScriptStep> steps;
+    // The host asks for every word in full: the loader forgets what it answered before.
+    bool answer_in_full = true;
+};
+
 // The answer: the values of every read, in order, up to the wait that ran out or the
 // stop_unless whose register did not match, if one did (the script stops there).
 struct ScriptAnswer {
@@ -42,17 +55,39 @@ struct ScriptAnswer {
     bool operator==(const ScriptAnswer&) const = default;
 };
 
-// The most steps, and values of one write run or read run, a script holds.
-inline constexpr std::size_t MAX_SCRIPT_STEPS = 0xFFFF;
+// The most steps a script runs, and values of one write run or read run.
+inline constexpr std::size_t MAX_SCRIPT_STEPS = 0xFFFE;
 inline constexpr std::size_t MAX_RUN_WORDS_IN_SCRIPT = 0xFF;
 
-Bytes encode_script(const std::vector<ScriptStep>& steps);
-std::optional<std::vector<ScriptStep>> decode_script(const Bytes& payload);
-// The words a script reads, and the time its pauses and waits may take at most.
+Bytes encode_script(const std::vector<ScriptStep>& steps, bool answer_in_full = true);
+std::optional<ReceivedScript> decode_script(const Bytes& payload);
+// The most bytes `step` takes in any script (for cutting a long list into requests).
+std::size_t largest_step_bytes(const ScriptStep& step);
+inline constexpr std::size_t SCRIPT_HEADER_BYTES = 5;
+
+// The words a script reads, their addresses in the order they are answered, and the time its
+// pauses and waits may take at most.
 std::size_t words_read(const std::vector<ScriptStep>& steps);
+std::vector<std::uint32_t> read_addresses(const std::vector<ScriptStep>& steps);
 std::uint64_t longest_time_us(const std::vector<ScriptStep>& steps);
 
-Bytes encode_script_answer(const ScriptAnswer& answer);
-std::optional<ScriptAnswer> decode_script_answer(const Bytes& payload);
+// What one side of a session remembers of the words answered by scripts: for each register the
+// value last answered. An answer sends in full only the words that differ from it, so values that
+// already crossed the line (a block read again after a reload, the rounds of an error report) do
+// not cross again. Both sides forget at SYNC and at a script sent with answer_in_full.
+class AnswerMemory {
+  public:
+    void forget() { last_.clear(); }
+    // The loader: the answer's line form for reads of `addresses` (in order), remembered.
+    Bytes encode(const ScriptAnswer& answer, const std::vector<std::uint32_t>& addresses);
+    // The host: the answer from its line form, the reads being those of `addresses` in order (an
+    // answer may hold fewer, where the script stopped); nothing, and nothing remembered, when the
+    // form is malformed or leaves out a word not answered before.
+    std::optional<ScriptAnswer> decode(const Bytes& payload,
+                                       const std::vector<std::uint32_t>& addresses);
+
+  private:
+    std::map<std::uint32_t, std::uint32_t> last_;
+};
 
 }  // namespace orvex::protocol

@@ -1,7 +1,10 @@
 #pragma once
 
-// The chip registry of the library interface. Its rows are made from the chip list, which only
-// the registry reads.
+// connect/: where a run meets its chip. The registry (one row per chip family, made from the chip
+// list, which only the registry reads) and connection set-up (efuse_interface.h: a serial link,
+// a detected chip or a virtual controller, then the chip's command set). The one layer that sees
+// the chip list, the link and the operations together; the operations below see none of the
+// first two.
 #include "efuse/chip_commands/chip_commands_traits.h"
 #include "efuse/chip_parts.h"
 #include "efuse/keys/key_commands_traits.h"

@@ -1,4 +1,4 @@
-#include "ops/registry.h"
+#include "connect/registry.h"
 
 #include <map>
 #include <mutex>
@@ -45,10 +45,9 @@ VirtualControllerFactory virtual_controller(const ChipDescription& chip) {
 
 // The chip's eFuse set over a link.
 EfuseSetFactory efuse_set(const ChipDescription& chip) {
-    return
-        [&chip](KovaPtr kova, const EfuseSetOptions& options) -> std::shared_ptr<KovaEfusesBase> {
-            return make_kova_efuses(chip, std::move(kova), options);
-        };
+    return [&chip](KovaPtr kova, const RunOptions& options) -> std::shared_ptr<KovaEfusesBase> {
+        return make_kova_efuses(chip, std::move(kova), options);
+    };
 }
 
 // The registry row of a chip: its key and display name with the factories of its parts.

@@ -1,9 +1,9 @@
-#include "ops/efuse_interface.h"
+#include "connect/efuse_interface.h"
 
+#include "connect/registry.h"
 #include "core/fatal_error.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/serial_link.h"
-#include "ops/registry.h"
 
 namespace orvex {
 namespace {
@@ -14,7 +14,8 @@ const DefChip& chip_or_default(const std::string& chip) {
 
 }  // namespace
 
-KovaPtr get_kova(const KovaOptions& options) {
+KovaPtr get_kova(const RunOptions& options) {
+    if (options.answer_deadline) SerialLink::set_answer_deadline(*options.answer_deadline);
     if (options.chip != "auto" && find_chip(options.chip) == nullptr) {
         throw FatalError("get_kova: Unsupported chip (" + options.chip + ")");
     }
@@ -56,16 +57,15 @@ std::unique_ptr<BaseCommands> _get_command_class(const std::string& key) {
     return chip->commands(*chip);
 }
 
-std::unique_ptr<BaseCommands> init_commands(const InitOptions& options) {
+std::unique_ptr<BaseCommands> init_commands(const RunOptions& options) {
     // A chip that has to be reconnected during a burn is found again the same way.
     KovaEfusesBase::set_chip_detector(detect_chip);
     const bool external = options.kova != nullptr;
-    KovaPtr kova = options.kova;
-    if (!external) {
-        kova = get_kova(KovaOptions{options.port, options.baud, options.before, options.chip,
-                                    options.skip_connect, options.virt, options.debug,
-                                    options.virt_efuse_file, options.read_only});
+    // get_kova sets the answer deadline for a link it makes; a caller's link takes it here.
+    if (external && options.answer_deadline) {
+        SerialLink::set_answer_deadline(*options.answer_deadline);
     }
+    const KovaPtr kova = external ? options.kova : get_kova(options);
     std::unique_ptr<BaseCommands> commands;
     try {
         commands = _get_command_class(chip_key_of_link(*kova));
@@ -74,6 +74,7 @@ std::unique_ptr<BaseCommands> init_commands(const InitOptions& options) {
         commands->get_efuses(options.skip_connect, options.debug, options.do_not_confirm,
                              options.extend_efuse_table);
         commands->efuses->dry_run = options.dry_run;
+        commands->efuses->postpone = options.postpone;
     } catch (...) {
         if (commands) {
             commands->close();

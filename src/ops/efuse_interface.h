@@ -1,4 +1,0 @@
-#pragma once
-
-// Part of the library interface.
-#include "orvex/efuse_interface.h"
