@@ -11,9 +11,9 @@
 #include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "efuse/fields/mac_address.h"
+#include "efuse/integer_text.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_field_base.h"
-#include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
 
 namespace {

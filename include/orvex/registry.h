@@ -20,7 +20,8 @@ inline const std::vector<std::string> SUPPORTED_BURN_COMMANDS = {
     "burn-efuse",         "burn-block-data",
     "burn-bit",           "burn-key",
     "burn-key-digest",    "burn-custom-mac",
-    "set-flash-voltage",  "apply-config"};
+    "set-flash-voltage",  "apply-config",
+    "provision"};
 inline const std::vector<std::string> DEPRECATED_COMMANDS = {"execute-scripts"};
 // The read commands, then the burn commands, then the removed ones.
 extern const std::vector<std::string> SUPPORTED_COMMANDS;

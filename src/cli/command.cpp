@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/fatal_error.h"
-#include "efuse/model/integer_value.h"
+#include "efuse/integer_text.h"
 
 namespace orvex::cli {
 
@@ -51,11 +51,8 @@ std::vector<std::string> ParsedCommand::words(const std::string& name) const {
 namespace {
 
 std::optional<long long> integer_of(const std::string& value) {
-    try {
-        const BigInt number = parse_integer_value(value);
-        if (number.fits_int64()) return number.to_int64();
-    } catch (const FatalError&) {
-    }
+    const std::optional<BigInt> number = parse_integer(value, IntegerForm::typed);
+    if (number && number->fits_int64()) return number->to_int64();
     return std::nullopt;
 }
 
@@ -93,11 +90,9 @@ std::optional<std::chrono::milliseconds> seconds_of(const std::string& value) {
     if (!digits(whole, 5) || (dot != std::string::npos && !digits(fraction, 3))) {
         return std::nullopt;
     }
-    long long ms = 0;
-    for (char c : whole) ms = ms * 10 + (c - '0');
-    for (std::size_t i = 0; i < 3; ++i) {
-        ms = ms * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-    }
+    std::int64_t thousandths = fraction.empty() ? 0 : *parse_int64(fraction, IntegerForm::typed);
+    for (std::size_t i = fraction.size(); i < 3; ++i) thousandths *= 10;
+    const std::int64_t ms = *parse_int64(whole, IntegerForm::typed) * 1000 + thousandths;
     if (ms <= 0 || ms > 86'400'000) return std::nullopt;
     return std::chrono::milliseconds(ms);
 }

@@ -20,29 +20,8 @@ namespace {
 using provision::PoolKind;
 using provision::RecordStore;
 
-OptionSpec store_option() {
-    return {.names = {"--records"},
-            .dest = "records",
-            .help =
-                "The record store: an SQLite database file, or a postgresql:// URL of a "
-                "server the stations of a line share.",
-            .metavar = "STORE",
-            .envvar = "ORVEX_RECORDS",
-            .takes_path = true};
-}
-
-std::string store_location(const ParsedCommand& parsed) {
-    const auto location = parsed.option("records");
-    if (!location || location->empty()) {
-        throw UsageError(
-            "Missing option '--records' (or the variable ORVEX_RECORDS): name the "
-            "record store.");
-    }
-    return *location;
-}
-
 RecordStore open_store(const ParsedCommand& parsed) {
-    return RecordStore::open(store_location(parsed));
+    return RecordStore::open(records_store_location(parsed));
 }
 
 void print(const std::string& text) {
@@ -56,9 +35,9 @@ CommandSpec init_command() {
                          "of an older schema to this program's. A store that is already "
                          "current is left as it is.",
                      .short_help = "Make or migrate the record store."};
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.run = [](ParsedCommand& parsed) {
-        const provision::Migration migration = RecordStore::init(store_location(parsed));
+        const provision::Migration migration = RecordStore::init(records_store_location(parsed));
         const std::string version = std::to_string(migration.to);
         print(migration.from == migration.to
                   ? "The record store is current (schema version " + version + ").\n"
@@ -79,7 +58,7 @@ CommandSpec pool_add_command() {
             "may not overlap any other MAC pool's.",
         .short_help = "Add a pool, or a range to a pool."};
     spec.positionals.push_back(Positional{.name = "name", .metavar = "NAME"});
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.options.push_back({.names = {"--macs"},
                             .dest = "macs",
                             .help = "MAC addresses FIRST-LAST, e.g. "
@@ -123,7 +102,7 @@ CommandSpec pool_status_command() {
                          "Show each pool: its ranges, and how many values are reserved for "
                          "a board, burned, voided and still free.",
                      .short_help = "Show the pools."};
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.run = [](ParsedCommand& parsed) {
         print(pool_status_table(open_store(parsed).pool_status()));
     };
@@ -134,7 +113,7 @@ CommandSpec list_command() {
     CommandSpec spec{.name = "records list",
                      .help = "List the records, one line each, oldest first.",
                      .short_help = "List the records."};
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.run = [](ParsedCommand& parsed) {
         print(record_list_table(open_store(parsed).records()));
     };
@@ -146,7 +125,7 @@ CommandSpec show_command() {
                      .help = "Show one board: the values it was given and every record of it.",
                      .short_help = "Show one board."};
     spec.positionals.push_back(Positional{.name = "board", .metavar = "BOARD"});
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.run = [](ParsedCommand& parsed) {
         const std::string board = parsed.words("board").front();
         RecordStore store = open_store(parsed);
@@ -167,7 +146,7 @@ CommandSpec export_command() {
                          "Write the records to standard output, as CSV (one line per record, "
                          "escrow blobs named by block) or as JSON (escrow blobs whole).",
                      .short_help = "Write the records as CSV or JSON."};
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.options.push_back({.names = {"--format"},
                             .dest = "format",
                             .help = "The form of the export.",
@@ -201,7 +180,7 @@ CommandSpec verify_command() {
                          "carry the hash of the one before. Names the first record that does "
                          "not fit (exit code 2).",
                      .short_help = "Check the chain of records."};
-    spec.options.push_back(store_option());
+    spec.options.push_back(records_store_option());
     spec.run = [](ParsedCommand& parsed) {
         const provision::ChainCheck check = open_store(parsed).verify();
         if (check.first_bad) {
@@ -236,6 +215,27 @@ bool is_help(const std::string& word) {
 }
 
 }  // namespace
+
+OptionSpec records_store_option() {
+    return {.names = {"--records"},
+            .dest = "records",
+            .help =
+                "The record store: an SQLite database file, or a postgresql:// URL of a "
+                "server the stations of a line share.",
+            .metavar = "STORE",
+            .envvar = "ORVEX_RECORDS",
+            .takes_path = true};
+}
+
+std::string records_store_location(const ParsedCommand& parsed) {
+    const auto location = parsed.option("records");
+    if (!location || location->empty()) {
+        throw UsageError(
+            "Missing option '--records' (or the variable ORVEX_RECORDS): name the "
+            "record store.");
+    }
+    return *location;
+}
 
 std::optional<std::size_t> records_command_at(const std::vector<std::string>& words,
                                               const CommandSpec& global_options) {

@@ -15,6 +15,10 @@ namespace orvex::cli {
 std::optional<std::size_t> records_command_at(const std::vector<std::string>& words,
                                               const CommandSpec& global_options);
 
+// `--records STORE` (or ORVEX_RECORDS), and its value (UsageError when neither names a store).
+OptionSpec records_store_option();
+std::string records_store_location(const ParsedCommand& parsed);
+
 // Runs `records` with the words after it.
 void run_records_command(const std::vector<std::string>& words);
 

@@ -10,6 +10,7 @@
 #include "cli/group.h"
 #include "cli/key_commands.h"
 #include "cli/manifest_commands.h"
+#include "cli/provision_command.h"
 #include "cli/param_types.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
@@ -428,6 +429,7 @@ void cli::add_cli_commands(Group& group, BaseCommands& commands) {
     add_key_commands(group, commands);
     add_flash_voltage_command(group, commands);
     add_manifest_commands(group, commands);
+    add_provision_command(group, commands);
 }
 
 }  // namespace orvex

@@ -11,6 +11,9 @@ namespace {
 
 std::ostream* g_out = nullptr;
 std::ostream* g_err = nullptr;
+// A thread's own destinations (ThreadOutput), before the process's.
+thread_local std::ostream* t_out = nullptr;
+thread_local std::ostream* t_err = nullptr;
 bool g_quiet = false;
 bool g_document = false;
 
@@ -58,10 +61,22 @@ void set_error_output(std::ostream* err) {
     g_err = err;
 }
 std::ostream& output() {
+    if (t_out != nullptr) return *t_out;
     return g_out != nullptr ? *g_out : std::cout;
 }
 std::ostream& error_output() {
+    if (t_err != nullptr) return *t_err;
     return g_err != nullptr ? *g_err : std::cerr;
+}
+
+ThreadOutput::ThreadOutput(std::ostream& out, std::ostream& err)
+    : previous_out_(t_out), previous_err_(t_err) {
+    t_out = &out;
+    t_err = &err;
+}
+ThreadOutput::~ThreadOutput() {
+    t_out = previous_out_;
+    t_err = previous_err_;
 }
 
 void flush() {

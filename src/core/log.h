@@ -16,6 +16,21 @@ void set_error_output(std::ostream* err);
 std::ostream& output();
 std::ostream& error_output();
 
+// While it lives, what this thread prints goes to `out` and `err` instead (one run among several
+// of a process, such as one port of a station, each keeping its own lines); other threads are
+// not affected.
+class ThreadOutput {
+  public:
+    ThreadOutput(std::ostream& out, std::ostream& err);
+    ~ThreadOutput();
+    ThreadOutput(const ThreadOutput&) = delete;
+    ThreadOutput& operator=(const ThreadOutput&) = delete;
+
+  private:
+    std::ostream* previous_out_;
+    std::ostream* previous_err_;
+};
+
 // Standard output is flushed after every line only on a terminal; elsewhere it is written in large
 // pieces. flush() writes out what is held back: it runs before every message on the error output
 // and before the program waits (for the confirmation, for a chip, for a held-back interrupt).

@@ -21,8 +21,9 @@ class Applier {
           checked_(commands, efuses_),
           path_(std::move(path)) {}
 
-    void run() {
-        const Manifest manifest = read_manifest(path_, checked_.problems());
+    ApplyReport run(const Manifest& manifest) {
+        for (const ManifestProblem& p : unresolved_pools(manifest))
+            checked_.problems().push_back(p);
         checked_.check_family(manifest);
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!checked_.problems().empty()) refuse();
@@ -36,13 +37,23 @@ class Applier {
         if (std::all_of(entries().begin(), entries().end(),
                         [](const ManifestEntry& e) { return e.unchanged; })) {
             log::print_text("Nothing to burn: the chip already holds every entry of the manifest.");
-            return;
+            return report(false);
         }
-        if (!burn_staged(efuses_, guard)) return;
+        if (!burn_staged(efuses_, guard)) return report(false);
         verify();
+        return report(true);
     }
 
+    std::vector<ManifestProblem>& problems() { return checked_.problems(); }
+
   private:
+    ApplyReport report(bool burned) {
+        ApplyReport r{{}, burned};
+        for (const ManifestEntry& e : entries())
+            r.entries.push_back({e.label, e.line, e.wanted, e.unchanged, e.key_block});
+        return r;
+    }
+
     std::vector<ManifestEntry>& entries() { return checked_.entries(); }
 
     [[noreturn]] void refuse() {
@@ -118,7 +129,13 @@ class Applier {
 }  // namespace
 
 void apply_config(BaseCommands& commands, const std::filesystem::path& manifest) {
-    Applier(commands, manifest).run();
+    Applier applier(commands, manifest);
+    applier.run(read_manifest(manifest, applier.problems()));
+}
+
+ApplyReport apply_config(BaseCommands& commands, const Manifest& manifest,
+                         const std::filesystem::path& shown_as) {
+    return Applier(commands, shown_as).run(manifest);
 }
 
 }  // namespace orvex

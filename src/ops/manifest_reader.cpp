@@ -31,16 +31,14 @@ class Reader {
                 if (auto text = scalar(entry, "the chip family")) manifest.chip = *text;
             } else if (entry.key == "fields") {
                 for (const YamlEntry& field : mapping(entry)) {
-                    if (auto text = scalar(field, "a value")) {
-                        manifest.fields.push_back({field.key, field.line, *text});
+                    if (auto value = value_or_pool(field, "a value")) {
+                        manifest.fields.push_back(std::move(*value));
                     }
                 }
             } else if (entry.key == "keys") {
                 for (const YamlEntry& key : mapping(entry)) read_key(key, manifest.keys);
             } else if (entry.key == "custom_mac") {
-                if (auto text = scalar(entry, "a MAC address")) {
-                    manifest.custom_mac = ManifestValue{entry.key, entry.line, *text};
-                }
+                manifest.custom_mac = value_or_pool(entry, "a MAC address");
             } else {
                 problem(entry.line, "unknown key '" + entry.key +
                                         "' (a manifest has 'chip', 'fields', 'keys' and "
@@ -58,6 +56,28 @@ class Reader {
         if (entry.value.is_scalar()) return entry.value.text;
         problem(entry.line, "'" + entry.key + "' needs " + what);
         return std::nullopt;
+    }
+
+    // A value, or `{pool: NAME}`: the next value of a pool of the record store, for each board.
+    std::optional<ManifestValue> value_or_pool(const YamlEntry& entry, const std::string& what) {
+        if (!entry.value.is_mapping()) {
+            auto text = scalar(entry, what + " or {pool: NAME}");
+            if (!text) return std::nullopt;
+            return ManifestValue{entry.key, entry.line, *text};
+        }
+        std::optional<ManifestValue> value;
+        for (const YamlEntry& item : entry.value.entries) {
+            if (item.key != "pool") {
+                problem(item.line, "unknown key '" + item.key + "' in '" + entry.key +
+                                       "' (a per-board value is {pool: NAME})");
+            } else if (auto name = scalar(item, "the name of a pool")) {
+                value = ManifestValue{entry.key, entry.line, "", *name};
+            }
+        }
+        if (!value && entry.value.entries.empty()) {
+            problem(entry.line, "'" + entry.key + "' needs " + what + " or {pool: NAME}");
+        }
+        return value;
     }
 
     const std::vector<YamlEntry>& mapping(const YamlEntry& entry) {
@@ -135,6 +155,19 @@ Manifest read_manifest(const std::filesystem::path& path, std::vector<ManifestPr
     const YamlNode root = parse_yaml(file.contents, from_input ? "standard input" : path.string());
     // path("-").parent_path() is empty: the paths inside are relative to the current folder.
     return Reader(path.parent_path(), problems).read(root);
+}
+
+std::vector<ManifestProblem> unresolved_pools(const Manifest& manifest) {
+    std::vector<ManifestProblem> problems;
+    auto check = [&problems](const ManifestValue& value) {
+        if (!value.pool) return;
+        problems.push_back({value.line, value.name + ": a value of the pool '" + *value.pool +
+                                            "' is given to each board by 'provision --records "
+                                            "STORE', not by apply-config"});
+    };
+    for (const ManifestValue& value : manifest.fields) check(value);
+    if (manifest.custom_mac) check(*manifest.custom_mac);
+    return problems;
 }
 
 }  // namespace orvex

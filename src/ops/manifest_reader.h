@@ -13,11 +13,14 @@ struct ManifestProblem {
     std::string text;
 };
 
-// A value given by name: a field under `fields`, or the custom MAC.
+// A value given by name: a field under `fields`, or the custom MAC. A per-board value names the
+// pool of the record store it comes from (`{pool: NAME}`) instead of a value; `provision` fills
+// the value in for each board.
 struct ManifestValue {
     std::string name;
     int line = 0;
     std::string value;
+    std::optional<std::string> pool{};
 };
 
 // An entry under `keys`: the key of a block (raw key data or a public key whose digest is burned)
@@ -51,5 +54,8 @@ std::string manifest_name(const std::filesystem::path& manifest);
 // twice: any of those, or text that is not YAML, is a FatalError at its line). Every problem of
 // form (unknown or missing keys, values of the wrong kind) is added to `problems`.
 Manifest read_manifest(const std::filesystem::path& path, std::vector<ManifestProblem>& problems);
+
+// The per-board values whose pool no one filled in: apply-config takes none.
+std::vector<ManifestProblem> unresolved_pools(const Manifest& manifest);
 
 }  // namespace orvex

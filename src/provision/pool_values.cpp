@@ -83,6 +83,10 @@ std::string format_range(PoolKind kind, const PoolRange& range) {
     return format_value(kind, range.first) + "-" + format_value(kind, range.last);
 }
 
+std::int64_t parse_value(PoolKind kind, std::string_view text) {
+    return kind == PoolKind::mac ? parse_mac(text) : parse_number(text);
+}
+
 PoolRange parse_range(PoolKind kind, std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos || text.find('-', dash + 1) != std::string_view::npos) {

@@ -27,6 +27,9 @@ struct PoolRange {
 std::string format_value(PoolKind kind, std::int64_t value);
 std::string format_range(PoolKind kind, const PoolRange& range);
 
+// One value of the pool's kind, in the form parse_range takes; std::invalid_argument otherwise.
+std::int64_t parse_value(PoolKind kind, std::string_view text);
+
 // "FIRST-LAST" of the pool's kind: MAC addresses with ':' between the six hex pairs, numbers in
 // decimal or with 0x. Throws std::invalid_argument with the reason for a bad range (first after
 // last, a number above MAX_POOL_NUMBER, a broadcast/multicast MAC address).

@@ -11,6 +11,7 @@
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
+#include "support/log_capture.h"
 #include "test_link.h"
 
 namespace orvex {
@@ -21,9 +22,8 @@ using testing::burn_field;
 
 class SetTest : public ::testing::Test {
   protected:
-    SetTest() { log::set_output(&out_); }
-    ~SetTest() override { log::set_output(nullptr); }
-    std::string logged() const { return out_.str(); }
+    std::string logged() const { return log_.text(); }
+    void forget_logged() { log_.clear(); }
 
     static std::unique_ptr<KovaEfusesBase> build(std::string_view key, const KovaPtr& link,
                                                  bool skip_connect = false) {
@@ -34,7 +34,7 @@ class SetTest : public ::testing::Test {
     }
 
   private:
-    std::ostringstream out_;
+    testing::LogCapture log_;
 };
 
 // ---- LUMET ------------------------------------------------------------------------------------
@@ -120,13 +120,11 @@ TEST_F(SetTest, CadrelDefinitionsByChipRevision) {
                           Case{301, false, "Loading eFuses for CADREL v3.1...\n", true},
                           Case{102, false, "Loading eFuses for CADREL v1.2...\n", false},
                           Case{0, true, "Loading eFuses for CADREL v3.0...\n", true}}) {
-        std::ostringstream out;
-        log::set_output(&out);
+        forget_logged();
         auto link = blank_chip("cadrel");
         link->revision = c.revision;
         auto efuses = build("cadrel", link, c.skip_connect);
-        log::set_output(nullptr);
-        EXPECT_EQ(out.str().rfind(c.line, 0), 0u) << out.str();
+        EXPECT_EQ(logged().rfind(c.line, 0), 0u) << logged();
         EXPECT_EQ(has(*efuses, v3_only), c.v3) << c.revision;
         EXPECT_EQ(link->revision_calls, c.skip_connect ? 0 : 1);
     }

@@ -12,6 +12,7 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
 #include "support/every_chip.h"
+#include "support/log_capture.h"
 #include "test_link.h"
 
 namespace orvex {
@@ -20,16 +21,7 @@ namespace {
 using testing::blank_chip;
 using testing::burn_field;
 
-// Captures the console log for one test.
-class LogCapture {
-  public:
-    LogCapture() { log::set_output(&out_); }
-    ~LogCapture() { log::set_output(nullptr); }
-    std::string text() const { return out_.str(); }
-
-  private:
-    std::ostringstream out_;
-};
+using testing::LogCapture;
 
 std::vector<std::string> names_of(const KovaEfusesBase& efuses) {
     std::vector<std::string> names;

@@ -1,18 +1,17 @@
 // A whole burn cycle over the virtual controller: stage values, burn them, and read them back
 // through a new eFuse set on the same virtual eFuse file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "chips/chip_list.h"
 #include "chips/lumet/emulator.h"
-#include "core/log.h"
 #include "efuse/emulator/virtual_controllers.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/sets/make_kova_efuses.h"
+#include "support/log_capture.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
@@ -29,26 +28,15 @@ struct Case {
 
 class BurnCycle : public ::testing::TestWithParam<Case> {
   protected:
-    BurnCycle() {
-        log::set_output(&out_);
-        static int count = 0;
-        file_ = fs::temp_directory_path() / ("orvex_burn_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(++count) + ".bin");
-        fs::remove(file_);
-    }
-    ~BurnCycle() override {
-        log::set_output(nullptr);
-        fs::remove(file_);
-    }
-
     std::unique_ptr<KovaEfusesBase> open_set() {
         return make_kova_efuses(chip_description(GetParam().key),
                                 make_virtual_controller(chip_description(GetParam().key), file_),
                                 {.do_not_confirm = true});
     }
 
-    std::ostringstream out_;
-    fs::path file_;
+    testing::LogCapture log_;
+    testing::ScratchDir dir_;
+    fs::path file_ = dir_ / "efuse.bin";
 };
 
 TEST_P(BurnCycle, StagedValuesAreReadBackFromTheEfuseFile) {
@@ -73,8 +61,8 @@ TEST_P(BurnCycle, StagedValuesAreReadBackFromTheEfuseFile) {
         ASSERT_TRUE(efuses->burn_all());
         EXPECT_EQ(value_integer(efuses->lookup(c.block0_field).get()), BigInt(1));
     }
-    EXPECT_NE(out_.str().find("Burn postponed eFuses from BLOCK0."), std::string::npos);
-    EXPECT_NE(out_.str().find("Reading updated eFuses..."), std::string::npos);
+    EXPECT_NE(log_.text().find("Burn postponed eFuses from BLOCK0."), std::string::npos);
+    EXPECT_NE(log_.text().find("Reading updated eFuses..."), std::string::npos);
 
     auto again = open_set();
     EXPECT_EQ(again->coding_scheme, c.key == "lumet" ? c.coding_scheme : 4);

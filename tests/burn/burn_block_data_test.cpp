@@ -10,12 +10,12 @@ namespace orvex {
 namespace {
 
 using testing::BurnEfuses;
+using testing::FakeLink;
 using testing::LogCapture;
-using testing::NamedLink;
 
 class BlockDataTest : public ::testing::Test {
   protected:
-    std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     BurnEfuses efuses{link};
 
     std::vector<std::uint32_t> words_of(int block) { return efuses.blocks[block]->get_words(); }

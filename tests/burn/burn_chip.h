@@ -11,15 +11,6 @@
 
 namespace orvex::testing {
 
-// A fake link that can pose as any chip family and revision.
-class NamedLink : public FakeLink {
-  public:
-    std::string chip_name = "TESTCHIP";
-    int revision = 0;
-    std::string CHIP_NAME() const override { return chip_name; }
-    int get_chip_revision() override { return revision; }
-};
-
 inline std::uint32_t read_addr(int block) {
     return 0x1000 + 0x100 * static_cast<std::uint32_t>(block);
 }
@@ -97,11 +88,11 @@ inline std::vector<Field> burn_field_records() {
     return r;
 }
 
-// The eFuse set over a NamedLink, with a switch for the chip's incompatibility answer.
+// The eFuse set over a FakeLink, with a switch for the chip's incompatibility answer.
 class BurnEfuses : public TestEfuses {
   public:
     // The set of the chip family `link_` poses as, or of the test chip.
-    explicit BurnEfuses(std::shared_ptr<NamedLink> link_)
+    explicit BurnEfuses(std::shared_ptr<FakeLink> link_)
         : TestEfuses(link_, 4, BlockCoding::ReedSolomon, burn_block_rows(), burn_field_records(),
                      chip_named(link_->chip_name)),
           named(std::move(link_)) {
@@ -132,7 +123,7 @@ class BurnEfuses : public TestEfuses {
         }();
         return traits;
     }
-    std::shared_ptr<NamedLink> named;
+    std::shared_ptr<FakeLink> named;
     bool incompatible = false;
     bool is_efuses_incompatible_for_burn() override { return incompatible; }
 

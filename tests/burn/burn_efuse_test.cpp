@@ -10,12 +10,12 @@ namespace {
 
 using testing::BurnEfuses;
 using testing::ConfirmInput;
+using testing::FakeLink;
 using testing::LogCapture;
-using testing::NamedLink;
 
 class BurnEfuseTest : public ::testing::Test {
   protected:
-    std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     BurnEfuses efuses{link};
 };
 

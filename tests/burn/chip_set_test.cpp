@@ -12,8 +12,8 @@
 namespace orvex {
 namespace {
 
+using testing::FakeLink;
 using testing::LogCapture;
-using testing::NamedLink;
 
 // The burn commands over a real chip's eFuse set (blank chip), staging only.
 class ChipSetTest : public ::testing::Test {
@@ -23,7 +23,7 @@ class ChipSetTest : public ::testing::Test {
         efuses = make_kova_efuses(chip_description("sorvin"), link);
         efuses->batch_mode_cnt = 1;
     }
-    std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     std::unique_ptr<KovaEfusesBase> efuses;
 
     bool nothing_staged() const {

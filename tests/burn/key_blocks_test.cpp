@@ -8,16 +8,18 @@
 #include "burn_chip.h"
 #include "core/fatal_error.h"
 #include "sign/ecdsa_signing_key.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
 
 using testing::BurnEfuses;
-using testing::NamedLink;
+using testing::FakeLink;
+using testing::ScratchDir;
 
 class KeyBlocksTest : public ::testing::Test {
   protected:
-    std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     BurnEfuses efuses{link};
 
     EfuseBlockBase& block(const std::string& name) {
@@ -50,7 +52,7 @@ TEST_F(KeyBlocksTest, FreeKeyBlocks) {
     EXPECT_FALSE(_key_block_is_unused(block("BLOCK_KEY2"), efuses["KEY_PURPOSE_2"]));
     EXPECT_FALSE(_key_block_is_unused(block("BLOCK_KEY3"), efuses["KEY_PURPOSE_3"]));
 
-    auto fresh = std::make_shared<NamedLink>();
+    auto fresh = std::make_shared<FakeLink>();
     BurnEfuses other(fresh);
     other.burned(0, 1, 1U << 1);  // RD_DIS bit 1: BLOCK_KEY1 read-protected
     EXPECT_FALSE(_key_block_is_unused(*other.blocks[2], other["KEY_PURPOSE_1"]));
@@ -82,7 +84,7 @@ TEST_F(KeyBlocksTest, SplitPlacesTheSecondHalfInTheNextFreeBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
-        auto fresh = std::make_shared<NamedLink>();
+        auto fresh = std::make_shared<FakeLink>();
         BurnEfuses chip(fresh);
         for (int id : c.busy_blocks) chip.burned(id, 0, 1);
         KeyEntries entries{
@@ -117,15 +119,8 @@ TEST_F(KeyBlocksTest, SplitRefusals) {
 // Private keys made by the openssl command line in a temporary directory.
 class EcdsaKeys {
   public:
-    EcdsaKeys() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvex-burn-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-        dir_ = pattern;
-    }
-    ~EcdsaKeys() { std::filesystem::remove_all(dir_); }
     sign::KeyFile make(const std::string& curve) {
-        const std::string path = dir_ + "/" + curve + ".pem";
+        const std::string path = (dir_ / (curve + ".pem")).string();
         const std::string command =
             "openssl ecparam -name " + curve + " -genkey -noout -out " + path + " 2>/dev/null";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl failed");
@@ -133,7 +128,7 @@ class EcdsaKeys {
     }
 
   private:
-    std::string dir_;
+    ScratchDir dir_;
 };
 
 TEST_F(KeyBlocksTest, EcdsaKeyFilesBecomeRawKeyBytes) {

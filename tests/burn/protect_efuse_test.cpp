@@ -9,12 +9,12 @@ namespace orvex {
 namespace {
 
 using testing::BurnEfuses;
+using testing::FakeLink;
 using testing::LogCapture;
-using testing::NamedLink;
 
 class ProtectTest : public ::testing::Test {
   protected:
-    std::shared_ptr<NamedLink> link = std::make_shared<NamedLink>();
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     BurnEfuses efuses{link};
 
     // The message of the FatalError `run` raises; empty when it succeeds.
@@ -85,7 +85,7 @@ TEST_F(ProtectTest, ChipRulesForTheClassicChipAndTheHalfKeyChip) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chip + " " + std::to_string(c.block0_word1) + " " + c.name);
-        auto fresh_link = std::make_shared<NamedLink>();
+        auto fresh_link = std::make_shared<FakeLink>();
         fresh_link->chip_name = c.chip;
         fresh_link->revision = c.revision;
         BurnEfuses chip(fresh_link);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/usage_error.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
@@ -44,19 +45,10 @@ TEST(ArgumentFiles, SplitsTextLikeAShell) {
 class ArgumentFileExpansion : public ::testing::Test {
   protected:
     std::string write(const std::string& name, const std::string& text) {
-        const std::filesystem::path path = dir_ / name;
-        std::ofstream(path) << text;
-        return path.string();
+        return scratch_.write(name, text).string();
     }
-    void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("orvex_argfiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    orvex::testing::ScratchDir scratch_;
+    const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST_F(ArgumentFileExpansion, ReplacesEachFileWordInPlace) {

@@ -13,8 +13,9 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "fake_link.h"
 #include "orvex/orvex.h"
+#include "support/memory_link.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -119,10 +120,8 @@ TEST(Binary, UsageAndFatalErrorsExitWithTwo) {
 // a virtual chip has no port.
 TEST(Binary, PortAdviceFollowsOnlyAPortThatFailed) {
     const std::string hint = "Please make sure you specified the right port with --port.";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("orvex-port-advice-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "short.bin") << "12345";
+    const orvex::testing::ScratchDir dir;
+    dir.write("short.bin", "12345");
     struct Case {
         std::string args;
         std::string message;
@@ -142,7 +141,6 @@ TEST(Binary, PortAdviceFollowsOnlyAPortThatFailed) {
         EXPECT_TRUE(has(run.output, c.message)) << c.args << "\n" << run.output;
         EXPECT_EQ(has(run.output, hint), c.advice) << c.args << "\n" << run.output;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Binary, RemovedCommandNeverConnects) {
@@ -159,11 +157,10 @@ TEST(Binary, RemovedCommandNeverConnects) {
 }
 
 TEST(Binary, ReadsArgumentFiles) {
+    const orvex::testing::ScratchDir dir;
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "orvex_binary_test_args.txt";
-    std::ofstream(file) << "# chip for this board\n--chip 'sorvin'\n";
+        dir.write("args.txt", "# chip for this board\n--chip 'sorvin'\n");
     const ProgramRun run = run_orvex("@" + file.string() + " summary");
-    std::filesystem::remove(file);
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(has(run.output, "Missing required argument. Please specify the --port option."))
         << run.output;
@@ -216,9 +213,7 @@ TEST(LibraryMain, BurnOutcomesKeepTheirExitCodes) {
     std::ostringstream err;
     orvex::log::set_output(&out);
     orvex::log::set_error_output(&err);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("orvex-library-main-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const orvex::testing::ScratchDir dir;
     const std::string file = (dir / "efuse.bin").string();
     const auto burn = [&](std::vector<std::string> command, const std::string& answer) -> int {
         std::istringstream input(answer);
@@ -251,7 +246,6 @@ TEST(LibraryMain, BurnOutcomesKeepTheirExitCodes) {
 
     orvex::log::set_output(nullptr);
     orvex::log::set_error_output(nullptr);
-    std::filesystem::remove_all(dir);
     EXPECT_TRUE(has(err.str(),
                     "What the chip holds now, read back after the failure:\n"
                     "  BLOCK_USR_DATA   burned but not verified (the chip lacks "

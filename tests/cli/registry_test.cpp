@@ -17,10 +17,11 @@
 #include "connect/efuse_interface.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
-#include "fake_link.h"
 #include "link/chip_names.h"
 #include "model/fake_chip.h"
 #include "ops/base_commands.h"
+#include "support/log_capture.h"
+#include "support/memory_link.h"
 
 namespace orvex {
 namespace {
@@ -237,13 +238,11 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
 
 TEST(CommandSet, SensitiveInfoStaysOnOnceEnabledAndSaysWhenHidden) {
     cli::EfuseContext ctx;
-    std::ostringstream out;
-    log::set_output(&out);
+    testing::LogCapture log;
     EXPECT_FALSE(ctx.show_sensitive_info());
     ctx.show_sensitive_info_entry = true;
     EXPECT_TRUE(ctx.show_sensitive_info());
-    log::set_output(nullptr);
-    EXPECT_EQ(out.str(), "Sensitive data will be hidden (see --show-sensitive-info)\n");
+    EXPECT_EQ(log.text(), "Sensitive data will be hidden (see --show-sensitive-info)\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/coding/words.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -67,17 +68,19 @@ TEST(ThreeFour, VerifyReportsTheHighestBadGroup) {
     Bytes coded = words_to_bytes(c34_encode_block(counting_block()));
     coded[7] = 0;      // weighted count of group 0 (30)
     coded[8] ^= 0x01;  // a data bit of group 1 (bytes 06..0B: X 0x01, S 47)
-    std::ostringstream out;
-    orvex::log::set_output(&out);
-    try {
-        c34_verify_and_strip(coded);
-        ADD_FAILURE() << "accepted bad check bytes";
-    } catch (const FatalError& e) {
-        EXPECT_STREQ(e.what(), "Error in coding scheme data");
+    std::string printed;
+    {
+        orvex::testing::LogCapture log;
+        try {
+            c34_verify_and_strip(coded);
+            ADD_FAILURE() << "accepted bad check bytes";
+        } catch (const FatalError& e) {
+            EXPECT_STREQ(e.what(), "Error in coding scheme data");
+        }
+        printed = log.text();
     }
-    orvex::log::set_output(nullptr);
     // Group 1 now holds 07 07 08 09 0A 0B: XOR 0x00, weighted count 3+2*3+3+4*2+5*2+6*3 = 48.
-    EXPECT_EQ(out.str(), "xor_res 0 1 mul_res 48 47\n");
+    EXPECT_EQ(printed, "xor_res 0 1 mul_res 48 47\n");
 
     EXPECT_THROW(c34_verify_and_strip(Bytes(24, 0)), FatalError);
 }

@@ -74,7 +74,7 @@ class SorvinSet : public RsSet {
 };
 
 TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
-    CapturedLog log;
+    LogCapture log;
     const EfuseDefineRegisters& regs = chip_description("sorvin").regs;
     const std::uint32_t base = regs.DR_REG_EFUSE_BASE;
     auto link = std::make_shared<ScriptedLink>();
@@ -133,7 +133,7 @@ TEST(EfuseSetBurn, ReedSolomonBlockBurnCycle) {
 }
 
 TEST(EfuseSetBurn, DecoderFailureStopsTheCycle) {
-    CapturedLog log;
+    LogCapture log;
     const std::uint32_t base = chip_description("sorvin").regs.DR_REG_EFUSE_BASE;
     auto link = std::make_shared<ScriptedLink>();
     link->self_clearing.insert(base + 0x1D4);
@@ -159,7 +159,7 @@ TEST(EfuseSetBurn, BurnThatCutsTheLinkEndsTheRunSuccessfully) {
         {"ENABLE_SECURITY_DOWNLOAD", true, "ENABLE_SECURITY_DOWNLOAD is enabled.\nSuccessful.\n"},
     };
     for (const Case& c : cases) {
-        CapturedLog log;
+        LogCapture log;
         const std::uint32_t base = chip_description("sorvin").regs.DR_REG_EFUSE_BASE;
         auto link = std::make_shared<ScriptedLink>();
         link->self_clearing.insert(base + 0x1D4);
@@ -206,7 +206,7 @@ class LumetSet : public LumetControllerEfuses {
 };
 
 TEST(EfuseSetBurn, ClassicBlockBurnCycle) {
-    CapturedLog log;
+    LogCapture log;
     constexpr std::uint32_t base = 0x3FF5A000;
     auto link = std::make_shared<ScriptedLink>();
     link->self_clearing.insert(base + 0x104);
@@ -243,7 +243,7 @@ TEST(EfuseSetBurn, ClassicBlockBurnCycle) {
 }
 
 TEST(EfuseSetBurn, UnsupportedCrystalWritesNoRegisterInTheWholeCycle) {
-    CapturedLog log;
+    LogCapture log;
     auto rs_link = std::make_shared<ScriptedLink>();
     rs_link->crystal_mhz = 26;
     SorvinSet rs_set(rs_link);
@@ -281,7 +281,7 @@ class QuarnSet : public RsSet {
 };
 
 TEST(EfuseSetBurn, QuarnSeesBurnedAndPendingUsbJtagSwitches) {
-    CapturedLog log;
+    LogCapture log;
     auto link = std::make_shared<ScriptedLink>();
     const BlockDefinition& block0 = chip_description("quarn").blocks.BLOCKS[0];
     link->mem[block0.rd_addr + 8] = 0x1;  // DIS_USB_JTAG burned
@@ -303,7 +303,7 @@ class WexaSet : public RsSet {
 };
 
 TEST(EfuseSetBurn, WexaBurnsItsCryptCounterWithTheRestOfBlock0) {
-    CapturedLog log;
+    LogCapture log;
     WexaSet set(std::make_shared<ScriptedLink>());
     for (const auto& [name, pos] :
          std::vector<std::pair<std::string, int>>{{"ENABLE_SECURITY_DOWNLOAD", 0},

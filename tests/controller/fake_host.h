@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "efuse/controller/controller_host.h"
 #include "efuse/controller/idle_wait.h"
+#include "support/log_capture.h"
 
 namespace orvex::test {
 
@@ -62,15 +63,6 @@ inline ControllerClock stepping_clock() {
     return [now] { return *now += std::chrono::milliseconds(1); };
 }
 
-// Collects the console output of one test.
-class CapturedLog {
-  public:
-    CapturedLog() { log::set_output(&out_); }
-    ~CapturedLog() { log::set_output(nullptr); }
-    std::string text() const { return out_.str(); }
-
-  private:
-    std::ostringstream out_;
-};
+using orvex::testing::LogCapture;
 
 }  // namespace orvex::test

@@ -92,7 +92,7 @@ TEST(LumetController, CodingSchemeFromBlock0Word6) {
 }
 
 TEST(LumetController, DecoderStatusFailsEveryCodedBlock) {
-    CapturedLog log;
+    LogCapture log;
     LumetRig rig;
     rig.host.errors[0] = {4, false};  // not the decoder's to change
     rig.host.link->mem[DEC_STATUS] = 0x001;
@@ -109,7 +109,7 @@ TEST(LumetController, DecoderStatusFailsEveryCodedBlock) {
 }
 
 TEST(LumetController, DecoderStatusAboveBit11IsIgnored) {
-    CapturedLog log;
+    LogCapture log;
     LumetRig rig;
     rig.host.errors[2] = {0, true};  // a previous report's failure is cleared
     rig.host.link->mem[DEC_STATUS] = 0xF000;

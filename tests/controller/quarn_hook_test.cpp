@@ -19,7 +19,7 @@ TEST(QuarnHook, BothUsbJtagSwitchesSetByThisBurnAreRefused) {
         {burned, burned, false}, {pending, none, false},  {none, pending, false},
     };
     for (const Case& c : cases) {
-        CapturedLog log;
+        LogCapture log;
         FakeHost host(11);
         host.fields = {{"DIS_USB_JTAG", c.jtag}, {"DIS_USB_SERIAL_JTAG", c.serial}};
         EXPECT_EQ(chip_description("quarn").efuse_set->incompatible_for_burn(host), c.incompatible);

@@ -69,7 +69,7 @@ TEST(RsController, ProgramCommandCarriesTheBlockNumber) {
 }
 
 TEST(RsController, WriteEfusesReportsTheDecoderResultSilently) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("ulvar");
     rig.host.link->mem[rig.at(0x1C0)] = 0x80;  // BLOCK2 failed
     EXPECT_TRUE(rig.controller.write_efuses(2));
@@ -111,7 +111,7 @@ TEST(RsController, PerChipTimeOutAndErrorLine) {
         {"dovrin", timeout, true},
     };
     for (const auto& [key, message, period] : cases) {
-        CapturedLog log;
+        LogCapture log;
         Rig rig(key);
         rig.host.link->mem[*rig.regs.EFUSE_RD_RS_ERR0_REG] = 0x1;  // BLOCK1: 1 error
         rig.controller.get_coding_scheme_warnings();
@@ -256,7 +256,7 @@ TEST(RsController, CrystalCheckPerChip) {
 }
 
 TEST(RsController, ErrorReportOfTheCommonTable) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("ulvar");
     rig.host.link->mem[rig.at(0x1C0)] = 0x30000092;  // BLOCK1 2 errors, BLOCK2 fail + 1, BLOCK8 3
     rig.host.link->mem[rig.at(0x1C4)] = 0x58;        // BLOCK9 fail, BLOCK10 5 errors
@@ -283,7 +283,7 @@ TEST(RsController, ErrorReportOfTheCommonTable) {
 }
 
 TEST(RsController, SilentReportUpdatesStateWithoutOutput) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("quarn");
     rig.host.link->mem[rig.at(0x17C + 4)] = 0x11;  // two BLOCK0 bits of word 2 disagree
     rig.host.link->mem[rig.at(0x1C0)] = 0x8;       // BLOCK1 failed
@@ -296,7 +296,7 @@ TEST(RsController, SilentReportUpdatesStateWithoutOutput) {
 }
 
 TEST(RsController, CorrectedErrorsAloneDoNotFailTheReport) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("sorvin");
     rig.host.link->mem[rig.at(0x1C0)] = 0x3;   // BLOCK1: 3 errors, its fail bit (7) clear
     rig.host.link->mem[rig.at(0x1C4)] = 0x20;  // BLOCK10: 2 errors
@@ -307,7 +307,7 @@ TEST(RsController, CorrectedErrorsAloneDoNotFailTheReport) {
 }
 
 TEST(RsController, SorvinFailBitIsTheNextGroupsTopBit) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("sorvin");
     rig.host.link->mem[rig.at(0x1C0)] = 0x803;  // BLOCK1 3 errors, BLOCK2 fail (bit 11)
     rig.host.link->mem[rig.at(0x1C4)] = 0xA0;   // BLOCK9 fail (bit 7), BLOCK10 2 errors
@@ -320,7 +320,7 @@ TEST(RsController, SorvinFailBitIsTheNextGroupsTopBit) {
 }
 
 TEST(RsController, DovrinLastBlockAndNineWordBlock0) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("dovrin");
     rig.host.link->mem[rig.at(0x184)] = 0x80000001;  // repeat-error word 7: BLOCK0 word 8
     rig.host.link->mem[rig.at(0x18C)] = 0xB5;        // BLOCK9: bits 4-7; bits 0-3 not its own
@@ -333,7 +333,7 @@ TEST(RsController, DovrinLastBlockAndNineWordBlock0) {
 }
 
 TEST(RsController, RostikSingleErrorRegistersAndLinesWithoutPeriod) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("rostik");
     rig.host.link->mem[rig.at(0x080)] = 0x3;    // BLOCK0 word 1
     rig.host.link->mem[rig.at(0x084)] = 0x900;  // BLOCK3: 1 error, failed
@@ -348,7 +348,7 @@ TEST(RsController, RostikSingleErrorRegistersAndLinesWithoutPeriod) {
 }
 
 TEST(RsController, StatusRegistersPrintedInDebugModeWithoutErrors) {
-    CapturedLog log;
+    LogCapture log;
     Rig rig("pellix");
     rig.host.debug_mode = true;
     EXPECT_FALSE(rig.controller.get_coding_scheme_warnings());
@@ -451,7 +451,7 @@ TEST(RsController, ReadCommandThatLosesTheChip) {
          "ENABLE_SECURITY_DOWNLOAD is enabled\nSuccessful\n"},
     };
     for (const LostLinkCase& c : cases) {
-        CapturedLog log;
+        LogCapture log;
         Rig rig(c.key);
         const std::uint32_t cmd = *rig.regs.EFUSE_CMD_REG;
         rig.host.link->on_write = [cmd](std::uint32_t addr, std::uint32_t value) {

@@ -11,6 +11,7 @@
 #include "efuse/custom_table/csv_fuse_table.h"
 #include "efuse/custom_table/table_errors.h"
 #include "efuse/definitions/efuse_fields_base.h"
+#include "support/log_capture.h"
 
 namespace orvex {
 namespace {
@@ -152,12 +153,10 @@ TEST(CustomTable, EnvironmentReferencesAreExpanded) {
 }
 
 TEST(CustomTable, DuplicateNamesArePrintedRowByRow) {
-    std::ostringstream out;
-    log::set_output(&out);
+    testing::LogCapture log;
     const std::string error = table_error("A.B, 3, 0, 8\nC, 3, , 8\nA_B, 3, , 8\n");
-    log::set_output(nullptr);
     EXPECT_EQ(error, "Field names must be unique");
-    EXPECT_EQ(out.str(), "Field at A_B, 3, 16, 8 have duplicate field_name\n");
+    EXPECT_EQ(log.text(), "Field at A_B, 3, 16, 8 have duplicate field_name\n");
 }
 
 // A long table: every record has its block's protection, and a name given twice is still found
@@ -203,17 +202,15 @@ TEST(CustomTable, ALongTableKeepsProtectionAndDuplicateChecks) {
                   "Names that are not unique: USR_C\n"},
          }) {
         SCOPED_TRACE(c.last_row);
-        std::ostringstream out;
-        log::set_output(&out);
+        testing::LogCapture log;
         std::string error = "(no error)";
         try {
             custom_records(table + c.last_row + "\n");
         } catch (const std::exception& e) {
             error = e.what();
         }
-        log::set_output(nullptr);
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(out.str(), c.printed);
+        EXPECT_EQ(log.text(), c.printed);
     }
 }
 

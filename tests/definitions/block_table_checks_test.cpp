@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "chips/chip_list.h"
-#include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/definition_error.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using testing::definition_file;
 using testing::Entry;
 using testing::ScopedEnv;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // BLOCK0 of six words, BLOCK1 protected by WR_DIS bit 20 and RD_DIS bit 0, BLOCK2 by WR_DIS bit 21
 // and RD_DIS bits 1 and 2 for its halves.
@@ -100,7 +101,7 @@ TEST(BlockTableChecks, FieldsMustFitTheirBlockAndProtectionBitsMustExist) {
 // Loading a chip's file runs the checks; a revision file that only adds fields is checked against
 // its chip file's WR_DIS.
 TEST(BlockTableChecks, LoadingAChipFileChecksIt) {
-    TempDir dir;
+    ScratchDir dir;
     ScopedEnv env("ORVEX_EFUSE_DEFS", dir.path().string());
     const std::vector<Entry> base = {
         Entry{.name = "WR_DIS", .len = 32, .type = "uint:32"},

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "core/log.h"
-#include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/efuse_fields_base.h"
+#include "support/log_capture.h"
 
 namespace orvex {
 namespace {
@@ -230,16 +230,14 @@ TEST(Loader, DuplicateNamesAreReportedOnlyWhenChecked) {
     }));
     ASSERT_EQ(fields.ALL_EFUSES.size(), 3u);
 
-    std::ostringstream out;
-    log::set_output(&out);
+    testing::LogCapture log;
     try {
         fields.check_name_duplicates();
         ADD_FAILURE() << "no error";
     } catch (const FatalError& e) {
         EXPECT_STREQ(e.what(), "Duplicate names found in eFuses");
     }
-    log::set_output(nullptr);
-    const std::string logged = out.str();
+    const std::string logged = log.text();
     const std::string prefix = "Names that are not unique: ";
     ASSERT_EQ(logged.rfind(prefix, 0), 0u) << logged;
     std::set<std::string> reported;

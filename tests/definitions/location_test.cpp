@@ -2,9 +2,10 @@
 
 #include "chips/chip_list.h"
 #include "core/fatal_error.h"
-#include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/defs_location.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using testing::definition_file;
 using testing::Entry;
 using testing::ScopedEnv;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::string error_of(const std::function<void()>& action) {
     try {
@@ -32,7 +33,7 @@ TEST(DefsLocation, BesideTheProgramByDefault) {
 }
 
 TEST(DefsLocation, EnvironmentOverridesAndErrorsNameThePath) {
-    TempDir dir;
+    ScratchDir dir;
     dir.write("sorvin.yaml", definition_file({Entry{.name = "WR_DIS", .len = 32, .type = "uint"}}));
     dir.write("cadrel_v3.0.yaml", definition_file({Entry{.name = "KEY_PURPOSE_0_H"}}));
     ScopedEnv env("ORVEX_EFUSE_DEFS", dir.path().string());

@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "chips/chip_list.h"
-#include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
 
 using testing::definition_file;
 using testing::Entry;
-using testing::TempDir;
+using testing::ScratchDir;
 
 bool has_field(const EfuseDefineFields& fields, const std::string& name) {
     return std::any_of(fields.EFUSES.begin(), fields.EFUSES.end(),
@@ -21,7 +21,7 @@ bool has_field(const EfuseDefineFields& fields, const std::string& name) {
 }
 
 TEST(DefinitionReparse, RewrittenFileIsReadAgain) {
-    TempDir dir;
+    ScratchDir dir;
     const std::vector<Entry> first = {{.name = "WR_DIS", .len = 32, .type = "uint:32"},
                                       {.name = "JTAG_SEL_ENABLE", .word = 1}};
     const auto file = dir.write("sorvin.yaml", definition_file(first));

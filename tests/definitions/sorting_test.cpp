@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "chips/chip_list.h"
-#include "definitions/temp_dir.h"
 #include "definitions/yaml_fixture.h"
 #include "efuse/definitions/definition_error.h"
 #include "support/every_chip.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
 
 using testing::definition_file;
 using testing::Entry;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::vector<std::string> names(const std::vector<Field>& fields) {
     std::vector<std::string> n;
@@ -22,7 +22,7 @@ std::vector<std::string> names(const std::vector<Field>& fields) {
 using Names = std::vector<std::string>;
 
 EfuseDefineFields sort_for(const std::string& key, const std::vector<Entry>& entries) {
-    TempDir dir;
+    ScratchDir dir;
     const auto file = dir.write(key + ".yaml", definition_file(entries));
     return EfuseDefineFields(chip_description(key).field_rules, file);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fatal_error.h"
-#include "definitions/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
@@ -39,7 +39,7 @@ TEST(Util, RepeatedNamesInList) {
 }
 
 TEST(Util, SdkConfig) {
-    testing::TempDir dir;
+    testing::ScratchDir dir;
     const auto file = dir.write("sdkconfig",
                                 "# CONFIG_COMMENTED=y\n"
                                 "#CONFIG_HASH=\"x\"\n"

@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Chip;
 using testing::has_line;
+using testing::names_in;
 using testing::ProgramRun;
 using testing::RunningProgram;
 using testing::RunSetup;
@@ -46,17 +47,6 @@ const std::string kPrompt = "Type 'BURN' (all capitals) to continue.";
 const std::string kInterrupted = "KeyboardInterrupt: Run cancelled by user.";
 const std::string kInterruptedBurnCompleted =
     "The interrupt came during the burn; the burn was completed and read back.";
-
-// The names in a folder other than the test runner's own stream files.
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename();
-        if (name != ".stdin" && name != ".stdout" && name != ".stderr") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The old and the new image of a burn on a chip: the file before, and after the same burn on a
 // copy.

@@ -19,6 +19,7 @@ namespace orvex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::names_in;
 using testing::ProgramRun;
 using testing::RunningProgram;
 using testing::RunSetup;
@@ -29,16 +30,6 @@ const std::string kStillHeld = "is still held by another run of orvex after wait
 
 std::vector<std::string> burn_line(const fs::path& file, const std::string& field) {
     return testing::virtual_chip("sorvin", file, {"--do-not-confirm", "burn-efuse", field, "1"});
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename();
-        if (name != ".stdin" && name != ".stdout" && name != ".stderr") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The lock another run would hold, taken by the test itself.

@@ -33,6 +33,8 @@ std::vector<Example> documented_examples() {
          it != std::sregex_iterator(); ++it) {
         const std::string text = (*it)[1].str();
         std::smatch chip;
+        // A manifest with per-board values is provision's (tests/records/provision_test.cpp).
+        if (text.find("{pool:") != std::string::npos) continue;
         if (std::regex_search(text, chip, chip_line)) examples.push_back({chip[2].str(), text});
     }
     return examples;

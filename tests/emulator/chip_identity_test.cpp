@@ -82,7 +82,7 @@ TEST(VirtualRegisters, WriteMasksWithoutMergingAndUpdateOnlySetsBits) {
 
 TEST(VirtualRegisters, CleanMemZeroesImageAndFile) {
     FixtureDefinitions defs;
-    TempDir dir;
+    ScratchDir dir;
     auto ctrl = make_virtual_controller(chip_description("rostik"), dir / "f.bin");
     ctrl->write_efuse(0, 0xF0);
     ctrl->write_reg(*ctrl->REGS.EFUSE_CMD_REG, 0x2);

@@ -12,28 +12,14 @@
 #include <vector>
 
 #include "efuse/emulator/emulate_efuse_controller_base.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace orvex::test {
 
 namespace fs = std::filesystem;
 
-// A scratch folder removed when the test ends.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orvex-emulator-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
+using orvex::testing::ScratchDir;
 
 // Small definition files holding just what the controller model needs: WR_DIS, RD_DIS, two
 // BLOCK0 fields with write-protection bits of their own, and a field in a later block. Every
@@ -47,14 +33,6 @@ class FixtureDefinitions {
                                 "ysolt", "zerret", "bramik", "cadrel", "cadrel_v3.0", "dovrin"}) {
             write(key, key_chip_fields());
         }
-        if (const char* old = std::getenv("ORVEX_EFUSE_DEFS")) old_ = old;
-        ::setenv("ORVEX_EFUSE_DEFS", dir_.path().c_str(), 1);
-    }
-    ~FixtureDefinitions() {
-        if (old_)
-            ::setenv("ORVEX_EFUSE_DEFS", old_->c_str(), 1);
-        else
-            ::unsetenv("ORVEX_EFUSE_DEFS");
     }
     FixtureDefinitions(const FixtureDefinitions&) = delete;
     FixtureDefinitions& operator=(const FixtureDefinitions&) = delete;
@@ -94,11 +72,11 @@ class FixtureDefinitions {
                entry("USER_WORD", 3, 2, 0, 32, "uint:32", "4", "5");
     }
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / (name + ".yaml")) << text;
+        dir_.write(name + ".yaml", text);
     }
 
-    TempDir dir_;
-    std::optional<std::string> old_;
+    ScratchDir dir_;
+    orvex::testing::ScopedEnv definitions_{"ORVEX_EFUSE_DEFS", dir_.path().string()};
 };
 
 // `n` bytes that differ from each other and from zero.

@@ -8,15 +8,13 @@
 #include "efuse/coding/three_four.h"
 #include "efuse/coding/words.h"
 #include "emulator_fixture.h"
+#include "support/log_capture.h"
 
 namespace orvex::test {
 namespace {
 
 class LumetController : public ::testing::Test {
   protected:
-    void SetUp() override { log::set_output(&out); }
-    void TearDown() override { log::set_output(nullptr); }
-
     // Writes `words` to the program registers of `block`.
     void stage(int block, const std::vector<std::uint32_t>& words) {
         for (std::size_t i = 0; i < words.size(); ++i)
@@ -25,9 +23,9 @@ class LumetController : public ::testing::Test {
     std::uint32_t reg_cmd() { return ctrl.classic.EFUSE_REG_CMD; }
 
     FixtureDefinitions defs;
-    TempDir dir;
+    ScratchDir dir;
     fs::path file = dir / "lumet.bin";
-    std::ostringstream out;
+    orvex::testing::LogCapture out;
     lumet::EmulateEfuseController ctrl{file};
 };
 
@@ -53,7 +51,7 @@ TEST_F(LumetController, DataReachesTheReadRegistersAtTheReadCommandAfterTheWrite
 
 TEST_F(LumetController, ThreeFourCodingMakesBlocksSixWordsAndChecksEveryGroup) {
     ctrl.write_raw_coding_scheme(1);
-    EXPECT_EQ(out.str(), "Set coding scheme = 1\n");
+    EXPECT_EQ(out.text(), "Set coding scheme = 1\n");
     EXPECT_EQ(ctrl.read_raw_coding_scheme(), 1);
     for (int block = 1; block <= 3; ++block) EXPECT_EQ(ctrl.read_block(block).size(), 6u);
 
@@ -66,14 +64,14 @@ TEST_F(LumetController, ThreeFourCodingMakesBlocksSixWordsAndChecksEveryGroup) {
     bad[7] ^= 0x00010000;  // the XOR byte of the last group
     stage(3, bad);
     const auto file_before = read_file(file);
-    out.str("");
+    out.clear();
     try {
         ctrl.send_burn_cmd();
         ADD_FAILURE() << "bad 3/4 check bytes were accepted";
     } catch (const FatalError& e) {
         EXPECT_STREQ(e.what(), "Error in coding scheme data");
     }
-    EXPECT_TRUE(out.str().starts_with("xor_res ")) << out.str();
+    EXPECT_TRUE(out.text().starts_with("xor_res ")) << out.text();
     EXPECT_EQ(ctrl.read_block(3), BlockWords(6, 0));
     EXPECT_EQ(read_file(file), file_before);
 }

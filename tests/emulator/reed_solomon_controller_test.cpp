@@ -41,7 +41,7 @@ class RsController : public ::testing::TestWithParam<Shape> {
     std::uint32_t cmd() { return ctrl->read_reg(*ctrl->REGS.EFUSE_CMD_REG); }
 
     Fixture defs;
-    TempDir dir;
+    ScratchDir dir;
     fs::path file = dir / "efuse.bin";
     std::shared_ptr<EmulateEfuseControllerBase> ctrl;
 };

@@ -17,7 +17,7 @@ namespace {
 class VirtualFile : public ::testing::Test {
   protected:
     FixtureDefinitions defs;
-    TempDir dir;
+    ScratchDir dir;
 };
 
 constexpr uid_t kNobody = 65534;

@@ -16,23 +16,11 @@
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
+#include "support/log_capture.h"
 #include "support/memory_link.h"
 #include "support/test_chip.h"
 
 namespace orvex::testing {
-
-// A chip link that answers register reads from a map and counts them.
-class CountingMemoryLink : public MemoryLink {
-  public:
-    std::map<std::uint32_t, int> reads;
-
-    std::uint32_t read_reg(std::uint32_t addr) override {
-        ++reads[addr];
-        return MemoryLink::read_reg(addr);
-    }
-    // The eFuse read words are not counted.
-    std::uint32_t read_efuse(int n) override { return mem[efuse_words_at + 4 * n]; }
-};
 
 // Block `id` has 8 words read from 0x1000 + 0x100 * id.
 inline std::uint32_t word_addr(int block, int word) {
@@ -112,16 +100,5 @@ std::string fatal_message(Action&& action) {
     }
     return "(no error)";
 }
-
-// Captures the console log for one test.
-class LogCapture {
-  public:
-    LogCapture() { log::set_output(&out_); }
-    ~LogCapture() { log::set_output(nullptr); }
-    std::string text() const { return out_.str(); }
-
-  private:
-    std::ostringstream out_;
-};
 
 }  // namespace orvex::testing

@@ -15,54 +15,11 @@
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "link/chip_link.h"
+#include "support/log_capture.h"
 #include "support/memory_link.h"
 #include "support/test_chip.h"
 
 namespace orvex::testing {
-
-// One register access seen by the fake link.
-struct RegAccess {
-    char op;  // 'r' read, 'w' write, 'u' field update
-    std::uint32_t addr;
-    std::uint32_t value;
-    bool operator==(const RegAccess&) const = default;
-};
-
-// A chip link that answers from a memory map and records every register access.
-class FakeLink : public MemoryLink {
-  public:
-    std::vector<RegAccess> accesses;
-    int pid = 0;
-    bool port_closed = false;
-
-    std::uint32_t read_reg(std::uint32_t addr) override {
-        std::uint32_t v = MemoryLink::read_reg(addr);
-        accesses.push_back({'r', addr, v});
-        return v;
-    }
-    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int delay_us,
-                   int delay_after_us) override {
-        MemoryLink::write_reg(addr, value, mask, delay_us, delay_after_us);
-        accesses.push_back({'w', addr, value});
-    }
-    void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override {
-        MemoryLink::update_reg(addr, mask, value);
-        accesses.push_back({'u', addr, value});
-    }
-    bool has_port() const override { return true; }
-    void close_port() override { port_closed = true; }
-    std::string port_name() const override { return "/dev/ttyFAKE0"; }
-    int baudrate() const override { return 460800; }
-    int _get_pid() const override { return pid; }
-
-    std::vector<RegAccess> writes() const {
-        std::vector<RegAccess> out;
-        for (const auto& a : accesses) {
-            if (a.op == 'w') out.push_back(a);
-        }
-        return out;
-    }
-};
 
 // A small test chip: BLOCK0 of 6 words, BLOCK_KEY0 (alias BLOCK4) of 8 words with two read-disable
 // bits, BLOCK_USR_DATA of 8 words. Read registers at 0x1000 + 0x100 * id, one shared program
@@ -180,18 +137,6 @@ class TestEfuses : public KovaEfusesBase, public EfuseController {
   private:
     int scheme_;
     std::set<int> scripted_fail_;
-};
-
-// Captures the console log for one test.
-class LogCapture {
-  public:
-    LogCapture() { log::set_output(&out_); }
-    ~LogCapture() { log::set_output(nullptr); }
-    std::string text() const { return out_.str(); }
-    bool has(const std::string& s) const { return out_.str().find(s) != std::string::npos; }
-
-  private:
-    std::ostringstream out_;
 };
 
 // Feeds the confirmation prompt for one test.

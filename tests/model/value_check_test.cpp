@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/fatal_error.h"
+#include "efuse/integer_text.h"
 #include "efuse/model/check_arg_value.h"
-#include "efuse/model/integer_value.h"
 #include "fake_chip.h"
 
 namespace orvex {
@@ -45,6 +45,30 @@ TEST(IntegerValue, RejectsEverythingElseWithAFatalError) {
                   "Invalid integer value: '" + std::string(text) + "'")
             << text;
     }
+}
+
+// Definition files and custom tables: the same grammar, exactly the number, no leading zero.
+TEST(IntegerValue, WrittenFormTakesOnlyTheBareNumber) {
+    const std::pair<const char*, std::int64_t> accepted[] = {
+        {"0", 0},       {"31", 31},
+        {"-3", -3},     {"+5", 5},
+        {"0x1F", 31},   {"0X1f", 31},
+        {"0o17", 15},   {"0b101", 5},
+        {"-0x10", -16}, {"9223372036854775807", INT64_MAX},
+    };
+    for (const auto& [text, value] : accepted) {
+        EXPECT_EQ(parse_int64(text, IntegerForm::written), value) << text;
+        EXPECT_EQ(parse_int64(text, IntegerForm::typed), value) << text;  // one grammar
+        EXPECT_EQ(parse_integer(text, IntegerForm::written), BigInt(value)) << text;
+    }
+    for (const char* text : {"012", "00", "-01", " 1", "1 ", "1_0", "0x", "", "-", "1.5", "0b2",
+                             "9223372036854775808", "-0x8000000000000000"}) {
+        EXPECT_FALSE(parse_int64(text, IntegerForm::written)) << text;
+    }
+    // Typed, a number past 64 bits is still a number; as int64 it is none.
+    EXPECT_TRUE(parse_integer("0x1" + std::string(20, '0'), IntegerForm::typed));
+    EXPECT_FALSE(parse_int64("0x1" + std::string(20, '0'), IntegerForm::typed));
+    EXPECT_EQ(parse_int64(" 0_10 ", IntegerForm::typed), 10);
 }
 
 class CheckArgValueTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include "core/fatal_error.h"
 #include "summary/read_chip.h"
+#include "support/scratch_dir.h"
 
 namespace orvex::testing {
 namespace {
@@ -20,10 +21,7 @@ class DumpTest : public ::testing::Test {
         link->mem[word_addr(2, 0)] = 0x44332211;
         link->mem[word_addr(2, 7)] = 0xA0B0C0D0;
         chip = std::make_unique<ReadChip>(link);
-        dir = std::filesystem::temp_directory_path() / ("orvex_dump_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
-    ~DumpTest() override { std::filesystem::remove_all(dir); }
 
     std::string run(const std::string& format, const std::optional<std::filesystem::path>& file) {
         LogCapture log;
@@ -33,7 +31,8 @@ class DumpTest : public ::testing::Test {
 
     std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     std::unique_ptr<ReadChip> chip;
-    std::filesystem::path dir;
+    ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path();
 };
 
 std::string read_file(const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 
 #include "core/fatal_error.h"
 #include "summary/read_chip.h"
+#include "support/scratch_dir.h"
 
 namespace orvex::testing {
 namespace {
@@ -32,12 +33,8 @@ class SummaryTest : public ::testing::Test {
         return log.text();
     }
 
-    std::filesystem::path temp_path(const std::string& name) {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("orvex_summary_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir / name;
-    }
+    std::filesystem::path temp_path(const std::string& name) const { return scratch / name; }
+    ScratchDir scratch;
 
     std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     std::unique_ptr<ReadChip> chip;

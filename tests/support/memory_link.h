@@ -9,8 +9,10 @@
 
 #include "link/chip_link.h"
 
-// The chip links the tests build sets on. Each keeps the link contract of link/chip_link.h, so
-// that a test double never teaches the code under test a behaviour no real link has.
+// The fake chip links of the tests, one family: MemoryLink (registers in memory) and
+// ForwardingLink (hands everything to another link), and the doubles made from them that tests
+// of several folders share. Each keeps the link contract of link/chip_link.h, so that a test
+// double never teaches the code under test a behaviour no real link has.
 namespace orvex::testing {
 
 // The register a write leaves: the bits under `mask` take `value`, the others stay.
@@ -84,6 +86,82 @@ class ForwardingLink : public KOVALoader {
     bool secure_download_mode() const override { return inner->secure_download_mode(); }
     void connect(const std::string& mode) override { inner->connect(mode); }
     bool is_virtual() const override { return inner->is_virtual(); }
+};
+
+// One register access seen by the fake link.
+struct RegAccess {
+    char op;  // 'r' read, 'w' write, 'u' field update
+    std::uint32_t addr;
+    std::uint32_t value;
+    bool operator==(const RegAccess&) const = default;
+};
+
+// A chip link that answers from a memory map and records every register access.
+class FakeLink : public MemoryLink {
+  public:
+    std::vector<RegAccess> accesses;
+    int pid = 0;
+    bool port_closed = false;
+
+    std::uint32_t read_reg(std::uint32_t addr) override {
+        std::uint32_t v = MemoryLink::read_reg(addr);
+        accesses.push_back({'r', addr, v});
+        return v;
+    }
+    void write_reg(std::uint32_t addr, std::uint32_t value, std::uint32_t mask, int delay_us,
+                   int delay_after_us) override {
+        MemoryLink::write_reg(addr, value, mask, delay_us, delay_after_us);
+        accesses.push_back({'w', addr, value});
+    }
+    void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override {
+        MemoryLink::update_reg(addr, mask, value);
+        accesses.push_back({'u', addr, value});
+    }
+    bool has_port() const override { return true; }
+    void close_port() override { port_closed = true; }
+    std::string port_name() const override { return "/dev/ttyFAKE0"; }
+    int baudrate() const override { return 460800; }
+    int _get_pid() const override { return pid; }
+
+    std::vector<RegAccess> writes() const {
+        std::vector<RegAccess> out;
+        for (const auto& a : accesses) {
+            if (a.op == 'w') out.push_back(a);
+        }
+        return out;
+    }
+};
+
+// A chip link that answers register reads from a map and counts them.
+class CountingMemoryLink : public MemoryLink {
+  public:
+    std::map<std::uint32_t, int> reads;
+
+    std::uint32_t read_reg(std::uint32_t addr) override {
+        ++reads[addr];
+        return MemoryLink::read_reg(addr);
+    }
+    // The eFuse read words are not counted.
+    std::uint32_t read_efuse(int n) override { return mem[efuse_words_at + 4 * n]; }
+};
+
+// A link with a port that records whether it was closed; its registers start at 0. A chip in
+// secure download mode refuses to have its eFuses read.
+class PortLink : public MemoryLink {
+  public:
+    explicit PortLink(std::string name, bool is_virtual = false, bool secure_download = false) {
+        chip_name = std::move(name);
+        virtual_link = is_virtual;
+        if (secure_download) security.flags |= SECURITY_FLAG_SECURE_DOWNLOAD;
+    }
+
+    bool has_port() const override { return !virtual_link && open_; }
+    void close_port() override { open_ = false; }
+
+    bool closed() const { return !open_; }
+
+  private:
+    bool open_ = true;
 };
 
 }  // namespace orvex::testing

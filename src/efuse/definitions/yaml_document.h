@@ -37,7 +37,8 @@ struct YamlEntry {
     int line = 0;  // 1-based line of the key
 };
 
-// An integer written in decimal (no leading zero), or with 0x, 0o or 0b, optionally signed.
+// An integer as a definition file writes it: decimal (no leading zero), or with 0x, 0o or 0b,
+// optionally signed; read by the one integer parser (IntegerForm::written).
 std::optional<std::int64_t> parse_integer_literal(std::string_view text);
 
 // Parses one YAML document. `source` names the text in error messages. Throws DefinitionError.

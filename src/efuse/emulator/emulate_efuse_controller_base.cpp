@@ -8,6 +8,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/integer_text.h"
 
 namespace orvex {
 
@@ -39,8 +40,11 @@ int field_width(const Field& field) {
     if (digit == type.end()) throw FatalError("Invalid field type: " + type);
     auto end =
         std::find_if(digit, type.end(), [](unsigned char c) { return std::isdigit(c) == 0; });
-    const int number = std::stoi(std::string(digit, end));
-    return type.starts_with("bytes") ? number * 8 : number;
+    const std::optional<std::int64_t> number = parse_int64(
+        std::string_view(&*digit, static_cast<std::size_t>(end - digit)), IntegerForm::written);
+    if (!number || *number > 1 << 24) throw FatalError("Invalid field type: " + type);
+    const int width = static_cast<int>(*number);
+    return type.starts_with("bytes") ? width * 8 : width;
 }
 
 int field_first_bit(const Field& field) {

@@ -5,6 +5,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/integer_text.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 
@@ -45,11 +46,12 @@ EfuseValue EfuseKeyPurposeField::check_format(const EfuseValue& new_value) {
     std::string text = as_text(new_value);
     if (const KeyPurpose* row = table.find(text)) text = std::to_string(row->value);
     if (all_digits(text)) {
-        const bool known = text.size() <= 9 &&
-                           std::any_of(table.KEY_PURPOSES().begin(), table.KEY_PURPOSES().end(),
-                                       [&text](const KeyPurpose& p) {
-                                           return p.value > 0 && p.value == std::stoi(text);
-                                       });
+        const bool known =
+            text.size() <= 9 &&
+            std::any_of(table.KEY_PURPOSES().begin(), table.KEY_PURPOSES().end(),
+                        [&text](const KeyPurpose& p) {
+                            return p.value > 0 && p.value == parse_int64(text, IntegerForm::typed);
+                        });
         if (!known) throw FatalError(message("'" + text + "' can not be set (value out of range)"));
         return text;
     }
@@ -98,7 +100,9 @@ bool EfuseKeyPurposeField::need_rd_protect(const std::string& purpose) const {
 long long EfuseKeyPurposeField::checked_raw_value(const EfuseValue& new_value) {
     const EfuseValue formatted = check_format(new_value);
     if (is_absent(formatted)) throw FatalError("New value required for eFuse '" + name + "'");
-    const long long raw = std::stoll(std::get<std::string>(formatted));
+    // check_format gave the number of a known purpose, in decimal digits.
+    const long long raw =
+        parse_int64(std::get<std::string>(formatted), IntegerForm::typed).value_or(0);
     if (name == "KEY_PURPOSE_5") {
         const std::optional<std::string> purpose = get_name(raw);
         if (purpose && table.refused_on_key_purpose_5(*purpose)) {

@@ -1,7 +1,7 @@
 #include "efuse/fields/efuse_spi_pin_field.h"
 
 #include "efuse/fields/spi_pin.h"
-#include "efuse/model/integer_value.h"
+#include "efuse/integer_text.h"
 
 namespace orvex {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fatal_error.h"
+#include "efuse/digit_value.h"
 #include "efuse/model/text_format.h"
 #include "efuse/util.h"
 
@@ -10,10 +11,8 @@ namespace orvex {
 namespace {
 
 int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    const int digit = digit_value(c);
+    return digit < 16 ? digit : -1;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "core/closest_names.h"
 #include "core/fatal_error.h"
+#include "efuse/integer_text.h"
 #include "efuse/model/efuse_field_base.h"
-#include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 
@@ -35,8 +35,11 @@ std::string type_name(const EfuseFieldBase& field) {
 std::size_t value_width(const EfuseFieldBase& field) {
     if (type_name(field) == "bool") return 1;
     const std::size_t colon = field.efuse_type.find(':');
-    return colon == std::string::npos ? static_cast<std::size_t>(field.bit_len)
-                                      : std::stoul(field.efuse_type.substr(colon + 1));
+    if (colon == std::string::npos) return static_cast<std::size_t>(field.bit_len);
+    // The loader checked the type's width against the field's length.
+    return static_cast<std::size_t>(
+        parse_int64(std::string_view(field.efuse_type).substr(colon + 1), IntegerForm::written)
+            .value_or(field.bit_len));
 }
 
 std::vector<std::string> value_names(const EfuseFieldBase& field, ValueNames which) {
@@ -76,11 +79,7 @@ std::optional<std::string> number_for_value_name(const EfuseFieldBase& field,
         if (!names.empty()) message += " Its named values: " + name_list;
         throw FatalError(message);
     }
-    try {
-        parse_integer_value(text);
-        return std::nullopt;
-    } catch (const FatalError&) {
-    }
+    if (parse_integer(text, IntegerForm::typed)) return std::nullopt;
     std::string message = "'" + text + "' is not a value of '" + field.name + "': give a number";
     if (!names.empty()) message += " or one of its named values " + name_list;
     if (const std::string hint = did_you_mean(text, names); !hint.empty()) message += "\n" + hint;

@@ -2,8 +2,9 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/digit_value.h"
+#include "efuse/integer_text.h"
 #include "efuse/model/efuse_block_base.h"
-#include "efuse/model/integer_value.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/text_format.h"
 
@@ -13,10 +14,9 @@ namespace {
 // Bytes from hexadecimal text, two digits per byte in the given order.
 Bytes decode_hex(const std::string& digits, const std::string& original) {
     auto nibble = [&](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        throw FatalError("Invalid hexadecimal value: '" + original + "'");
+        const int digit = digit_value(c);
+        if (digit >= 16) throw FatalError("Invalid hexadecimal value: '" + original + "'");
+        return digit;
     };
     if (digits.size() % 2 != 0) {
         throw FatalError("Invalid hexadecimal value: '" + original +
@@ -130,7 +130,11 @@ BitString EfuseFieldBase::convert_to_bitstring(const EfuseValue& new_value) {
     std::size_t width = prefix == "bool" ? 1 : static_cast<std::size_t>(bit_len);
     if (prefix != "bool") {
         std::size_t colon = efuse_type.find(':');
-        if (colon != std::string::npos) width = std::stoul(efuse_type.substr(colon + 1));
+        if (colon != std::string::npos) {
+            width = static_cast<std::size_t>(
+                parse_int64(std::string_view(efuse_type).substr(colon + 1), IntegerForm::written)
+                    .value_or(bit_len));
+        }
     }
     try {
         return BitString::from_bigint(value, width, prefix == "int");

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/fatal_error.h"
-#include "efuse/model/integer_value.h"
+#include "efuse/integer_text.h"
 #include "efuse/util.h"
 
 namespace orvex {

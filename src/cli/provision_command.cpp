@@ -1,0 +1,67 @@
+#include "cli/provision_command.h"
+
+#include <filesystem>
+
+#include "cli/chain.h"
+#include "cli/command.h"
+#include "cli/group.h"
+#include "cli/param_types.h"
+#include "cli/records_commands.h"
+#include "provision/provision_run.h"
+
+namespace orvex {
+namespace {
+
+using cli::CommandSpec;
+using cli::OptionSpec;
+using cli::ParsedCommand;
+
+CommandSpec provision_command(BaseCommands& commands) {
+    CommandSpec spec{
+        .name = "provision",
+        .help =
+            "Provision one board with a product's manifest: read the board's identity, take "
+            "its own values from the record store's pools (a board seen before keeps its "
+            "values), record the attempt, apply the manifest as apply-config does (every "
+            "check first, one table, one confirmation, burn, read-back) and record how it "
+            "ended. Nothing is burned unless the store is reachable and the attempt's first "
+            "record is written. A board that already holds everything is recorded as "
+            "unchanged; a board whose run was cut is finished with its own values.",
+        .short_help = "Burn a manifest with per-board values and record the board."};
+    spec.positionals.push_back(
+        cli::Positional{"manifest",
+                        "MANIFEST",
+                        false,
+                        true,
+                        [](const std::vector<std::string>& words, ParsedCommand&) {
+                            if (const std::string problem = cli::check_readable_file(words.front());
+                                !problem.empty()) {
+                                bad_value("MANIFEST", problem);
+                            }
+                        },
+                        {{.files = true}}});
+    spec.options.push_back(cli::records_store_option());
+    spec.options.push_back({.names = {"--station"},
+                            .dest = "station",
+                            .help = "The station named in the record (default: the host name).",
+                            .metavar = "NAME"});
+    spec.options.push_back({.names = {"--operator"},
+                            .dest = "operator",
+                            .help = "The operator named in the record (default: the user).",
+                            .metavar = "NAME"});
+    spec.run = [&commands](ParsedCommand& parsed) {
+        provision::provision(commands, parsed.words("manifest").front(),
+                             {.store = cli::records_store_location(parsed),
+                              .station = parsed.option("station").value_or(""),
+                              .operator_name = parsed.option("operator").value_or("")});
+    };
+    return spec;
+}
+
+}  // namespace
+
+void add_provision_command(cli::Group& group, BaseCommands& commands) {
+    if (group.wants("provision")) group.add_command(provision_command(commands));
+}
+
+}  // namespace orvex

@@ -1,0 +1,96 @@
+#include "provision/provision_record.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "core/bounded_file.h"
+#include "core/log.h"
+
+namespace orvex::provision {
+namespace {
+
+// The fingerprint of a key given in a file: the SHA-256 of its bytes as the file holds them
+// (a digest of a public key is not a secret and has none).
+std::string file_fingerprint(const ManifestKey& key) {
+    if (!key.file) return "";
+    BoundedFile file = read_bounded_file(key.file->string(), 1 << 16, FileKinds::regular_only);
+    const std::string fingerprint = file.ok() ? sha256_hex(file.contents) : "";
+    std::fill(file.contents.begin(), file.contents.end(), '\0');
+    return fingerprint;
+}
+
+}  // namespace
+
+std::string board_key(const std::string& chip_key, const commands::BoardIdentity& identity) {
+    return chip_key + "/" + identity.factory_mac +
+           (identity.unique_id ? "/" + *identity.unique_id : "");
+}
+
+std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity) {
+    std::vector<NamedValue> fields{{"chip", identity.chip},
+                                   {"revision", identity.revision},
+                                   {"factory_mac", identity.factory_mac}};
+    if (identity.unique_id) fields.push_back({"unique_id", *identity.unique_id});
+    return fields;
+}
+
+void add_burned(AttemptRecord& record, const Manifest& manifest, const ApplyReport& report) {
+    for (const AppliedEntry& entry : report.entries) {
+        if (entry.unchanged) continue;
+        if (entry.key_block.empty()) {
+            record.burned_fields.push_back({entry.label, entry.wanted});
+            continue;
+        }
+        const auto key = std::find_if(manifest.keys.begin(), manifest.keys.end(),
+                                      [&](const ManifestKey& k) { return k.label == entry.label; });
+        if (key == manifest.keys.end()) continue;
+        record.burned_keys.push_back(
+            {entry.key_block, key->purpose.value_or(""), file_fingerprint(*key)});
+    }
+}
+
+LogCopy::LogCopy()
+    : output_(log::output()),
+      error_output_(log::error_output()),
+      output_tee_(output_.rdbuf(), kept_.rdbuf()),
+      error_tee_(error_output_.rdbuf(), kept_.rdbuf()),
+      output_copy_(&output_tee_),
+      error_copy_(&error_tee_) {
+    log::set_output(&output_copy_);
+    log::set_error_output(&error_copy_);
+}
+
+LogCopy::~LogCopy() {
+    output_copy_.flush();
+    error_copy_.flush();
+    log::set_output(&output_ == &std::cout ? nullptr : &output_);
+    log::set_error_output(&error_output_ == &std::cerr ? nullptr : &error_output_);
+}
+
+std::string LogCopy::from_line(const std::string& start) const {
+    const std::string text = kept_.str();
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text.compare(at, start.size(), start) == 0) return text.substr(at);
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return "";
+}
+
+int LogCopy::Tee::overflow(int c) {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    a_->sputc(static_cast<char>(c));
+    b_->sputc(static_cast<char>(c));
+    return c;
+}
+
+std::streamsize LogCopy::Tee::xsputn(const char* s, std::streamsize n) {
+    a_->sputn(s, n);
+    b_->sputn(s, n);
+    return n;
+}
+
+int LogCopy::Tee::sync() {
+    return a_->pubsync();
+}
+
+}  // namespace orvex::provision

@@ -1,0 +1,295 @@
+// `provision` over simulated boards with identities of their own, on both back ends: the
+// documented line example on ten boards, a board cut off mid-burn and provisioned again, and the
+// refusals that come before anything is burned.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "records/store_fixture.h"
+#include "serial/sim_process.h"
+
+namespace orvex::testing {
+namespace {
+
+using provision::PoolKind;
+using provision::RecordStore;
+
+// The documented example of a line: the block of the given kind that holds `marker`.
+std::string documented_block(const std::string& kind, const std::string& marker) {
+    const std::string page =
+        read_file(std::filesystem::path(ORVEX_SOURCE_DIR) / "docs" / "manifest.md");
+    const std::regex block("```" + kind + "\n([\\s\\S]*?)```");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), block);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].str().find(marker) != std::string::npos) return (*it)[1].str();
+    }
+    return "";
+}
+
+// Rows of a CSV text as Python's csv module reads them (a reader that is not ours), as JSON.
+nlohmann::json csv_rows(const ScratchDir& dir, const std::string& text) {
+    write_file(dir / "export.csv", text);
+    write_file(dir / "read.py",
+               "import csv, json, sys\n"
+               "with open(sys.argv[1], newline='') as f:\n"
+               "    print(json.dumps(list(csv.DictReader(f, strict=True))))\n");
+    const std::string command = "python3 " + shell_word((dir / "read.py").string()) + " " +
+                                shell_word((dir / "export.csv").string()) + " > " +
+                                shell_word((dir / "rows.json").string());
+    if (std::system(command.c_str()) != 0) return nlohmann::json::array();
+    return nlohmann::json::parse(read_file(dir / "rows.json"));
+}
+
+class ProvisionTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        RecordStore store = made_store();
+        store.add_pool(
+            "macs", PoolKind::mac,
+            provision::parse_range(PoolKind::mac, "02:00:5e:10:00:00-02:00:5e:10:ff:ff"));
+        store.add_pool("serials", PoolKind::number,
+                       provision::parse_range(PoolKind::number, "100000-199999"));
+        manifest_ = documented_block("yaml", "{pool:");
+        ASSERT_NE(manifest_.find("custom_mac: {pool: macs}"), std::string::npos) << manifest_;
+        write_file(dir_ / "product.yaml", manifest_);
+        write_file(dir_ / "serial.csv", documented_block("csv", "SERIAL_NUMBER"));
+        std::filesystem::create_directories(dir_ / "keys");
+        const std::string keys = shell_word((dir_ / "keys").string());
+        ASSERT_EQ(std::system(("cd " + keys +
+                               " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 "
+                               "-out signing.pem 2>/dev/null && openssl pkey -in signing.pem "
+                               "-pubout -out secure_boot_signing_pub.pem")
+                                  .c_str()),
+                  0);
+    }
+
+    // A board of its own: an eFuse file by name, an identity drawn when the file is new.
+    std::unique_ptr<SimProcess> board(const std::string& name,
+                                      std::vector<std::string> options = {}) {
+        options.insert(options.end(), {"--efuse-file", (dir_ / (name + ".bin")).string()});
+        return std::make_unique<SimProcess>("sorvin", options, dir_ / (name + ".stats"),
+                                            SimProcess::Identity::drawn);
+    }
+
+    ProgramRun on_board(const SimProcess& sim, std::vector<std::string> words) {
+        const std::vector<std::string> line = {"--chip",
+                                               "sorvin",
+                                               "--port",
+                                               sim.device(),
+                                               "--answer-deadline",
+                                               "1",
+                                               "--extend-efuse-table",
+                                               "serial.csv"};
+        words.insert(words.begin(), line.begin(), line.end());
+        return run_orvex(dir_, words);
+    }
+
+    ProgramRun provision(const SimProcess& sim, const std::string& manifest = "product.yaml") {
+        return on_board(sim, {"--do-not-confirm", "provision", manifest, "--records", location_});
+    }
+
+    std::string value(const SimProcess& sim, const std::string& field) {
+        const ProgramRun run = on_board(sim, {"-q", "summary", "--format", "value_only", field});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return run.out.substr(0, run.out.find_first_of(" \n"));
+    }
+
+    ProgramRun records(std::vector<std::string> words) {
+        words.insert(words.begin(), "records");
+        words.insert(words.end(), {"--records", location_});
+        return run_program(dir_, words);
+    }
+
+    std::string manifest_;
+};
+ORVEX_ON_BOTH_STORES(ProvisionTest);
+
+TEST_P(ProvisionTest, TenBoardsEachGetTheirOwnValuesAndOneDoneRecord) {
+    std::set<std::string> macs, serials, boards;
+    std::string digest;
+    for (int i = 0; i < 10; ++i) {
+        const auto sim = board("board-" + std::to_string(i));
+        const ProgramRun run = provision(*sim);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(" as done in "), std::string::npos) << run.out;
+        macs.insert(value(*sim, "CUSTOM_MAC"));
+        serials.insert(value(*sim, "SERIAL_NUMBER"));
+        const std::string board_digest = value(*sim, "BLOCK_KEY1");
+        if (i > 0) {
+            EXPECT_EQ(board_digest, digest);  // one signing key for the line
+        }
+        digest = board_digest;
+    }
+    EXPECT_EQ(macs.size(), 10u);
+    EXPECT_EQ(serials.size(), 10u);
+    for (const std::string& serial : serials) {
+        EXPECT_GE(std::stol(serial), 100000);
+        EXPECT_LE(std::stol(serial), 199999);
+    }
+
+    const ProgramRun exported = records({"export", "--format", "csv"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const nlohmann::json rows = csv_rows(dir_, exported.out);
+    ASSERT_EQ(rows.size(), 20u) << exported.out;
+    std::set<std::string> recorded_macs;
+    for (const auto& row : rows) {
+        if (row["result"] != "done") {
+            EXPECT_EQ(row["result"], "started");
+            continue;
+        }
+        boards.insert(row["board"].get<std::string>());
+        const std::string allocated = row["allocated"];
+        const std::smatch mac = [&] {
+            std::smatch m;
+            std::regex_search(allocated, m, std::regex("macs=([0-9a-f:]{17})"));
+            return m;
+        }();
+        ASSERT_FALSE(mac.empty()) << allocated;
+        recorded_macs.insert(mac[1].str());
+        EXPECT_NE(row["burned_fields"].get<std::string>().find("SERIAL_NUMBER="),
+                  std::string::npos);
+        EXPECT_NE(row["burned_keys"].get<std::string>().find("BLOCK_KEY1 SECURE_BOOT_DIGEST0"),
+                  std::string::npos)
+            << row["burned_keys"];
+        EXPECT_EQ(row["manifest_sha256"].get<std::string>().size(), 64u);
+    }
+    EXPECT_EQ(boards.size(), 10u);
+    EXPECT_EQ(recorded_macs, macs);
+
+    // A board seen before keeps its values and burns nothing.
+    const auto again = board("board-3");
+    const std::string mac = value(*again, "CUSTOM_MAC");
+    const ProgramRun unchanged = provision(*again);
+    ASSERT_EQ(unchanged.code, 0) << unchanged.out << unchanged.err;
+    EXPECT_NE(unchanged.out.find(" as unchanged in "), std::string::npos) << unchanged.out;
+    EXPECT_EQ(value(*again, "CUSTOM_MAC"), mac);
+    for (const auto& pool : RecordStore::open(location_).pool_status()) {
+        EXPECT_EQ(pool.burned, 10u) << pool.name;
+        EXPECT_EQ(pool.reserved + pool.voided, 0u) << pool.name;
+    }
+
+    ProgramRun verified = records({"verify"});
+    EXPECT_EQ(verified.code, 0) << verified.err;
+    EXPECT_NE(verified.out.find("Every record fits the chain (22 records)."), std::string::npos)
+        << verified.out;
+    tamper("UPDATE records SET operator = 'someone else' WHERE sequence = 8");
+    verified = records({"verify"});
+    EXPECT_EQ(verified.code, 2);
+    EXPECT_NE(verified.err.find("Record 8 does not fit the chain"), std::string::npos)
+        << verified.err;
+}
+
+TEST_P(ProvisionTest, ABoardCutOffMidBurnIsFinishedWithItsOwnValues) {
+    std::string mac, serial;
+    {
+        // The link goes at a write of the burn of the user block: part of the board is burned.
+        const auto sim = board("cut", {"--stop-after-writes", "40"});
+        const ProgramRun run = provision(*sim);
+        ASSERT_EQ(run.code, 3) << run.out << run.err;
+    }
+    auto stored = RecordStore::open(location_).records();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].record.result, "partly burned");
+    EXPECT_NE(stored[1].record.error.find("BLOCK_USR_DATA"), std::string::npos)
+        << stored[1].record.error;
+    const auto values = stored[0].record.allocated;
+
+    const auto sim = board("cut");
+    const ProgramRun finished = provision(*sim);
+    ASSERT_EQ(finished.code, 0) << finished.out << finished.err;
+    EXPECT_NE(finished.out.find(" as done in "), std::string::npos) << finished.out;
+    stored = RecordStore::open(location_).records();
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[3].record.result, "done");
+    ASSERT_EQ(stored[3].record.allocated.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(stored[3].record.allocated[i].value, values[i].value);
+    }
+    for (const auto& v : values) {
+        EXPECT_EQ(value(*sim, v.pool == "macs" ? "CUSTOM_MAC" : "SERIAL_NUMBER"), v.value);
+    }
+    EXPECT_EQ(value(*sim, "SECURE_BOOT_EN"), "True");
+    for (const auto& pool : RecordStore::open(location_).pool_status()) {
+        EXPECT_EQ(pool.burned, 1u) << pool.name;  // no second value was taken
+        EXPECT_EQ(pool.reserved + pool.voided, 0u) << pool.name;
+    }
+}
+
+// Each refusal comes before the burn: exit code 2, nothing programmed, the reason named.
+TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
+    auto manifest_with = [&](const std::string& from, const std::string& to) {
+        std::string text = manifest_;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string missing_store = GetParam() == Backend::sqlite
+                                          ? (dir_ / "missing.db").string()
+                                          : "postgresql:///none?host=" + dir_.path().string();
+    write_file(dir_ / "corrupt.db", std::string(4096, 'x'));
+    {
+        RecordStore store = RecordStore::open(location_);
+        store.add_pool("tiny", PoolKind::number, provision::parse_range(PoolKind::number, "1-1"));
+        store.add_pool("wide", PoolKind::number,
+                       provision::parse_range(PoolKind::number, "1-4294967296"));
+        store.reserve("another board", {"tiny"});
+    }
+    const int mac_line = static_cast<int>(
+        std::count(manifest_.begin(), manifest_.begin() + manifest_.find("custom_mac:"), '\n') + 1);
+    const struct {
+        std::string manifest;
+        std::string store;  // empty: the test's store
+        std::string error;
+    } cases[] = {
+        {manifest_, missing_store, GetParam() == Backend::sqlite ? "missing.db" : "none"},
+        {manifest_with("{pool: macs}", "{pool: labels}"), "",
+         "line " + std::to_string(mac_line) +
+             ": custom_mac: the record store has no pool 'labels' (its pools: 'macs', "
+             "'serials', 'tiny', 'wide')"},
+        {manifest_with("{pool: macs}", "{pool: serials}"), "",
+         "custom_mac: the pool 'serials' holds numbers, custom_mac takes a MAC address"},
+        {manifest_with("SERIAL_NUMBER: {pool: serials}", "SERIAL_NUMBER: {pool: macs}"), "",
+         "SERIAL_NUMBER: the pool 'macs' holds MAC addresses, SERIAL_NUMBER takes a number"},
+        {manifest_with("SERIAL_NUMBER: {pool: serials}", "SERIAL_NUMBER: {pool: wide}"), "",
+         "SERIAL_NUMBER: the pool 'wide' holds numbers up to 4294967296, SERIAL_NUMBER takes 32 "
+         "bits"},
+        {manifest_with("DIS_TWAI: 1", "DIS_TWAI: {pool: serials}"), "",
+         "DIS_TWAI: a pool fills an unsigned number field (uint:N), 'DIS_TWAI' is bool"},
+        {manifest_with("{pool: macs}", "{pool: macs, size: 2}"), "",
+         "unknown key 'size' in 'custom_mac' (a per-board value is {pool: NAME})"},
+        {manifest_with("SERIAL_NUMBER: {pool: serials}", "SERIAL_NUMBER: {pool: tiny}"), "",
+         "tiny"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        write_file(dir_ / "case.yaml", c.manifest);
+        const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+        const ProgramRun run = on_board(*sim, {"--do-not-confirm", "provision", "case.yaml",
+                                               "--records", c.store.empty() ? location_ : c.store});
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.error), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(read_file(dir_ / "program.log"), "");
+    }
+    if (GetParam() == Backend::sqlite) {
+        const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+        const ProgramRun run = on_board(*sim, {"--do-not-confirm", "provision", "product.yaml",
+                                               "--records", (dir_ / "corrupt.db").string()});
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        EXPECT_EQ(read_file(dir_ / "program.log"), "");
+    }
+    // apply-config has no store to take a value from: it refuses the entry at its line.
+    const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+    const ProgramRun applied = on_board(*sim, {"--do-not-confirm", "apply-config", "product.yaml"});
+    EXPECT_EQ(applied.code, 2);
+    EXPECT_NE(applied.out.find("line " + std::to_string(mac_line) +
+                               ": custom_mac: a value of the pool 'macs' is given to each board "
+                               "by 'provision --records STORE', not by apply-config"),
+              std::string::npos)
+        << applied.out;
+    EXPECT_EQ(read_file(dir_ / "program.log"), "");
+}
+
+}  // namespace
+}  // namespace orvex::testing
