@@ -12,19 +12,14 @@
 #include "ops/key_blocks.h"
 #include "ops/manifest_entries.h"
 #include "ops/verify_config.h"
+#include "provision/provision_record.h"
+#include "provision/provision_values.h"
 #include "provision/record_store.h"
 
 namespace orvex::provision {
 namespace {
 
 using Result = VerifyRow::Result;
-
-// The text the store knows a board by: chip family, factory MAC and, where the chip has one,
-// its unique id ("sorvin/60:55:f9:a0:01:02/0f1e...").
-std::string board_key(const std::string& chip_key, const commands::BoardIdentity& identity) {
-    return chip_key + "/" + identity.factory_mac +
-           (identity.unique_id ? "/" + *identity.unique_id : "");
-}
 
 void differs(VerifyRow& row, const std::string& why) {
     row.result = Result::differs;
@@ -185,6 +180,68 @@ void add_record_rows(VerifyReport& report, BaseCommands& commands, RecordStore& 
     add_allocation_rows(report, store.allocations_of(report.board));
 }
 
+std::vector<Allocation> live(const std::vector<Allocation>& allocations) {
+    std::vector<Allocation> values;
+    for (const Allocation& a : allocations) {
+        if (a.state != "voided") values.push_back(a);
+    }
+    return values;
+}
+
+// The entries that take their value from a pool. With the board's values from the store they
+// become entries like any other (checked below, with a note of their pool); without the store,
+// or when the store gave the board no value of the pool, they become rows of their own and
+// leave the manifest: the board must hold some value (a blank field differs), but which one only
+// the store can tell.
+std::vector<VerifyRow> resolve_pool_entries(Manifest& manifest, KovaEfusesBase& efuses,
+                                            const std::vector<Allocation>* values) {
+    if (values != nullptr) fill_in(manifest, *values);
+    std::vector<VerifyRow> rows;
+    for (const ManifestValue* entry : pool_entries(manifest)) {
+        const std::optional<std::int64_t> held = value_on_board(efuses, *entry);
+        const PoolKind kind = entry->name == "custom_mac" ? PoolKind::mac : PoolKind::number;
+        VerifyRow row{.entry = entry->name,
+                      .line = entry->line,
+                      .source = "manifest",
+                      .board = held ? format_value(kind, *held) : "no value",
+                      .expected = "a value of pool " + *entry->pool};
+        if (values != nullptr) {
+            differs(row, "the store gave this board no value of pool " + *entry->pool);
+        } else if (!held) {
+            differs(row, "holds no value of pool " + *entry->pool);
+        } else {
+            row.result = Result::not_checked;
+            row.note = "which value the board should hold only the record store can tell";
+        }
+        rows.push_back(row);
+    }
+    auto unresolved = [](const ManifestValue& v) { return v.pool.has_value(); };
+    std::erase_if(manifest.fields, unresolved);
+    if (manifest.custom_mac && unresolved(*manifest.custom_mac)) manifest.custom_mac.reset();
+    return rows;
+}
+
+// The board against the manifest, its pool entries included, in the manifest's order.
+VerifyReport verify_with_pools(BaseCommands& commands, Manifest manifest,
+                               const std::filesystem::path& path,
+                               const std::vector<Allocation>* values) {
+    KovaEfusesBase& efuses = commands.efuse_set("verify_config");
+    std::vector<std::pair<int, std::string>> pools;  // line and pool of each pool entry
+    for (const ManifestValue* entry : pool_entries(manifest))
+        pools.emplace_back(entry->line, *entry->pool);
+    std::vector<VerifyRow> pool_rows = resolve_pool_entries(manifest, efuses, values);
+    VerifyReport report = verify_manifest(commands, manifest, path);
+    for (VerifyRow& row : report.rows) {
+        for (const auto& [line, pool] : pools) {
+            if (row.line == line && row.result == Result::matches) row.note = "pool " + pool;
+        }
+    }
+    report.rows.insert(report.rows.end(), pool_rows.begin(), pool_rows.end());
+    std::stable_sort(report.rows.begin(), report.rows.end(),
+                     [](const VerifyRow& a, const VerifyRow& b) { return a.line < b.line; });
+    return report;
+}
+
 }  // namespace
 
 void verify_config(BaseCommands& commands, const std::filesystem::path& manifest_path,
@@ -192,13 +249,15 @@ void verify_config(BaseCommands& commands, const std::filesystem::path& manifest
     const Manifest manifest = read_manifest_to_verify(manifest_path);
     VerifyReport report;
     if (!store) {
-        report = verify_manifest(commands, manifest, manifest_path);
+        report = verify_with_pools(commands, manifest, manifest_path, nullptr);
     } else {
         KovaEfusesBase& efuses = commands.efuse_set("verify_config");
         const commands::BoardIdentity identity = commands::require_identity(efuses);
         RecordStore records = RecordStore::open(*store);
-        report = verify_manifest(commands, manifest, manifest_path);
-        report.board = board_key(std::string(efuses.chip.key), identity);
+        const std::string board = board_key(std::string(efuses.chip.key), identity);
+        const std::vector<Allocation> values = live(records.allocations_of(board));
+        report = verify_with_pools(commands, manifest, manifest_path, &values);
+        report.board = board;
         report.records = records.location();
         add_record_rows(report, commands, records);
     }

@@ -123,6 +123,40 @@ TEST(VerifyConfig, ABoardBurnedWithOneEntryChangedIsNamed) {
     }
 }
 
+// The other two key forms: a key left writeable where the manifest wants it write-protected is
+// named; the manifest it was burned from passes.
+TEST(VerifyConfig, AKeyLeftWriteableIsNamedOnTheOtherKeyForms) {
+    struct Case {
+        const char* chip;
+        const char* manifest;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"rostik",
+         "chip: rostik\nkeys:\n  BLOCK_KEY0_LOW_128:\n    block: BLOCK_KEY0\n    purpose: "
+         "XTS_AES_128_KEY_DERIVED_FROM_128_EFUSE_BITS\n    file: k.bin\n",
+         "BLOCK_KEY0_LOW_128 (line 3)"},
+        {"lumet", "chip: lumet\nkeys:\n  BLOCK3:\n    read_protect: false\n    file: k.bin\n",
+         "BLOCK3 (line 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        Chip chip(c.chip);
+        chip.data_file("k.bin", bytes_from(0x20, std::string(c.chip) == "rostik" ? 16 : 32));
+        chip.data_file("m.yaml", c.manifest);
+        chip.data_file("writeable.yaml", std::string(c.manifest) + "    write_protect: false\n");
+        ASSERT_EQ(chip.burn({"apply-config", "writeable.yaml"}).code, 0);
+        EXPECT_EQ(chip.run({"verify-config", "writeable.yaml"}).code, 0);
+        const ProgramRun r = verify(chip);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_TRUE(has_line(r.err, std::string("The board does not match the manifest m.yaml: 1 "
+                                                "difference, ") +
+                                        c.named + "."))
+            << r.err << r.out;
+        EXPECT_NE(r.out.find("differs: not write-protected"), std::string::npos) << r.out;
+    }
+}
+
 // A manifest that cannot be checked is refused with every problem at its line, as apply-config
 // refuses it; a manifest for another family too.
 TEST(VerifyConfig, AManifestThatCannotBeCheckedIsRefused) {

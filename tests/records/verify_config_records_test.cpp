@@ -20,6 +20,8 @@ const char* const MAC = "02:11:22:33:44:55";
 const char* const UNIQUE_ID = "00112233445566778899aabbccddeeff";
 const std::string BOARD = std::string("sorvin/") + MAC + "/" + UNIQUE_ID;
 
+// The product's manifest, its MAC from the pool "macs"; the board was burned with the value
+// the store gave it (APPLIED).
 const char* const MANIFEST =
     "chip: sorvin\n"
     "fields:\n"
@@ -32,7 +34,11 @@ const char* const MANIFEST =
     "    purpose: USER\n"
     "    file: user.bin\n"
     "    read_protect: false\n"
-    "custom_mac: \"02:00:00:00:00:00\"\n";
+    "custom_mac: {pool: macs}\n";
+const std::string APPLIED = [] {
+    std::string text = MANIFEST;
+    return text.replace(text.find("{pool: macs}"), 12, "\"02:00:00:00:00:00\"");
+}();
 
 std::string counting(int first) {
     std::string bytes;
@@ -67,7 +73,8 @@ class VerifyWithRecords : public StoreTest {
         chip_.data_file("xts.bin", counting(0x10));
         chip_.data_file("user.bin", counting(0x70));
         chip_.data_file("m.yaml", MANIFEST);
-        const ProgramRun applied = chip_.burn({"apply-config", "m.yaml"});
+        chip_.data_file("applied.yaml", APPLIED);
+        const ProgramRun applied = chip_.burn({"apply-config", "applied.yaml"});
         ASSERT_EQ(applied.code, 0) << applied.out << applied.err;
     }
 
@@ -117,7 +124,7 @@ TEST_P(VerifyWithRecords, ABoardThatMatchesItsRecordPasses) {
     EXPECT_NE(r.out.find("matches (read-protected: the fingerprint is not compared)"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("pool macs"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("matches (pool macs)"), std::string::npos) << r.out;
     EXPECT_TRUE(has_line(r.out, "The board matches the manifest m.yaml.")) << r.out;
     EXPECT_EQ(chip_.file_bytes(), file);
 
@@ -162,12 +169,35 @@ TEST_P(VerifyWithRecords, ARecordThatDiffersFromTheBoardIsNamed) {
             << r.err << r.out;
     }
 
+    // The store gave the board another MAC than it holds: the manifest's entry differs (the
+    // record's row, the same check, is not repeated).
+    location_ = new_location();
+    {
+        RecordStore store = made_store();
+        store.add_pool("macs", provision::PoolKind::mac, {0x020000000001, 0x0200000000ff});
+        store.reserve(BOARD, {"macs"});
+        store.mark_burned(BOARD, "macs", 0x020000000001);
+        AttemptRecord record = attempt(BOARD, "done");
+        record.burned_fields = {{"custom_mac", "02:00:00:00:00:01"}};
+        record.burned_keys = {};
+        store.append(record);
+    }
+    ProgramRun r = verify();
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(has_line(r.err,
+                         "The board does not match the manifest m.yaml: 1 difference, custom_mac "
+                         "(line 12)."))
+        << r.err << r.out;
+
     // A store that knows nothing of the board, and one that only reserved its MAC.
     location_ = new_location();
     made_store();
-    ProgramRun r = verify();
+    r = verify();
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("differs: the store has no record of this board"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("differs: the store gave this board no value of pool macs"),
+              std::string::npos)
         << r.out;
     location_ = new_location();
     {
@@ -178,6 +208,22 @@ TEST_P(VerifyWithRecords, ARecordThatDiffersFromTheBoardIsNamed) {
     r = verify();
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("pool macs (store)"), std::string::npos) << r.err;
+}
+
+// Without a store a pool entry cannot be compared with its value: the board must hold some value,
+// and the row says it was not checked.
+TEST(VerifyPoolEntries, WithoutAStoreTheBoardMustHoldSomeValue) {
+    Chip chip("sorvin");
+    chip.data_file("m.yaml", "chip: sorvin\ncustom_mac: {pool: macs}\n");
+    ProgramRun r = chip.run({"verify-config", "m.yaml"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("differs: holds no value of pool macs"), std::string::npos) << r.out;
+    ASSERT_EQ(chip.burn({"burn-custom-mac", "02:00:00:00:00:07"}).code, 0);
+    r = chip.run({"verify-config", "m.yaml"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("02:00:00:00:00:07  a value of pool macs  not checked"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, "1 checks: 0 match, 0 differ, 1 not checked.")) << r.out;
 }
 
 TEST_P(VerifyWithRecords, ABlankBoardCannotBeFoundInTheStore) {
