@@ -25,16 +25,19 @@ using EfuseSetFactory =
     std::function<std::shared_ptr<KovaEfusesBase>(KovaPtr kova, const RunOptions& options)>;
 
 // The command set of one chip: it holds the link and the chip's eFuse set, and every command of
-// the command line is one of its operations. Each chip family derives its own class.
+// the command line is one of its operations, which hands the set to the operation of the same
+// name. One class serves every chip family: what differs between chips comes from the chip's
+// tables (`key_commands`, `chip_commands`) and its eFuse set, so no chip derives a class of its
+// own and no operation is virtual.
 //
 // The object is the context of its link: when it is destroyed (or close() is called) it closes the
 // serial port of a link it was given as its own, never a caller's link or a virtual controller.
-class BaseCommands {
+class BaseCommands final {
   public:
     BaseCommands(std::string chip_name, EfuseSetFactory efuse_lib,
                  const KeyCommandsTraits* key_commands = nullptr,
                  const ChipCommandsTraits* chip_commands = nullptr);
-    virtual ~BaseCommands();
+    ~BaseCommands();
     BaseCommands(const BaseCommands&) = delete;
     BaseCommands& operator=(const BaseCommands&) = delete;
 
@@ -79,10 +82,10 @@ class BaseCommands {
     void burn_block_data(const std::vector<std::string>& block_names,
                          const std::vector<Bytes>& datafiles, long long offset = 0);
     void burn_bit(const std::string& block, const std::vector<long long>& bit_number);
-    virtual void burn_custom_mac(const MacAddress& mac);
-    virtual void get_custom_mac();
-    virtual void set_flash_voltage(const std::string& voltage);
-    virtual void adc_info();
+    void burn_custom_mac(const MacAddress& mac);
+    void get_custom_mac();
+    void set_flash_voltage(const std::string& voltage);
+    void adc_info();
 
     // burn-key: each key file into its block with its purpose (for a digest purpose, `digest`
     // holds the bytes to burn instead of the key files' contents).

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "efuse/chip_commands/adc_report_lines.h"
 #include "efuse/chip_commands/chip_commands_traits.h"
 #include "efuse/chip_commands/vdd_spi_flash_voltage.h"
@@ -71,17 +70,14 @@ constexpr FieldTraits FIELD_TRAITS = [] {
     return t;
 }();
 
-bool is_efuses_incompatible_for_burn(ControllerHost& host) {
+std::string incompatible_for_burn(ControllerHost& host) {
     const FieldBurnState jtag = host.field_burn_state("DIS_USB_JTAG");
     const FieldBurnState serial = host.field_burn_state("DIS_USB_SERIAL_JTAG");
     const bool incompatible = (jtag.burned && serial.pending) || (jtag.pending && serial.burned) ||
                               (jtag.pending && serial.pending);
-    if (incompatible) {
-        log::print(
-            "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set together due to a bug in the ROM "
-            "bootloader!");
-    }
-    return incompatible;
+    if (!incompatible) return "";
+    return "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set together due to a bug in the ROM "
+           "bootloader!";
 }
 
 // How QUARN's eFuse controller differs from the other Reed-Solomon controllers.
@@ -94,7 +90,7 @@ const ControllerTraits CONTROLLER_TRAITS = {
 // How the eFuse set of QUARN differs from the other Reed-Solomon chips.
 const EfuseSetTraits EFUSE_SET_TRAITS = {
     .calibration_threshold = 100,
-    .incompatible_for_burn = is_efuses_incompatible_for_burn,
+    .incompatible_for_burn = incompatible_for_burn,
     .summary_closing_text = vdd_spi_summary_text,
 };
 

@@ -5,8 +5,10 @@
 namespace orvex::run_state {
 namespace {
 
-volatile std::sig_atomic_t g_at_prompt = 0;
-volatile std::sig_atomic_t g_burn_began = 0;
+// Per thread: each run of a station's ports has its own. A single run is on the main thread,
+// where its interrupt handler runs too.
+thread_local volatile std::sig_atomic_t g_at_prompt = 0;
+thread_local volatile std::sig_atomic_t g_burn_began = 0;
 
 }  // namespace
 

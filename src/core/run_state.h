@@ -5,7 +5,8 @@
 // How far the current run has come towards the chip, for the exit code of an interrupt or a
 // failure: a failure before anything was burned leaves the chip as it was, one after burning
 // began may not, an interrupt at the confirmation prompt burns nothing. The flags are plain
-// signal-safe words: the interrupt handler reads them.
+// signal-safe words: the interrupt handler reads them. Each thread has its own (the runs of a
+// station's ports each go their own way).
 namespace orvex::run_state {
 
 // Starts a run: not at the prompt, nothing burned.

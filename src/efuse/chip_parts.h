@@ -44,8 +44,9 @@ struct EfuseSetTraits {
     std::optional<int> calibration_threshold;
     // The BLOCK0 fields burned last; absent: the list most chips share.
     std::vector<std::string> (*postponed_block0_fields)() = nullptr;
-    // A chip rule that refuses some combinations of staged fields.
-    bool (*incompatible_for_burn)(ControllerHost& host) = nullptr;
+    // A chip rule that refuses some combinations of staged fields: why the staged fields must not
+    // be burned together, empty when they may.
+    std::string (*incompatible_for_burn)(ControllerHost& host) = nullptr;
     // The closing text of the summary; absent: the empty text.
     std::string (*summary_closing_text)(KovaEfusesBase& efuses) = nullptr;
     std::optional<EarlyRevisionFields> early_revision_fields{};

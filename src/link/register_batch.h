@@ -34,13 +34,18 @@ class RegisterBatch {
     // Sends what is queued, then reads `then_read`, as one request where it fits in one; the
     // values read answer read_reg until the next write.
     virtual void flush(const std::vector<RegisterRange>& then_read = {}) = 0;
+    // The accesses queued from here on are the first round of the rounds sent ahead; those
+    // queued before go once, ahead of it, in the same request.
+    virtual void begin_round() = 0;
     // The next flush that reads registers carries `rounds` more copies of its steps and reads in
     // the same request, each after checks that end the request unless every (register AND mask)
-    // equals its value. The copies' values answer the next flushes that gather exactly the same
-    // steps and reads, without a request. A host that stops repeating at the first round whose
-    // checks fail (or earlier, and then sends nothing else ahead) makes the same writes as one
-    // that sends each round by itself.
-    virtual void send_rounds_ahead(int rounds, std::vector<RegisterCheck> checks) = 0;
+    // equals its value, then reads `after_last`. The copies' values answer the next flushes that
+    // gather exactly the same steps and reads, without a request, and the last of them also
+    // answers reads of `after_last` until the next write. A host that stops repeating at the
+    // first round whose checks fail (or earlier, and then sends nothing else ahead) makes the
+    // same writes as one that sends each round by itself.
+    virtual void send_rounds_ahead(int rounds, std::vector<RegisterCheck> checks,
+                                   std::vector<RegisterRange> after_last) = 0;
 
   protected:
     RegisterBatch() = default;

@@ -48,10 +48,6 @@ void ScriptQueue::pause(std::uint32_t us) {
     if (us > 0) steps_.push_back({.kind = ScriptStep::Kind::pause, .limit_us = us});
 }
 
-void ScriptQueue::read_run(std::uint32_t addr, std::uint8_t count) {
-    steps_.push_back({.kind = ScriptStep::Kind::read_run, .addr = addr, .count = count});
-}
-
 const std::string& ScriptQueue::timeout_message(std::size_t step) const {
     static const std::string fallback = "A wait of the chip's register script ran out";
     const auto it = timeout_messages_.find(step);
@@ -61,6 +57,7 @@ const std::string& ScriptQueue::timeout_message(std::size_t step) const {
 void ScriptQueue::clear() {
     steps_.clear();
     timeout_messages_.clear();
+    round_begin_ = 0;
 }
 
 }  // namespace orvex

@@ -19,7 +19,10 @@ class ScriptQueue {
     void wait(std::uint32_t addr, std::uint32_t mask, std::uint32_t value,
               std::uint8_t reads_in_a_row, std::uint32_t limit_us, std::string timeout_message);
     void pause(std::uint32_t us);
-    void read_run(std::uint32_t addr, std::uint8_t count);
+
+    // The steps queued from here on are a round; those before go once, ahead of it.
+    void begin_round() { round_begin_ = steps_.size(); }
+    std::size_t round_begin() const { return round_begin_; }
 
     bool empty() const { return steps_.empty(); }
     const std::vector<protocol::ScriptStep>& steps() const { return steps_; }
@@ -30,6 +33,7 @@ class ScriptQueue {
   private:
     std::vector<protocol::ScriptStep> steps_;
     std::map<std::size_t, std::string> timeout_messages_;
+    std::size_t round_begin_ = 0;
 };
 
 }  // namespace orvex

@@ -273,6 +273,7 @@ std::shared_ptr<KOVALoader> SerialLink::STUB_CLASS() {
     stub->identity_ = identity_;
     stub->answer_memory_ = answer_memory_;
     stub->answers_in_step_ = answers_in_step_;
+    stub->last_script_ = last_script_;
     return stub;
 }
 
@@ -295,12 +296,29 @@ void SerialLink::queue_wait(std::uint32_t addr, std::uint32_t mask, std::uint32_
 
 void SerialLink::flush(const std::vector<RegisterRange>& then_read) {
     client("flush");
-    // The registers not known yet, in address order, as runs of consecutive addresses.
+    const std::vector<protocol::ScriptStep> reads = read_runs(then_read, true);
+    if (queue_.empty() && reads.empty()) return;
+    // Taken before sending: whatever happens, nothing gathered is sent twice.
+    ScriptQueue queued = std::move(queue_);
+    queue_.clear();
+    std::vector<protocol::ScriptStep> round = queued.steps();
+    round.insert(round.end(), reads.begin(), reads.end());
+    if (take_round_sent(round)) return;
+    if (rounds_ahead_ > 0 && !reads.empty()) {
+        send_with_rounds_ahead(queued, reads);
+        return;
+    }
+    send_scripts(queued, reads);
+}
+
+std::vector<protocol::ScriptStep> SerialLink::read_runs(const std::vector<RegisterRange>& ranges,
+                                                        bool skip_known) const {
     std::set<std::uint32_t> wanted;
     if (identity_->max_batch_words > 0) {
-        for (const RegisterRange& range : then_read) {
+        for (const RegisterRange& range : ranges) {
             for (std::uint32_t i = 0; i < range.words; ++i) {
-                if (!read_ahead_.contains(range.addr + 4 * i)) wanted.insert(range.addr + 4 * i);
+                const std::uint32_t addr = range.addr + 4 * i;
+                if (!skip_known || !read_ahead_.contains(addr)) wanted.insert(addr);
             }
         }
     }
@@ -315,18 +333,7 @@ void SerialLink::flush(const std::vector<RegisterRange>& then_read) {
                 {.kind = protocol::ScriptStep::Kind::read_run, .addr = addr, .count = 1});
         }
     }
-    if (queue_.empty() && reads.empty()) return;
-    // Taken before sending: whatever happens, nothing gathered is sent twice.
-    ScriptQueue queued = std::move(queue_);
-    queue_.clear();
-    std::vector<protocol::ScriptStep> round = queued.steps();
-    round.insert(round.end(), reads.begin(), reads.end());
-    if (take_round_sent(round)) return;
-    if (rounds_ahead_ > 0 && !reads.empty()) {
-        send_with_rounds_ahead(queued, reads);
-        return;
-    }
-    send_scripts(queued, reads);
+    return reads;
 }
 
 void SerialLink::close_port() {
@@ -395,16 +402,15 @@ protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::Script
     for (const protocol::ScriptStep& step : script) {
         if (step.kind == protocol::ScriptStep::Kind::pause) pauses_us += step.limit_us;
     }
-    // Unless the last script's answer was taken, the loader may remember answers this side
-    // never saw: then this one asks for every word in full.
+    // Unless the last script's answer was taken, the loader may remember a script and answers
+    // this side never saw: then this one goes in full.
     const bool in_full = !answers_in_step_;
-    if (in_full) answer_memory_.forget();
     answers_in_step_ = false;
-    const protocol::Bytes payload = protocol::encode_script(script, in_full);
+    const protocol::Bytes payload = protocol::encode_script(script, in_full, last_script_);
     const auto answer = answer_memory_.decode(
         line.transact(Command::run_script, payload, std::chrono::microseconds(pauses_us),
                       std::chrono::microseconds(protocol::longest_time_us(script))),
-        protocol::read_addresses(script));
+        protocol::read_addresses(script), in_full);
     if (!answer) throw FatalError("The chip answered RUN_SCRIPT with a malformed answer");
     const std::size_t ran = answer->stopped_at_step
                                 ? std::min<std::size_t>(*answer->stopped_at_step, script.size())
@@ -415,6 +421,7 @@ protocol::ScriptAnswer SerialLink::run_script(const std::vector<protocol::Script
         throw FatalError("The chip answered RUN_SCRIPT with the wrong number of words");
     }
     answers_in_step_ = true;
+    last_script_ = script;
     return *answer;
 }
 

@@ -58,7 +58,9 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     void queue_wait(std::uint32_t addr, std::uint32_t mask, std::uint32_t value, int reads_in_a_row,
                     std::chrono::microseconds limit, std::string timeout_message) override;
     void flush(const std::vector<RegisterRange>& then_read = {}) override;
-    void send_rounds_ahead(int rounds, std::vector<RegisterCheck> checks) override;
+    void begin_round() override;
+    void send_rounds_ahead(int rounds, std::vector<RegisterCheck> checks,
+                           std::vector<RegisterRange> after_last) override;
 
     bool has_port() const override;
     void close_port() override;
@@ -87,6 +89,10 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     bool stub_ = false;
     std::unique_ptr<Connection> connection_;
     std::optional<protocol::ChipIdentity> identity_;
+    // The read runs of the registers of `ranges`, in address order, those known already left out
+    // when `skip_known`.
+    std::vector<protocol::ScriptStep> read_runs(const std::vector<RegisterRange>& ranges,
+                                                bool skip_known) const;
     // Sends the steps of `queue`, then the read runs `reads`, as scripts that each fit in one
     // request, and keeps the values read.
     void send_scripts(const ScriptQueue& queue, const std::vector<protocol::ScriptStep>& reads);
@@ -107,18 +113,23 @@ class SerialLink : public KOVALoader, public RegisterBatch {
     // remember one this side did not take (the next script then asks for all in full).
     protocol::AnswerMemory answer_memory_;
     bool answers_in_step_ = false;
+    std::vector<protocol::ScriptStep> last_script_;  // the loader's script before the next
     // Registers read ahead and not written since.
     std::map<std::uint32_t, std::uint32_t> read_ahead_;
     // Accesses gathered for the next script (version 2).
     ScriptQueue queue_;
-    // Copies asked for by send_rounds_ahead, and the checks before each.
+    // Copies asked for by send_rounds_ahead, the checks before each, and what is read after.
     int rounds_ahead_ = 0;
     std::vector<RegisterCheck> round_checks_;
+    std::vector<RegisterRange> read_after_rounds_;
     // A round carried out ahead: its steps and reads, and what came of it.
     struct SentRound {
         std::vector<protocol::ScriptStep> steps;
         std::vector<std::uint32_t> words;
         std::optional<std::string> timeout_message;  // a wait of the round ran out
+        // The last round: the reads after it, and their values.
+        std::vector<protocol::ScriptStep> after;
+        std::vector<std::uint32_t> after_words;
     };
     std::deque<SentRound> rounds_sent_;
 };

@@ -6,9 +6,9 @@
 #include "core/log.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/base_commands.h"
 #include "ops/burn_staging.h"
 #include "ops/manifest_entries.h"
+#include "ops/manifest_key_source.h"
 #include "ops/manifest_reader.h"
 
 namespace orvex {
@@ -16,59 +16,76 @@ namespace {
 
 class Applier {
   public:
-    Applier(BaseCommands& commands, std::filesystem::path path)
-        : efuses_(commands.efuse_set("apply_config")),
-          checked_(commands, efuses_),
-          path_(std::move(path)) {}
+    Applier(KovaEfusesBase& efuses, const ManifestApplyOptions& options,
+            std::vector<ManifestProblem> problems)
+        : efuses_(efuses), checked_(efuses), options_(options) {
+        checked_.problems() = std::move(problems);
+    }
 
-    ApplyReport run(const Manifest& manifest) {
-        for (const ManifestProblem& p : unresolved_pools(manifest))
+    ManifestApplyResult run(const Manifest& manifest) {
+        for (const ManifestProblem& p : unresolved_pools(manifest)) {
             checked_.problems().push_back(p);
+        }
         checked_.check_family(manifest);
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!checked_.problems().empty()) refuse();
         checked_.add(manifest);
+        refuse_generated_keys();
 
         StagedDataGuard guard(efuses_);
         checked_.stage_all();
         checked_.check_blocks();
         if (!checked_.problems().empty()) refuse();
         show_table();
+        ManifestApplyResult result{ManifestApplyResult::Outcome::nothing_to_burn, planned()};
         if (std::all_of(entries().begin(), entries().end(),
                         [](const ManifestEntry& e) { return e.unchanged; })) {
             log::print_text("Nothing to burn: the chip already holds every entry of the manifest.");
-            return report(false);
+            return result;
         }
-        if (!burn_staged(efuses_, guard)) return report(false);
-        verify();
-        return report(true);
+        try {
+            result.outcome = burn_staged(efuses_, guard) ? ManifestApplyResult::Outcome::burned
+                                                         : ManifestApplyResult::Outcome::deferred;
+        } catch (const BurnFailed& failure) {
+            throw ManifestBurnFailed(failure, result, efuses_.failed_burn_account());
+        }
+        if (result.outcome == ManifestApplyResult::Outcome::burned) verify();
+        return result;
     }
-
-    std::vector<ManifestProblem>& problems() { return checked_.problems(); }
 
   private:
-    ApplyReport report(bool burned) {
-        ApplyReport r{{}, burned};
-        for (const ManifestEntry& e : entries())
-            r.entries.push_back({e.label, e.line, e.wanted, e.unchanged, e.key_block});
-        return r;
+    std::vector<ManifestEntry>& entries() { return checked_.entries(); }
+
+    std::vector<PlannedEntry> planned() {
+        std::vector<PlannedEntry> planned;
+        for (const ManifestEntry& e : entries()) {
+            planned.push_back({e.label, e.line, e.current, e.wanted, e.unchanged, e.key_block});
+        }
+        return planned;
     }
 
-    std::vector<ManifestEntry>& entries() { return checked_.entries(); }
+    // Also where the chip already holds their purpose: apply-config keeps no record of them.
+    void refuse_generated_keys() {
+        for (const ManifestEntry& e : entries()) {
+            if (!e.key || !e.refusal.empty()) continue;
+            const std::string missing = missing_generated_key(*e.key);
+            if (!missing.empty()) checked_.problems().push_back({e.line, e.label + ": " + missing});
+        }
+    }
 
     [[noreturn]] void refuse() {
         std::vector<ManifestProblem>& problems = checked_.problems();
         std::stable_sort(
             problems.begin(), problems.end(),
             [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-        log::print_text("The manifest " + manifest_name(path_) + " cannot be applied:");
+        log::print_text("The manifest " + options_.name + " cannot be applied:");
         for (const auto& p : problems) {
             log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
                             p.text);
         }
         throw FatalError(std::to_string(problems.size()) + " problem" +
-                         (problems.size() == 1 ? "" : "s") + " in the manifest " +
-                         manifest_name(path_) + "; nothing was burned.");
+                         (problems.size() == 1 ? "" : "s") + " in the manifest " + options_.name +
+                         "; nothing was burned.");
     }
 
     void show_table() {
@@ -82,7 +99,7 @@ class Applier {
         };
         std::size_t changes = 0;
         for (const ManifestEntry& e : entries()) changes += e.unchanged ? 0 : 1;
-        log::print_text("Manifest " + manifest_name(path_) + ": " + std::to_string(changes) +
+        log::print_text("Manifest " + options_.name + ": " + std::to_string(changes) +
                         " to burn, " + std::to_string(entries().size() - changes) + " unchanged.");
         log::print_text("  " + pad("Entry", label_width) + "  " +
                         pad("Current value", current_width) + "  New value");
@@ -115,7 +132,7 @@ class Applier {
         }
         if (!mismatches.empty()) {
             for (const auto& m : mismatches) log::print_text("  " + m);
-            throw FatalError("The chip does not match the manifest " + manifest_name(path_) + ".");
+            throw FatalError("The chip does not match the manifest " + options_.name + ".");
         }
         log::print_text("The chip matches the manifest.");
         log::print_text("Successful.");
@@ -123,19 +140,20 @@ class Applier {
 
     KovaEfusesBase& efuses_;
     ManifestEntries checked_;
-    std::filesystem::path path_;
+    const ManifestApplyOptions& options_;
 };
 
 }  // namespace
 
-void apply_config(BaseCommands& commands, const std::filesystem::path& manifest) {
-    Applier applier(commands, manifest);
-    applier.run(read_manifest(manifest, applier.problems()));
+ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
+                                   const ManifestApplyOptions& options) {
+    return Applier(efuses, options, {}).run(manifest);
 }
 
-ApplyReport apply_config(BaseCommands& commands, const Manifest& manifest,
-                         const std::filesystem::path& shown_as) {
-    return Applier(commands, shown_as).run(manifest);
+void apply_config(KovaEfusesBase& efuses, const std::filesystem::path& path) {
+    std::vector<ManifestProblem> problems;
+    const Manifest manifest = read_manifest(path, problems);
+    Applier(efuses, {manifest_name(path)}, std::move(problems)).run(manifest);
 }
 
 }  // namespace orvex

@@ -2,36 +2,68 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/fatal_error.h"
+#include "efuse/model/burn_account.h"
+#include "ops/manifest_reader.h"
 
 namespace orvex {
 
-class BaseCommands;
-struct Manifest;
+class KovaEfusesBase;
 
-// What a manifest's application did with each entry.
-struct AppliedEntry {
+// Key bytes held in memory (a key made for this board) come in the manifest itself, as a key
+// entry's `generated_bytes`.
+struct ManifestApplyOptions {
+    // The manifest as messages name it ("m.yaml", "from standard input").
+    std::string name;
+};
+
+// One entry of the manifest as the table shows it.
+struct PlannedEntry {
     std::string label;
     int line = 0;
-    std::string wanted;  // as the table shows it (never key bytes)
+    std::string current;
+    std::string wanted;  // never key bytes
     bool unchanged = false;
     std::string key_block;  // a key entry: its block
 };
-struct ApplyReport {
-    std::vector<AppliedEntry> entries;
-    bool burned = false;  // the burn ran (false: nothing to burn, or batch mode deferred it)
+
+struct ManifestApplyResult {
+    // burned: the burn cycle ran, and every entry reads back as the manifest asks; deferred: the
+    // entries are staged for the burn at the end of a batch.
+    enum class Outcome { nothing_to_burn, burned, deferred };
+    Outcome outcome = Outcome::nothing_to_burn;
+    std::vector<PlannedEntry> planned;  // every entry, in manifest order; what burned is changed
 };
 
-// Applies a manifest to the chip. The whole file is checked first, every entry through the checks
-// of the single command that burns it (burn-efuse, burn-key, burn-key-digest, burn-custom-mac),
-// and every problem is reported at once with its line: nothing is burned then (FatalError).
-// Otherwise one table shows each entry's current and new value, entries that already hold their
-// value are left out of the burn, and one burn cycle (one confirmation, protection bits last)
-// burns the rest. Afterwards every entry is compared with what the chip reads; a mismatch is a
-// FatalError naming the entry. In batch mode only the staging is done.
-void apply_config(BaseCommands& commands, const std::filesystem::path& manifest);
-// The same with a manifest read already (its per-board values filled in); `shown_as` names it.
-ApplyReport apply_config(BaseCommands& commands, const Manifest& manifest,
-                         const std::filesystem::path& shown_as);
+// The burn of a manifest failed after it had begun (exit status 3): what was planned, and the
+// burn cycle's account of what the chip holds, which it has logged as well.
+class ManifestBurnFailed : public BurnFailed {
+  public:
+    ManifestBurnFailed(const BurnFailed& cause, ManifestApplyResult result_,
+                       std::vector<BurnAccount::BlockReport> account_)
+        : BurnFailed(cause.what()), result(std::move(result_)), account(std::move(account_)) {}
+
+    ManifestApplyResult result;
+    std::vector<BurnAccount::BlockReport> account;
+};
+
+// Applies a parsed manifest to the chip. Every entry is checked first, through the staging of the
+// single command that burns it (burn-efuse, burn-key, burn-key-digest, burn-custom-mac) inside a
+// staging scope of the set, and every problem is logged at once with its line: nothing is burned
+// then (FatalError). Otherwise one table shows each entry's current and new value, entries that
+// already hold their value are left out, and one burn cycle (one confirmation, protection bits
+// last) burns the rest. Afterwards every entry is compared with what the chip reads; a mismatch
+// is a FatalError naming the entry. A declined confirmation is BurnAborted (DryRunEnded for a
+// dry run), a failure after the burn began ManifestBurnFailed. In batch mode only the staging is
+// done.
+ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
+                                   const ManifestApplyOptions& options);
+
+// apply-config: reads the manifest (its problems of form are refused with the others, all at
+// once) and applies it as apply_manifest does.
+void apply_config(KovaEfusesBase& efuses, const std::filesystem::path& manifest);
 
 }  // namespace orvex

@@ -18,31 +18,24 @@ namespace {
 constexpr int kCodingNone = 0;
 constexpr std::size_t kNamesPerAttentionLine = 5;
 
-struct Request {
-    std::string given_name;
-    EfuseFieldBase* field;
-    EfuseValue value;
-    BitString new_bits;
-};
-
-bool contains(const std::vector<Request>& requests, const EfuseFieldBase* field) {
+bool contains(const std::vector<StagedValue>& requests, const EfuseFieldBase* field) {
     return std::any_of(requests.begin(), requests.end(),
-                       [field](const Request& r) { return r.field == field; });
+                       [field](const StagedValue& r) { return r.field == field; });
 }
 
 // "The eFuses to burn:" by block; true when a listed block uses a coding scheme, so that the
 // fields left in it can no longer be burned afterwards.
-bool list_by_block(KovaEfusesBase& efuses, const std::vector<Request>& requests) {
-    log::print_text("The eFuses to burn:");
+bool list_by_block(KovaEfusesBase& efuses, const std::vector<StagedValue>& requests) {
+    efuses.narrate("The eFuses to burn:");
     bool coded_block_seen = false;
     for (const auto& block : efuses.blocks) {
-        std::vector<Request> in_block;
+        std::vector<StagedValue> in_block;
         for (const auto& r : requests) {
             if (r.field->block == block->id) in_block.push_back(r);
         }
         if (in_block.empty()) continue;
-        log::print_text("  from BLOCK" + std::to_string(block->id));
-        for (const auto& r : in_block) log::print_text("     - " + r.field->name);
+        efuses.narrate("  from BLOCK" + std::to_string(block->id));
+        for (const auto& r : in_block) efuses.narrate("     - " + r.field->name);
         if (block->get_coding_scheme() == kCodingNone) continue;
         coded_block_seen = true;
         std::vector<std::string> others;
@@ -52,14 +45,14 @@ bool list_by_block(KovaEfusesBase& efuses, const std::vector<Request>& requests)
             }
         }
         if (others.empty()) continue;
-        log::print_text(
+        efuses.narrate(
             "    ATTENTION! This BLOCK uses NOT the NONE coding scheme and after 'BURN', these "
             "efuses can not be burned in the feature:");
         for (std::size_t i = 0; i < others.size(); i += kNamesPerAttentionLine) {
             std::size_t end = std::min(others.size(), i + kNamesPerAttentionLine);
             std::vector<std::string> line(others.begin() + static_cast<std::ptrdiff_t>(i),
                                           others.begin() + static_cast<std::ptrdiff_t>(end));
-            log::print_text(std::string(15, ' ') + text::name_list(line));
+            efuses.narrate(std::string(15, ' ') + text::name_list(line));
         }
     }
     return coded_block_seen;
@@ -73,51 +66,53 @@ bool uart_download_dis_ends_connection(KovaEfusesBase& efuses) {
            rules.uart_download_dis_ends_connection(efuses);
 }
 
-bool given(const std::vector<Request>& requests, const std::string& name) {
+bool given(const std::vector<StagedValue>& requests, const std::string& name) {
     return std::any_of(requests.begin(), requests.end(),
-                       [&name](const Request& r) { return r.given_name == name; });
+                       [&name](const StagedValue& r) { return r.given_name == name; });
 }
 
 // Settings that end the tool's access to the chip get a word before the confirmation.
-void print_notices(KovaEfusesBase& efuses, const std::vector<Request>& requests) {
+void print_notices(KovaEfusesBase& efuses, const std::vector<StagedValue>& requests) {
     if (given(requests, "ENABLE_SECURITY_DOWNLOAD")) {
-        log::print_text(
+        efuses.narrate(
             "ENABLE_SECURITY_DOWNLOAD -> 1: eFuses will not be read back for confirmation because "
             "this mode disables any SRAM and register operations.");
-        log::print_text(std::string(31, ' ') + "orvex will not work.");
-        log::print_text(std::string(31, ' ') + "tarvic can read/write only flash.");
+        efuses.narrate(std::string(31, ' ') + "orvex will not work.");
+        efuses.narrate(std::string(31, ' ') + "tarvic can read/write only flash.");
     }
     if (given(requests, "DIS_DOWNLOAD_MODE")) {
-        log::print_text(
+        efuses.narrate(
             "DIS_DOWNLOAD_MODE -> 1: eFuses will not be read back for confirmation because this "
             "mode disables any communication with the chip.");
-        log::print_text(std::string(24, ' ') +
-                        "orvex/tarvic will not work because they will not be able to connect to "
-                        "the chip.");
+        efuses.narrate(std::string(24, ' ') +
+                       "orvex/tarvic will not work because they will not be able to connect to "
+                       "the chip.");
     }
     if (given(requests, "UART_DOWNLOAD_DIS") && uart_download_dis_ends_connection(efuses)) {
-        log::print_text(
+        efuses.narrate(
             "UART_DOWNLOAD_DIS -> 1: eFuses will be read for confirmation, but after that "
             "connection to the chip will become impossible.");
-        log::print_text(std::string(24, ' ') + "orvex/tarvic will not work.");
+        efuses.narrate(std::string(24, ' ') + "orvex/tarvic will not work.");
     }
 }
 
 // A protection register takes only the bits to add, so it is burned when those bits read back
 // set; every other field must read back exactly the value asked for.
-bool burned_as_asked(const Request& r, const BitString& read) {
+bool burned_as_asked(const StagedValue& r, const BitString& read) {
     if (r.field->protection_register) return read.contains(r.new_bits);
     return read == r.new_bits;
 }
 
 }  // namespace
 
-void burn_efuse(KovaEfusesBase& efuses, const EfuseNameValuePairs& name_value_pairs, bool force) {
+std::vector<StagedValue> stage_efuse_values(KovaEfusesBase& efuses,
+                                            const EfuseNameValuePairs& name_value_pairs,
+                                            bool force) {
     std::vector<std::string> names;
     for (const auto& pair : name_value_pairs) names.push_back(pair.first);
     check_duplicate_name_in_list(names);
 
-    std::vector<Request> requests;
+    std::vector<StagedValue> requests;
     for (const auto& [name, value] : name_value_pairs) {
         EfuseFieldBase& field = find_efuse(efuses, name);
         // Command-line values come already checked; texts from library callers are formatted
@@ -127,18 +122,17 @@ void burn_efuse(KovaEfusesBase& efuses, const EfuseNameValuePairs& name_value_pa
         requests.push_back({name, &field, std::move(formatted), BitString()});
     }
 
-    StagedDataGuard guard(efuses);
     bool coded = list_by_block(efuses, requests);
-    log::print_text("");
-    log::print_text(std::string("Burning eFuses") + (coded ? " (see 'ATTENTION!' above)" : "") +
-                    ":");
+    efuses.narrate("");
+    efuses.narrate(std::string("Burning eFuses") + (coded ? " (see 'ATTENTION!' above)" : "") +
+                   ":");
     for (auto& r : requests) {
         r.new_bits = r.field->convert_to_bitstring(r.value);
-        log::print_text("    - '" + r.field->name + "' (" + r.field->description + ") " +
-                        r.field->get_bitstring().text() + " -> " + r.new_bits.text());
+        efuses.narrate("    - '" + r.field->name + "' (" + r.field->description + ") " +
+                       r.field->get_bitstring().text() + " -> " + r.new_bits.text());
         r.field->save(r.value);
     }
-    log::print_text("");
+    efuses.narrate("");
     print_notices(efuses, requests);
 
     if (efuses.is_efuses_incompatible_for_burn()) {
@@ -146,9 +140,14 @@ void burn_efuse(KovaEfusesBase& efuses, const EfuseNameValuePairs& name_value_pa
             throw FatalError(
                 "Incompatible eFuse settings detected, abort. (use --force flag to skip it).");
         }
-        log::print_text("Ignore incompatible eFuse settings.");
+        efuses.narrate("Ignore incompatible eFuse settings.");
     }
+    return requests;
+}
 
+void burn_efuse(KovaEfusesBase& efuses, const EfuseNameValuePairs& name_value_pairs, bool force) {
+    StagedDataGuard guard(efuses);
+    const std::vector<StagedValue> requests = stage_efuse_values(efuses, name_value_pairs, force);
     if (!burn_staged(efuses, guard)) return;
 
     log::print_text("Checking eFuses...");

@@ -81,10 +81,10 @@ bool needs_hardware_k(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
 void force_hardware_k(KovaEfusesBase& efuses) {
     EfuseFieldBase& field = efuses["ECDSA_FORCE_USE_HARDWARE_K"];
     if (value_integer(field.get()).is_zero()) {
-        log::print_text("\tECDSA_FORCE_USE_HARDWARE_K: 0 -> 1");
+        efuses.narrate("\tECDSA_FORCE_USE_HARDWARE_K: 0 -> 1");
         field.save(BigInt(1));
     } else {
-        log::print_text("\tECDSA_FORCE_USE_HARDWARE_K is already '1'");
+        efuses.narrate("\tECDSA_FORCE_USE_HARDWARE_K is already '1'");
     }
 }
 
@@ -94,7 +94,7 @@ void stage_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
                const KeyBurnOptions& options) {
     const KeyTarget target = resolve(efuses, block_name);
     EfuseKeyPurposeField& purpose_field = *target.purpose_field;
-    log::print_text(" - " + target.key_field->name + " ", "");
+    efuses.narrate(" - " + target.key_field->name + " ", "");
     std::string note;
     if (purpose_field.need_reverse(purpose)) {
         std::reverse(data.begin(), data.end());
@@ -102,8 +102,8 @@ void stage_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
                (traits.reversal_note_names_aes_xts ? std::string("AES-XTS") : purpose) +
                " hardware peripheral...";
     }
-    log::print_text(shown_key_bytes(data, options.show_sensitive_info));
-    if (!note.empty()) log::print_text(note);
+    efuses.narrate(shown_key_bytes(data, options.show_sensitive_info));
+    if (!note.empty()) efuses.narrate(note);
     if (data.size() != key_bytes(*target.key_field)) {
         wrong_key_size(data, key_bytes(*target.key_field), purpose);
     }
@@ -119,33 +119,33 @@ void stage_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
             throw FatalError("It is not possible to change '" + purpose_field.name + "' to '" +
                              purpose + "' because write protection bit is set.");
         }
-        log::print_text("\t'" + purpose_field.name + "': '" + current + "' -> '" + purpose + "'.");
+        efuses.narrate("\t'" + purpose_field.name + "': '" + current + "' -> '" + purpose + "'.");
         purpose_field.save(purpose);
         protect_purpose = true;
     } else {
-        log::print_text("\t'" + purpose_field.name + "' is already '" + purpose + "'.");
+        efuses.narrate("\t'" + purpose_field.name + "' is already '" + purpose + "'.");
         protect_purpose = purpose_field.is_writeable();
     }
     if (needs_hardware_k(efuses, traits, purpose)) force_hardware_k(efuses);
     if (protect_purpose) {
-        log::print_text("\tDisabling write to '" + purpose_field.name + "'...");
+        efuses.narrate("\tDisabling write to '" + purpose_field.name + "'...");
         purpose_field.disable_write();
     }
     if (read_protect) {
-        log::print_text("\tDisabling read to key block...");
+        efuses.narrate("\tDisabling read to key block...");
         target.key_field->disable_read();
     }
     if (write_protect) {
-        log::print_text("\tDisabling write to key block...");
+        efuses.narrate("\tDisabling write to key block...");
         target.key_field->disable_write();
     }
-    log::print_text("");
+    efuses.narrate("");
 }
 
 }  // namespace
 
-void burn_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntries entries,
-              const KeyBurnOptions& options) {
+void stage_keys(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntries entries,
+                const KeyBurnOptions& options) {
     if (entries.block_names.empty()) throw FatalError("No key to burn: give at least one block");
     // Blocks first, so that a block that cannot take a key is named before any key file is read.
     for (const std::string& block_name : entries.block_names) resolve(efuses, block_name);
@@ -155,18 +155,23 @@ void burn_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntrie
                     entries.keypurposes[i]);
     }
 
-    StagedDataGuard guard(efuses);
-    log::print_text("Burn keys to blocks:");
+    efuses.narrate("Burn keys to blocks:");
     for (std::size_t i = 0; i < entries.block_names.size(); ++i) {
         stage_key(efuses, traits, entries.block_names[i], entries.datafiles[i].contents,
                   entries.keypurposes[i], options);
     }
-    print_key_protection_notes(options.no_write_protect, options.no_read_protect);
+    print_key_protection_notes(efuses, options.no_write_protect, options.no_read_protect);
+}
+
+void burn_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntries entries,
+              const KeyBurnOptions& options) {
+    StagedDataGuard guard(efuses);
+    stage_keys(efuses, traits, std::move(entries), options);
     burn_keys(efuses, guard);
 }
 
-void burn_key_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
-                     const KeyEntries& entries, const KeyBurnOptions& options) {
+void stage_key_digests(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                       const KeyEntries& entries, const KeyBurnOptions& options) {
     KeyEntries digests = entries;
     const std::size_t pairs = std::min(entries.block_names.size(), entries.datafiles.size());
     digests.block_names.resize(pairs);
@@ -190,7 +195,14 @@ void burn_key_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
             throw FatalError("'" + purpose + "' is not a digest purpose");
         }
     }
-    burn_key(efuses, traits, std::move(digests), options);
+    stage_keys(efuses, traits, std::move(digests), options);
+}
+
+void burn_key_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                     const KeyEntries& entries, const KeyBurnOptions& options) {
+    StagedDataGuard guard(efuses);
+    stage_key_digests(efuses, traits, entries, options);
+    burn_keys(efuses, guard);
 }
 
 }  // namespace orvex

@@ -19,14 +19,23 @@ struct KeyBurnOptions {
     std::vector<std::string> taken_blocks{};
 };
 
-// burn-key on a chip whose key blocks each have a key-purpose field: every entry's key (or digest)
-// goes into its block with its purpose and protections, then everything is burned (or left for
-// the end of a batch). Every refusal comes before anything is staged.
+// The staging of burn-key on a chip whose key blocks each have a key-purpose field: every entry's
+// key (or digest) goes into its block with its purpose and protections, told through the set (a
+// staging scope keeps that quiet). Every refusal of the entries comes before anything is staged;
+// a refusal while staging may leave part staged: callers keep a StagedDataGuard.
+void stage_keys(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntries entries,
+                const KeyBurnOptions& options);
+// The staging of burn-key-digest on such a chip: the digest of each public-key file, all
+// computed first, staged as keys with their digest purposes.
+void stage_key_digests(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                       const KeyEntries& entries, const KeyBurnOptions& options);
+
+// burn-key on such a chip: stage_keys, then everything is burned (or left for the end of a
+// batch).
 void burn_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntries entries,
               const KeyBurnOptions& options);
 
-// burn-key-digest on such a chip: the digest of each public-key file, all computed first, burned
-// as keys with their digest purposes.
+// burn-key-digest on such a chip: stage_key_digests, then the burn.
 void burn_key_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
                      const KeyEntries& entries, const KeyBurnOptions& options);
 

@@ -32,10 +32,10 @@ bool reversed_name(const ClassicKeys& keys, const std::string& name) {
 
 }  // namespace
 
-void burn_key_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
-                      const std::vector<std::string>& blocks,
-                      const std::vector<sign::KeyFile>& keyfiles, bool no_protect_key,
-                      bool show_sensitive_info) {
+void stage_classic_keys(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                        const std::vector<std::string>& blocks,
+                        const std::vector<sign::KeyFile>& keyfiles, bool no_protect_key,
+                        bool show_sensitive_info) {
     const ClassicKeys& keys = *traits.classic;
     check_duplicate_name_in_list(blocks);
     if (blocks.size() != keyfiles.size()) {
@@ -51,42 +51,48 @@ void burn_key_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
         }
     }
 
-    StagedDataGuard guard(efuses);
-    log::print_text("Burn keys to blocks:");
+    efuses.narrate("Burn keys to blocks:");
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         EfuseFieldBase& field = key_field(efuses, blocks[i]);
         Bytes data = keyfiles[i].contents;
         const bool reverse = reversed_name(keys, blocks[i]);
         if (reverse) std::reverse(data.begin(), data.end());
-        log::print_text(" - " + field.name + " ", "");
-        log::print_text(shown_key_bytes(data, show_sensitive_info));
-        if (reverse) log::print_text("\tReversing the byte order...");
+        efuses.narrate(" - " + field.name + " ", "");
+        efuses.narrate(shown_key_bytes(data, show_sensitive_info));
+        if (reverse) efuses.narrate("\tReversing the byte order...");
         save_key_data(field, data, show_sensitive_info);
         if (reverse && !no_protect_key) {
-            log::print_text("\tDisabling read to key block...");
+            efuses.narrate("\tDisabling read to key block...");
             field.disable_read();
         }
         if (!no_protect_key) {
-            log::print_text("\tDisabling write to key block...");
+            efuses.narrate("\tDisabling write to key block...");
             field.disable_write();
         }
-        log::print_text("");
+        efuses.narrate("");
     }
-    if (no_protect_key)
-        log::print_text("Key is left unprotected as per --no-protect-key argument.");
-    log::print(std::string("Burn keys in eFuse blocks.\n") +
+    if (no_protect_key) efuses.narrate("Key is left unprotected as per --no-protect-key argument.");
+    efuses.narrate(std::string("Burn keys in eFuse blocks.\n") +
                    (no_protect_key
                         ? "The key block will be left readable and writeable (due to "
                           "--no-protect-key)."
                         : "The key block will be read and write protected (no further changes or "
-                          "readback)."),
-               "\n");
+                          "readback).") +
+                   " \n");
+}
+
+void burn_key_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                      const std::vector<std::string>& blocks,
+                      const std::vector<sign::KeyFile>& keyfiles, bool no_protect_key,
+                      bool show_sensitive_info) {
+    StagedDataGuard guard(efuses);
+    stage_classic_keys(efuses, traits, blocks, keyfiles, no_protect_key, show_sensitive_info);
     burn_keys(efuses, guard);
 }
 
-void burn_key_digest_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
-                             const sign::KeyFile& keyfile, bool no_protect_key,
-                             bool show_sensitive_info) {
+void stage_classic_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                          const sign::KeyFile& keyfile, bool no_protect_key,
+                          bool show_sensitive_info) {
     const ClassicKeys& keys = *traits.classic;
     if (efuses.coding_scheme == EfuseRegistersBase::CODING_SCHEME_34) {
         throw FatalError("burn-key-digest only works with 'None' coding scheme");
@@ -106,14 +112,20 @@ void burn_key_digest_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& tr
                          ". Digest must be " + std::to_string(width_bytes(field)) + " bytes (" +
                          std::to_string(8 * width_bytes(field)) + " bits) of raw binary key data.");
     }
-    StagedDataGuard guard(efuses);
-    log::print_text(" - " + field.name + " ", "");
-    log::print_text(shown_key_bytes(digest, show_sensitive_info));
+    efuses.narrate(" - " + field.name + " ", "");
+    efuses.narrate(shown_key_bytes(digest, show_sensitive_info));
     save_key_data(field, digest, show_sensitive_info);
     if (!no_protect_key) {
-        log::print_text("Disabling write to eFuse " + field.name + "...");
+        efuses.narrate("Disabling write to eFuse " + field.name + "...");
         field.disable_write();
     }
+}
+
+void burn_key_digest_classic(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                             const sign::KeyFile& keyfile, bool no_protect_key,
+                             bool show_sensitive_info) {
+    StagedDataGuard guard(efuses);
+    stage_classic_digest(efuses, traits, keyfile, no_protect_key, show_sensitive_info);
     burn_keys(efuses, guard);
 }
 

@@ -44,7 +44,7 @@ Bytes upper_half_data(KovaEfusesBase& efuses, const HalfBlockKeys& keys, const B
     const std::size_t width = width_bytes(efuses, std::string(keys.upper_field));
     if (data.size() == 32) {
         if (note) {
-            log::print_text(
+            efuses.narrate(
                 "\tProgramming only left-most 128-bits from SHA256 hash of public key to highest "
                 "128-bits of BLOCK KEY0");
         }
@@ -62,38 +62,38 @@ void stage_half_block_key(KovaEfusesBase& efuses, const HalfBlockKeys& keys, Byt
                           const std::string& purpose, const KeyBurnOptions& options) {
     EfuseFieldBase& field = efuses[target_field(keys, purpose)];
     if (purpose == keys.upper_purpose) data = upper_half_data(efuses, keys, data, true);
-    log::print_text(" - " + field.name + " ", "");
+    efuses.narrate(" - " + field.name + " ", "");
     const bool aes = purpose.starts_with("XTS_AES_");
     if (aes) std::reverse(data.begin(), data.end());
-    log::print_text(shown_key_bytes(data, options.show_sensitive_info));
-    if (aes) log::print_text("\tReversing byte order for AES-XTS hardware peripheral...");
+    efuses.narrate(shown_key_bytes(data, options.show_sensitive_info));
+    if (aes) efuses.narrate("\tReversing byte order for AES-XTS hardware peripheral...");
     const std::size_t expected = static_cast<std::size_t>(field.bit_len / 8);
     if (data.size() != expected) wrong_key_size(data, expected, purpose);
     save_key_data(field, data, options.show_sensitive_info, purpose);
     if (purpose == keys.whole_key_purpose) {
         EfuseFieldBase& flag = efuses[std::string(keys.key_length_flag)];
         if (!value_integer(flag.get()).is_zero()) {
-            log::print_text("\t'" + flag.name + "' is already '1'");
+            efuses.narrate("\t'" + flag.name + "' is already '1'");
         } else {
-            log::print_text("\t" + flag.name + " -> 1");
+            efuses.narrate("\t" + flag.name + " -> 1");
             flag.save(BigInt(1));
         }
     }
     if (aes && !options.no_read_protect) {
-        log::print_text("\tDisabling read to key block...");
+        efuses.narrate("\tDisabling read to key block...");
         field.disable_read();
     }
     if (!options.no_write_protect) {
-        log::print_text("\tDisabling write to key block...");
+        efuses.narrate("\tDisabling write to key block...");
         field.disable_write();
     }
-    log::print_text("");
+    efuses.narrate("");
 }
 
 }  // namespace
 
-void burn_key_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
-                         KeyEntries entries, const KeyBurnOptions& options) {
+void stage_half_block_keys(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                           const KeyEntries& entries, const KeyBurnOptions& options) {
     const HalfBlockKeys& keys = *traits.half_block;
     check_duplicate_name_in_list(entries.keypurposes);
     const std::size_t count = entries.block_names.size();
@@ -116,18 +116,23 @@ void burn_key_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits& traits
         if (data.size() != expected) wrong_key_size(data, expected, purpose);
     }
 
-    StagedDataGuard guard(efuses);
-    log::print_text("Burn keys to blocks:");
+    efuses.narrate("Burn keys to blocks:");
     for (std::size_t i = 0; i < count; ++i) {
         stage_half_block_key(efuses, keys, entries.datafiles[i].contents, entries.keypurposes[i],
                              options);
     }
-    print_key_protection_notes(options.no_write_protect, options.no_read_protect);
+    print_key_protection_notes(efuses, options.no_write_protect, options.no_read_protect);
+}
+
+void burn_key_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                         const KeyEntries& entries, const KeyBurnOptions& options) {
+    StagedDataGuard guard(efuses);
+    stage_half_block_keys(efuses, traits, entries, options);
     burn_keys(efuses, guard);
 }
 
-void burn_key_digest_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
-                                const sign::KeyFile& keyfile, const KeyBurnOptions& options) {
+void stage_half_block_digest(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                             const sign::KeyFile& keyfile, const KeyBurnOptions& options) {
     const HalfBlockKeys& keys = *traits.half_block;
     Bytes digest = sign::_digest_sbv2_public_key(keyfile);
     const std::size_t width = width_bytes(efuses, std::string(keys.upper_field));
@@ -137,11 +142,18 @@ void burn_key_digest_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits&
                          ". Digest must be " + std::to_string(width) + " bytes (" +
                          std::to_string(8 * width) + " bits) of raw binary key data.");
     }
-    burn_key_half_block(efuses, traits,
-                        KeyEntries{{std::string(keys.whole_block_field)},
-                                   {{keyfile.name, digest}},
-                                   {std::string(keys.upper_purpose)}},
-                        options);
+    stage_half_block_keys(efuses, traits,
+                          KeyEntries{{std::string(keys.whole_block_field)},
+                                     {{keyfile.name, digest}},
+                                     {std::string(keys.upper_purpose)}},
+                          options);
+}
+
+void burn_key_digest_half_block(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                                const sign::KeyFile& keyfile, const KeyBurnOptions& options) {
+    StagedDataGuard guard(efuses);
+    stage_half_block_digest(efuses, traits, keyfile, options);
+    burn_keys(efuses, guard);
 }
 
 }  // namespace orvex

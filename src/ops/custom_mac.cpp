@@ -31,8 +31,8 @@ Bytes _convert_mac_to_bytes(KovaEfusesBase& efuses, const MacAddress& mac) {
                      "' did not give six bytes");
 }
 
-void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
-                     const std::function<void()>& show_custom_mac, std::string_view used_flag) {
+BitString stage_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
+                           std::string_view used_flag) {
     Bytes bytes = _convert_mac_to_bytes(efuses, mac);
     EfuseFieldBase& field = find_efuse(efuses, "CUSTOM_MAC");
     EfuseFieldBase* flag =
@@ -40,7 +40,6 @@ void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
     const BitString wanted = field.convert_to_bitstring(bytes);
     const BitString before = field.read_bits | field.get_bitstring(false);
 
-    StagedDataGuard guard(efuses);
     field.save(bytes);
     if (flag != nullptr) flag->save(BigInt(1));
     // A burn only sets bits: an address burned (or staged) before keeps every bit it has, so
@@ -53,7 +52,18 @@ void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
                          " cannot be burned: CUSTOM_MAC is already set to " + mac_text(before) +
                          " and burned eFuse bits cannot be cleared" + outcome + ".");
     }
+    return wanted;
+}
+
+void burn_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
+                     const std::function<void()>& show_custom_mac, std::string_view used_flag) {
+    StagedDataGuard guard(efuses);
+    const BitString wanted = stage_custom_mac(efuses, mac, used_flag);
     if (!burn_staged(efuses, guard)) return;
+
+    EfuseFieldBase& field = find_efuse(efuses, "CUSTOM_MAC");
+    EfuseFieldBase* flag =
+        used_flag.empty() ? nullptr : &find_efuse(efuses, std::string(used_flag));
 
     if (!field.is_readable()) {
         log::print_text(

@@ -79,10 +79,10 @@ void wrong_key_size(const Bytes& data, std::size_t expected, const std::string& 
                      pem_file_note(data, expected, taker));
 }
 
-void print_key_protection_notes(bool no_write_protect, bool no_read_protect) {
-    if (no_write_protect)
-        log::print_text("Keys will remain writeable (due to --no-write-protect).");
-    if (no_read_protect) log::print_text("Keys will remain readable (due to --no-read-protect).");
+void print_key_protection_notes(const KovaEfusesBase& efuses, bool no_write_protect,
+                                bool no_read_protect) {
+    if (no_write_protect) efuses.narrate("Keys will remain writeable (due to --no-write-protect).");
+    if (no_read_protect) efuses.narrate("Keys will remain readable (due to --no-read-protect).");
 }
 
 bool burn_keys(KovaEfusesBase& efuses, StagedDataGuard& guard) {

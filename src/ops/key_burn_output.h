@@ -33,8 +33,9 @@ std::string held_key_line(EfuseFieldBase& field, const std::string& asked_purpos
 // "" or, for data that looks like a PEM file, a line saying so and what `taker` takes.
 std::string pem_file_note(const Bytes& data, std::size_t expected, const std::string& taker);
 
-// The notes after the last key of burn-key and burn-key-digest.
-void print_key_protection_notes(bool no_write_protect, bool no_read_protect);
+// The notes after the last key of burn-key and burn-key-digest (narrated through the set).
+void print_key_protection_notes(const KovaEfusesBase& efuses, bool no_write_protect,
+                                bool no_read_protect);
 
 // Burns what the command staged (batch test included) and prints "Successful."; false when the
 // burn is left for the end of the batch.

@@ -4,20 +4,22 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/chip_commands/chip_commands_traits.h"
 #include "efuse/chip_description.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/model/check_arg_value.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
-#include "ops/base_commands.h"
+#include "ops/burn_efuse.h"
 #include "ops/burn_key.h"
+#include "ops/burn_key_forms.h"
 #include "ops/burn_staging.h"
 #include "ops/custom_mac.h"
 #include "ops/key_blocks.h"
+#include "ops/manifest_key_source.h"
 #include "ops/manifest_values.h"
 #include "ops/write_claims.h"
-#include "sign/key_file.h"
 
 namespace orvex {
 namespace {
@@ -93,18 +95,7 @@ bool holds(const EfuseFieldBase& field, const BitString& value) {
     return field.protection_register ? field.read_bits.contains(value) : field.read_bits == value;
 }
 
-QuietStaging::QuietStaging(KovaEfusesBase& efuses) : efuses_(efuses), out_(&log::output()) {
-    ++efuses_.batch_mode_cnt;
-    log::set_output(&kept_);
-}
-
-QuietStaging::~QuietStaging() {
-    --efuses_.batch_mode_cnt;
-    log::set_output(out_);
-}
-
-ManifestEntries::ManifestEntries(BaseCommands& commands, KovaEfusesBase& efuses)
-    : commands_(commands), efuses_(efuses) {}
+ManifestEntries::ManifestEntries(KovaEfusesBase& efuses) : efuses_(efuses) {}
 
 void ManifestEntries::check_family(const Manifest& manifest) {
     const std::string chip_key(efuses_.chip.key);
@@ -117,7 +108,7 @@ void ManifestEntries::check_family(const Manifest& manifest) {
 void ManifestEntries::add(const Manifest& manifest) {
     for (const auto& key : manifest.keys) named_key_blocks_.push_back(key.block);
     {
-        QuietStaging quiet(efuses_);  // the checks' own lines; their refusals are problems
+        KovaEfusesBase::StagingScope quiet(efuses_);  // the checks tell nothing
         for (const auto& value : manifest.fields) add_field(value);
         for (const auto& key : manifest.keys) add_key(key);
         if (manifest.custom_mac) add_custom_mac(*manifest.custom_mac);
@@ -146,17 +137,23 @@ void ManifestEntries::add_field(const ManifestValue& value) {
         EfuseFieldBase& field = find_efuse(efuses_, value.name);
         const std::string text = named_value(field, value.value);
         entry.field = &field;
+        EfuseValue formatted;
         try {
-            entry.value = field.convert_to_bitstring(field.check_format(EfuseValue(text)));
+            formatted = field.check_format(EfuseValue(text));
+            entry.value = field.convert_to_bitstring(formatted);
         } catch (const FatalError&) {
             CheckArgValue(efuses_, field.name)(text);  // its word comes first, as on the line
             throw;
         }
         entry.current = field.is_readable() ? manifest_value(field) : "(read-protected)";
-        entry.stage = [this, &field, text] {
-            commands_.burn_efuse({{field.name, CheckArgValue(efuses_, field.name)(text)}});
-        };
         entry.unchanged = field.is_readable() && holds(field, entry.value);
+        if (!entry.unchanged) {
+            // The command line's rules for a new value, on the value formatted above.
+            entry.checked = checked_new_value(field, field.name, formatted);
+            entry.stage = [this, &field, checked = entry.checked] {
+                stage_efuse_values(efuses_, {{field.name, checked}});
+            };
+        }
     } catch (const FatalError& error) {
         refused(entry, value.name + ": " + trimmed(error.what()));
     }
@@ -167,7 +164,7 @@ void ManifestEntries::add_key(const ManifestKey& key) {
     ManifestEntry entry = new_entry(key.label, key.line, "");
     entry.key = key;
     try {
-        const KeyCommandsTraits* traits = commands_.key_commands;
+        const KeyCommandsTraits* traits = efuses_.chip.key_commands;
         if (traits == nullptr) throw FatalError("this chip takes no keys");
         EfuseBlockBase& block = find_block(efuses_, key.block);
         entry.key_block = block.name;
@@ -185,10 +182,7 @@ void ManifestEntries::add_key(const ManifestKey& key) {
         const bool needs_purpose = traits->form != KeyBurnForm::classic;
         if (needs_purpose && !key.purpose) throw FatalError("'purpose' is missing");
         entry.wanted =
-            (key.purpose ? "purpose " + *key.purpose : std::string("key")) +
-            (key.file              ? ", key from " + key.file->filename().string()
-             : key.public_key_file ? ", digest of " + key.public_key_file->filename().string()
-                                   : "");
+            (key.purpose ? "purpose " + *key.purpose : std::string("key")) + key_source_text(key);
         const bool same_purpose = !purpose_field || now_purpose == key.purpose;
         if (key.purpose && purpose_field && is_multiblock(*traits, *key.purpose) &&
             now_purpose == multiblock_halves(*key.purpose).first) {
@@ -196,7 +190,7 @@ void ManifestEntries::add_key(const ManifestKey& key) {
             entry.unchanged = true;
             entry.compared = false;
             entry.current += " (not compared)";
-        } else if (!key.file && !key.public_key_file) {
+        } else if (!key.file && !key.public_key_file && !key.generate) {
             // Only the purpose is asked for: the key itself is already there.
             if (!same_purpose || (!purpose_field && readable && target.read_bits.none())) {
                 throw FatalError("give 'file' or 'public_key_file': the block holds " +
@@ -221,43 +215,53 @@ std::function<void()> ManifestEntries::key_staging(const KeyCommandsTraits& trai
                                                    const ManifestKey& key) {
     // The key file is read now, so that a missing one is a problem of the check.
     const bool digest = key.public_key_file.has_value();
-    const sign::KeyFile file =
-        sign::read_key_file((digest ? *key.public_key_file : *key.file).string());
-    const bool no_wp = !key.write_protect;
-    const bool no_rp = !key.read_protect;
-    const std::string purpose = key.purpose.value_or("");
+    const sign::KeyFile file = key_data(key);
+    const KeyBurnOptions protections{!key.write_protect, !key.read_protect};
+    const bool no_wp = protections.no_write_protect;
+    const KeyEntries entries{{key.block}, {file}, {key.purpose.value_or("")}};
     const std::string block = key.block;
-    BaseCommands& c = commands_;
+    KovaEfusesBase& efuses = efuses_;
     switch (traits.form) {
         case KeyBurnForm::key_purpose_blocks:
             if (digest) {
-                return [&c, block, file, purpose, no_wp, no_rp] {
-                    c.burn_key_digest({block}, {file}, {purpose}, no_wp, no_rp);
+                return [&efuses, &traits, entries, protections] {
+                    stage_key_digests(efuses, traits, entries, protections);
                 };
             }
-            return [this, &traits, block, file, purpose, no_wp, no_rp] {
+            return [this, &traits, entries, protections] {
                 // A 512-bit key's second half must not go where another entry's key goes.
-                const KeyBurnOptions options{no_wp, no_rp, false, blocks_of_other_keys()};
-                ::orvex::burn_key(efuses_, traits, KeyEntries{{block}, {file}, {purpose}}, options);
+                KeyBurnOptions options = protections;
+                options.taken_blocks = blocks_of_other_keys();
+                stage_keys(efuses_, traits, entries, options);
             };
         case KeyBurnForm::half_block:
-            if (digest) return [&c, file, no_wp, no_rp] { c.burn_key_digest(file, no_wp, no_rp); };
-            return [&c, block, file, purpose, no_wp, no_rp] {
-                c.burn_key({block}, {file}, {purpose}, no_wp, no_rp);
+            if (digest) {
+                return [&efuses, &traits, file, protections] {
+                    stage_half_block_digest(efuses, traits, file, protections);
+                };
+            }
+            return [&efuses, &traits, entries, protections] {
+                stage_half_block_keys(efuses, traits, entries, protections);
             };
         case KeyBurnForm::classic: {
-            if (digest) return [&c, file, no_wp] { c.burn_key_digest(file, no_wp); };
+            if (digest) {
+                return [&efuses, &traits, file, no_wp] {
+                    stage_classic_digest(efuses, traits, file, no_wp, false);
+                };
+            }
             // One switch, --no-protect-key, leaves both protections off; only the names that
             // reverse a key read-protect it.
             const auto& reversed = traits.classic->reversed_names;
             const bool read_protecting =
                 std::find(reversed.begin(), reversed.end(), block) != reversed.end();
-            if (read_protecting && no_wp != no_rp) {
+            if (read_protecting && no_wp != protections.no_read_protect) {
                 throw FatalError("a key under '" + block +
                                  "' gets both protections or neither: give 'write_protect' "
                                  "and 'read_protect' the same value");
             }
-            return [&c, block, file, no_wp] { c.burn_key({block}, {file}, no_wp); };
+            return [&efuses, &traits, block, file, no_wp] {
+                stage_classic_keys(efuses, traits, {block}, {file}, no_wp, false);
+            };
         }
     }
     throw FatalError("this chip takes no keys");
@@ -279,7 +283,9 @@ void ManifestEntries::add_custom_mac(const ManifestValue& value) {
         const std::string shown = value_text(find_efuse(efuses_, "CUSTOM_MAC").get());
         entry.current = shown.substr(0, shown.find(' '));
         entry.claims = &find_efuse(efuses_, "CUSTOM_MAC");
-        entry.stage = [this, mac] { commands_.burn_custom_mac(mac); };
+        const ChipCommandsTraits* chip_commands = efuses_.chip.chip_commands;
+        const std::string used_flag(chip_commands ? chip_commands->custom_mac.used_flag : "");
+        entry.stage = [this, mac, used_flag] { stage_custom_mac(efuses_, mac, used_flag); };
     } catch (const FatalError& error) {
         refused(entry, "custom_mac: " + trimmed(error.what()));
     }
@@ -304,15 +310,15 @@ void ManifestEntries::check_claims() {
     }
 }
 
-// Stages every entry that changes something, in manifest order, each through its command;
-// a refusal is a problem of that entry and leaves the pending data as it was before it.
 void ManifestEntries::stage_all() {
-    QuietStaging quiet(efuses_);
+    KovaEfusesBase::StagingScope quiet(efuses_);
     for (ManifestEntry& entry : entries_) {
         if (entry.unchanged || !entry.stage) continue;
         const std::vector<BitString> before = pending_bits(efuses_);
         try {
+            StagedDataGuard entry_guard(efuses_);
             entry.stage();
+            entry_guard.release();
         } catch (const FatalError& error) {
             const std::string text = trimmed(error.what());
             refused(entry, entry.label + ": " + (entry.claims ? without_key_bits(text) : text));
@@ -336,10 +342,8 @@ void ManifestEntries::note_second_block(ManifestEntry& entry) const {
     }
 }
 
-// The checks the burn cycle makes on each block's pending data (coding scheme, protections),
-// made now on a copy so that their refusals are problems of the check.
 void ManifestEntries::check_blocks() {
-    QuietStaging quiet(efuses_);
+    KovaEfusesBase::StagingScope quiet(efuses_);
     const std::vector<BitString> pending = pending_bits(efuses_);
     for (const auto& block : efuses_.blocks) {
         if (block->write_bits.none()) continue;

@@ -2,17 +2,15 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "efuse/bit_string.h"
+#include "efuse/model/efuse_value.h"
 #include "ops/manifest_reader.h"
 
 namespace orvex {
 
-class BaseCommands;
 class EfuseBlockBase;
 class EfuseFieldBase;
 class KovaEfusesBase;
@@ -25,15 +23,16 @@ struct TouchedField {
 };
 
 // One entry of a manifest, checked against the chip as the single command that burns it would
-// check it, and staged through that command.
+// check it, and staged through that command's staging.
 struct ManifestEntry {
     std::string label;
     int line = 0;
     std::string current;  // as the table shows it
     std::string wanted;
-    std::function<void()> stage;      // the single command's staging, in batch mode
+    std::function<void()> stage;      // the single command's staging
     EfuseFieldBase* field = nullptr;  // a field entry: its field and value
     BitString value;
+    EfuseValue checked;  // a field entry's new value as burn-efuse takes it, converted once
     std::vector<TouchedField> touched;
     bool unchanged = false;
     std::string key_block;  // a key entry: the block it names
@@ -57,33 +56,20 @@ EfuseFieldBase& key_field(KovaEfusesBase& efuses, const KeyCommandsTraits& trait
 // Protection registers take the bits to add; every other field states its whole value.
 bool holds(const EfuseFieldBase& field, const BitString& value);
 
-// While alive, the single commands only stage (batch mode) and what they print is kept aside.
-class QuietStaging {
-  public:
-    explicit QuietStaging(KovaEfusesBase& efuses);
-    ~QuietStaging();
-    QuietStaging(const QuietStaging&) = delete;
-    QuietStaging& operator=(const QuietStaging&) = delete;
-
-  private:
-    KovaEfusesBase& efuses_;
-    std::ostream* out_;
-    std::ostringstream kept_;
-};
-
 // The entries of one manifest on one chip: apply-config burns them, verify-config compares the
-// board with them. Every refusal is a problem at its line.
+// board with them. Every refusal is a problem at its line. The checks and the staging run inside
+// a staging scope of the set, so they tell nothing.
 class ManifestEntries {
   public:
-    ManifestEntries(BaseCommands& commands, KovaEfusesBase& efuses);
+    explicit ManifestEntries(KovaEfusesBase& efuses);
 
     // Another chip family is a problem of the whole manifest.
     void check_family(const Manifest& manifest);
     // Every entry through its command's checks (no staging yet), then two entries that write
     // the same bits.
     void add(const Manifest& manifest);
-    // Stages every entry that changes something, in manifest order, each through its command;
-    // a refusal is a problem of that entry and leaves the pending data as it was before it.
+    // Stages every entry that changes something, in manifest order, each through its command's
+    // staging; a refusal is a problem of that entry and leaves the pending data as it was before.
     void stage_all();
     // The checks the burn cycle makes on each block's pending data (coding scheme, protections),
     // made now on a copy so that their refusals are problems of the check.
@@ -104,7 +90,6 @@ class ManifestEntries {
     void note_second_block(ManifestEntry& entry) const;
     int first_line_in(int block_id) const;
 
-    BaseCommands& commands_;
     KovaEfusesBase& efuses_;
     std::vector<ManifestProblem> problems_;
     std::vector<ManifestEntry> entries_;

@@ -118,15 +118,28 @@ class Reader {
                 key.write_protect = flag(item).value_or(true);
             } else if (item.key == "read_protect") {
                 key.read_protect = flag(item).value_or(true);
+            } else if (item.key == "generate") {
+                key.generate = flag(item).value_or(false);
+            } else if (item.key == "escrow") {
+                key.escrow_line = item.line;
+                if (auto text = scalar(item, "a certificate file")) key.escrow = folder_ / *text;
             } else {
                 problem(item.line, "unknown key '" + item.key + "' in the key entry '" + entry.key +
                                        "' (it takes 'block', 'purpose', 'file', "
-                                       "'public_key_file', 'write_protect' and 'read_protect')");
+                                       "'public_key_file', 'generate', 'escrow', "
+                                       "'write_protect' and 'read_protect')");
             }
         }
-        if (key.file && key.public_key_file) {
+        const int sources =
+            int(key.file.has_value()) + int(key.public_key_file.has_value()) + int(key.generate);
+        if (sources > 1) {
             problem(entry.line, "the key entry '" + entry.key +
-                                    "' gives both 'file' and 'public_key_file'; give one");
+                                    "' gives more than one of 'file', 'public_key_file' and "
+                                    "'generate: true'; give one");
+        }
+        if (key.escrow_line != 0 && !key.generate) {
+            problem(key.escrow_line, "'escrow' in the key entry '" + entry.key +
+                                         "' goes only with 'generate: true'");
         }
         keys.push_back(std::move(key));
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,14 @@ struct ManifestKey {
     std::optional<std::filesystem::path> public_key_file;
     bool write_protect = true;
     bool read_protect = true;
+    // `generate: true`: a key made for each board when it is provisioned, never read from a file.
+    bool generate = false;
+    // `escrow: FILE` beside `generate`: the certificate the key is also encrypted to.
+    std::optional<std::filesystem::path> escrow;
+    int escrow_line = 0;
+    // The generated key while it is applied: a view of memory its owner keeps alive for as long
+    // as the manifest is applied. Empty until then.
+    std::span<const std::uint8_t> generated_bytes{};
 };
 
 struct Manifest {

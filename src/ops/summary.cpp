@@ -119,19 +119,24 @@ nlohmann::json optional_int(const std::optional<int>& v) {
 nlohmann::json json_entry(EfuseFieldBase& field, const EfuseValue& meaning,
                           const std::string& shown_value) {
     const bool readable = field.is_readable();
-    return {
-        {"bit_len", std::int64_t{field.bit_len}},
-        {"block", std::int64_t{field.block}},
-        {"category", field.category},
-        {"description", field.description},
-        {"efuse_type", field.efuse_type},
-        {"name", field.name},
-        {"pos", optional_int(field.pos)},
-        {"readable", readable},
-        {"value", readable ? json_value(meaning) : nlohmann::json(shown_value)},
-        {"word", optional_int(field.word)},
-        {"writeable", field.is_writeable()},
+    // Built member by member at the end of the object (the names are in sorted order): an
+    // initializer list copies every value once more, which cost a JSON summary a fifth of its run.
+    nlohmann::json::object_t entry;
+    const auto add = [&](const char* name, nlohmann::json value) {
+        entry.emplace_hint(entry.end(), name, std::move(value));
     };
+    add("bit_len", std::int64_t{field.bit_len});
+    add("block", std::int64_t{field.block});
+    add("category", field.category);
+    add("description", field.description);
+    add("efuse_type", field.efuse_type);
+    add("name", field.name);
+    add("pos", optional_int(field.pos));
+    add("readable", readable);
+    add("value", readable ? json_value(meaning) : nlohmann::json(shown_value));
+    add("word", optional_int(field.word));
+    add("writeable", field.is_writeable());
+    return entry;
 }
 
 // Distinct categories in the order the table shows them; equal titles keep the stored texts'

@@ -15,6 +15,7 @@
 #include "ops/burn_staging.h"
 #include "ops/key_blocks.h"
 #include "ops/manifest_entries.h"
+#include "ops/manifest_key_source.h"
 #include "orvex/errors.h"
 
 namespace orvex {
@@ -98,6 +99,13 @@ VerifyRow key_row(BaseCommands& commands, const ManifestEntry& entry) {
         }
     }
     const bool explained = row.result == Result::differs;
+    const std::string no_bytes = missing_generated_key(key);
+    if (!no_bytes.empty() && entry.refusal.ends_with(no_bytes)) {
+        // A key made for each board is not here to compare; the board's record has its
+        // fingerprint.
+        if (!explained) row.note = "a generated key: compared by its fingerprint with --records";
+        return row;
+    }
     if (!entry.refusal.empty()) {
         // A refusal the differences above do not explain (a key file that cannot be read) is
         // itself a reason the board cannot be said to match.
@@ -206,7 +214,7 @@ VerifyReport verify_manifest(BaseCommands& commands, const Manifest& manifest,
                              const std::filesystem::path& path) {
     KovaEfusesBase& efuses = commands.efuse_set("verify_config");
     VerifyReport report{.manifest = manifest_name(path), .chip = std::string(efuses.chip.key)};
-    ManifestEntries checked(commands, efuses);
+    ManifestEntries checked(efuses);
     checked.check_family(manifest);
     if (!checked.problems().empty()) refuse(report.manifest, checked.problems());
     checked.add(manifest);

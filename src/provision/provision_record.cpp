@@ -34,8 +34,9 @@ std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity)
     return fields;
 }
 
-void add_burned(AttemptRecord& record, const Manifest& manifest, const ApplyReport& report) {
-    for (const AppliedEntry& entry : report.entries) {
+void add_burned(AttemptRecord& record, const Manifest& manifest,
+                const ManifestApplyResult& report) {
+    for (const PlannedEntry& entry : report.planned) {
         if (entry.unchanged) continue;
         if (entry.key_block.empty()) {
             record.burned_fields.push_back({entry.label, entry.wanted});

@@ -22,7 +22,7 @@ std::string board_key(const std::string& chip_key, const commands::BoardIdentity
 std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity);
 
 // The entries the burn changed, into the record.
-void add_burned(AttemptRecord& record, const Manifest& manifest, const ApplyReport& report);
+void add_burned(AttemptRecord& record, const Manifest& manifest, const ManifestApplyResult& report);
 
 // While alive, what the program writes to its output and error output is also kept (the
 // problems of a refused manifest, the account of a burn that failed: for the record).

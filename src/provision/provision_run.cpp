@@ -137,11 +137,12 @@ class Provisioning {
     }
 
     void apply(RecordStore& store, const Manifest& manifest) {
-        ApplyReport report;
+        ManifestApplyResult report;
         {
             LogCopy log_copy;
             try {
-                report = apply_config(commands_, manifest, path_);
+                report = apply_manifest(commands_.efuse_set("provision"), manifest,
+                                        {manifest_name(path_)});
             } catch (const BurnAborted&) {
                 finish_after_failure(store, "declined", "The burn was not confirmed.");
                 throw;
@@ -162,7 +163,8 @@ class Provisioning {
             }
         }
         add_burned(record_, manifest, report);
-        const std::string result = report.burned ? "done" : "unchanged";
+        const bool burned = report.outcome == ManifestApplyResult::Outcome::burned;
+        const std::string result = burned ? "done" : "unchanged";
         try {
             for (const Allocation& value : reserved_) {
                 if (value.state == "reserved")
@@ -170,9 +172,9 @@ class Provisioning {
             }
             finish(store, result, "");
         } catch (const FatalError& error) {
-            throw FatalError(std::string(report.burned ? "The board was burned and read back, but "
-                                                         "its record could not be written: "
-                                                       : "The record could not be written: ") +
+            throw FatalError(std::string(burned ? "The board was burned and read back, but "
+                                                  "its record could not be written: "
+                                                : "The record could not be written: ") +
                              error.what());
         }
         log::print_text("Recorded board " + record_.board + " as " + result + " in " +

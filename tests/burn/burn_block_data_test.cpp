@@ -153,7 +153,7 @@ TEST_F(BlockDataTest, CustomMacBytesAreStagedAndShownAfterTheBurn) {
     EXPECT_TRUE(log.has("Successful.\n"));
 
     // In batch mode nothing is shown until the final burn.
-    efuses.batch_mode_cnt = 1;
+    efuses.use_batch_mode();
     shown = false;
     burn_custom_mac(efuses, Bytes{0xaa, 0xcd, 0xef, 0x01, 0x02, 0x03}, [&] { shown = true; });
     EXPECT_FALSE(shown);

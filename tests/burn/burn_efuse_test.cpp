@@ -179,7 +179,7 @@ TEST_F(BurnEfuseTest, NoticesComeBeforeTheConfirmation) {
 }
 
 TEST_F(BurnEfuseTest, BatchModeOnlyStages) {
-    efuses.batch_mode_cnt = 1;
+    efuses.use_batch_mode();
     LogCapture log;
     burn_efuse(efuses, {{"FLASH_TWEAK", BigInt(1)}});
     EXPECT_TRUE(

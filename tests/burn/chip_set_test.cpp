@@ -21,7 +21,7 @@ class ChipSetTest : public ::testing::Test {
     void SetUp() override {
         link->chip_name = "SORVIN";
         efuses = make_kova_efuses(chip_description("sorvin"), link);
-        efuses->batch_mode_cnt = 1;
+        efuses->use_batch_mode();
     }
     std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
     std::unique_ptr<KovaEfusesBase> efuses;

@@ -154,14 +154,14 @@ TEST_F(ProtectTest, RefusalsLeaveNothingStaged) {
 }
 
 TEST_F(ProtectTest, BatchModeStagesWithoutChecking) {
-    efuses.batch_mode_cnt = 1;
+    efuses.use_batch_mode();
     LogCapture log;
     write_protect_efuse(efuses, {"FLASH_TWEAK"});
     read_protect_efuse(efuses, {"BLOCK2"});
     EXPECT_FALSE(log.has("Checking eFuses..."));
     EXPECT_EQ(efuses["WR_DIS"].get_bitstring(false).to_uint64(), 1U << 16);
     EXPECT_EQ(efuses["RD_DIS"].get_bitstring(false).to_uint64(), 1U << 4);
-    efuses.batch_mode_cnt = 0;
+    efuses.leave_batch_mode();
     EXPECT_TRUE(efuses.burn_all(true));
     EXPECT_FALSE(efuses["FLASH_TWEAK"].is_writeable());
     EXPECT_FALSE(efuses["BLOCK2"].is_readable());

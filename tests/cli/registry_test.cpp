@@ -159,9 +159,9 @@ TEST(CommandSet, GetEfusesChecksItsLinkAndRegistersTheSharedCommands) {
               "[<BLOCK> <DATAFILE>] ... (max 2 groups)");
 
     commands.use_batch_mode();
-    EXPECT_EQ(fake->batch_mode_cnt, 1);
+    EXPECT_EQ(fake->batch_mode_cnt(), 1);
     EXPECT_TRUE(commands.burn_all(true)) << "nothing staged: nothing to defer";
-    EXPECT_EQ(fake->batch_mode_cnt, 0);
+    EXPECT_EQ(fake->batch_mode_cnt(), 0);
 }
 
 // The conversions of burn-efuse and burn-block-data while the line is parsed.

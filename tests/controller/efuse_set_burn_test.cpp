@@ -276,7 +276,7 @@ class QuarnSet : public RsSet {
     explicit QuarnSet(std::shared_ptr<ScriptedLink> link)
         : RsSet(std::move(link), "quarn", *chip_description("quarn").controller) {}
     bool is_efuses_incompatible_for_burn() override {
-        return chip_description("quarn").efuse_set->incompatible_for_burn(host());
+        return !chip_description("quarn").efuse_set->incompatible_for_burn(host()).empty();
     }
 };
 

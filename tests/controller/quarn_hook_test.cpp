@@ -19,13 +19,12 @@ TEST(QuarnHook, BothUsbJtagSwitchesSetByThisBurnAreRefused) {
         {burned, burned, false}, {pending, none, false},  {none, pending, false},
     };
     for (const Case& c : cases) {
-        LogCapture log;
         FakeHost host(11);
         host.fields = {{"DIS_USB_JTAG", c.jtag}, {"DIS_USB_SERIAL_JTAG", c.serial}};
-        EXPECT_EQ(chip_description("quarn").efuse_set->incompatible_for_burn(host), c.incompatible);
-        EXPECT_EQ(log.text(), c.incompatible ? "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set "
-                                               "together due to a bug in the ROM bootloader!\n"
-                                             : "");
+        EXPECT_EQ(chip_description("quarn").efuse_set->incompatible_for_burn(host),
+                  c.incompatible ? "DIS_USB_JTAG and DIS_USB_SERIAL_JTAG cannot be set together "
+                                   "due to a bug in the ROM bootloader!"
+                                 : "");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ops/burn_efuse.h"
 #include "ops/protect_efuse.h"
 #include "support/every_chip.h"
+#include "support/scratch_dir.h"
 
 namespace orvex {
 namespace {
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConfirmInput;
 using testing::LogCapture;
+using testing::ScratchDir;
 
 // Every chip family, in the order of the chip list.
 std::vector<std::string> every_chip() {
@@ -35,13 +37,7 @@ std::vector<std::string> every_chip() {
 
 class VirtualChip {
   public:
-    explicit VirtualChip(std::string key) : key_(std::move(key)) {
-        std::string pattern = (fs::temp_directory_path() / "orvex-burn-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-        dir_ = pattern;
-        file_ = dir_ / "efuses.bin";
-    }
-    ~VirtualChip() { fs::remove_all(dir_); }
+    explicit VirtualChip(std::string key) : key_(std::move(key)) {}
 
     // A new run over the eFuse file: a fresh controller and eFuse set.
     std::unique_ptr<KovaEfusesBase> run() {
@@ -57,8 +53,8 @@ class VirtualChip {
 
   private:
     std::string key_;
-    fs::path dir_;
-    fs::path file_;
+    ScratchDir dir_;
+    fs::path file_ = dir_ / "efuses.bin";
 };
 
 // The last block every chip accepts raw data for, with data filling it.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/fatal_error.h"
+#include "efuse/model/burn_progress.h"
 #include "efuse/model/efuse_block_base.h"
 #include "fake_chip.h"
 
@@ -69,6 +72,27 @@ TEST_F(BurnCycle, ConfirmedBurnWritesHighestBlockFirstAndRereads) {
     EXPECT_EQ(efuses["FLASH_TWEAK"].get(), EfuseValue(BigInt(5)));
     EXPECT_EQ(efuses["USER_WORD"].get(), EfuseValue(std::string("01 02 03 04")));
     for (const auto& block : efuses.blocks) EXPECT_TRUE(block->write_bits.none());
+}
+
+TEST_F(BurnCycle, ProgressNamesEachBlockInBurnOrderToThisThreadsObserverOnly) {
+    efuses["USER_WORD"].save(Bytes{1, 2, 3, 4});
+    efuses["FLASH_TWEAK"].save(BigInt(5));
+    efuses["WR_DIS"].save(BigInt(1U << 7));  // postponed: BLOCK0 in two burns, one step
+    efuses.do_not_confirm = true;
+    std::vector<std::string> steps;
+    burn_progress::Scope follow([&](const burn_progress::Step& step) {
+        steps.push_back(step.block + " " + std::to_string(step.index) + "/" +
+                        std::to_string(step.count));
+    });
+    std::vector<std::string> other_thread;
+    std::thread([&] {
+        burn_progress::Scope other(
+            [&](const burn_progress::Step& step) { other_thread.push_back(step.block); });
+    }).join();
+    LogCapture log;
+    efuses.burn_all();
+    EXPECT_EQ(steps, (std::vector<std::string>{"BLOCK_USR_DATA 1/2", "BLOCK0 2/2"}));
+    EXPECT_TRUE(other_thread.empty());
 }
 
 TEST_F(BurnCycle, PostponedProtectionBitsBurnInASecondBlock0Burn) {
@@ -143,7 +167,7 @@ TEST_F(BurnCycle, Block0FailureWithPostponedFieldsGivesAdvice) {
 }
 
 TEST_F(BurnCycle, BatchModeDefersEverything) {
-    efuses.batch_mode_cnt = 1;
+    efuses.use_batch_mode();
     efuses["FLASH_TWEAK"].save(BigInt(5));
     LogCapture log;
     EXPECT_FALSE(efuses.burn_all(true));
@@ -152,7 +176,7 @@ TEST_F(BurnCycle, BatchModeDefersEverything) {
     EXPECT_TRUE(efuses.burned_blocks.empty());
     EXPECT_TRUE(efuses.blocks[0]->write_bits.any());
 
-    efuses.batch_mode_cnt = 0;
+    efuses.leave_batch_mode();
     efuses.do_not_confirm = true;
     EXPECT_TRUE(efuses.burn_all(true));
     EXPECT_EQ(efuses.burned_blocks, (std::vector<int>{0}));

@@ -331,7 +331,7 @@ TEST(LoaderSession, ScriptEndsAtAFailedCheckAndARepeatIsNotRunAgain) {
         protocol::AnswerMemory host_memory;
         const auto script_answer =
             host_memory.decode(Bytes(answer->payload.begin() + 1, answer->payload.end()),
-                               protocol::read_addresses(steps));
+                               protocol::read_addresses(steps), true);
         ASSERT_TRUE(script_answer);
         EXPECT_EQ(script_answer->stopped_at_step, c.stopped_at) << c.error_word;
         EXPECT_EQ(script_answer->words, c.words) << c.error_word;

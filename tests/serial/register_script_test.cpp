@@ -59,7 +59,7 @@ TEST(RegisterScript, EveryScriptReadsBackStepForStep) {
             const auto received = protocol::decode_script(protocol::encode_script(steps, in_full));
             ASSERT_TRUE(received) << steps.size();
             EXPECT_EQ(received->steps, steps);
-            EXPECT_EQ(received->answer_in_full, in_full);
+            EXPECT_EQ(received->in_full, in_full);
         }
     }
     // The six rounds fold into one round, one check and a copy: a small part of the steps'
@@ -67,6 +67,26 @@ TEST(RegisterScript, EveryScriptReadsBackStepForStep) {
     std::size_t unfolded = 0;
     for (const ScriptStep& step : reload_rounds(6)) unfolded += protocol::largest_step_bytes(step);
     EXPECT_LT(4 * protocol::encode_script(reload_rounds(6)).size(), unfolded);
+}
+
+// The next block's burn repeats most of the script before it: copies reach back into that one,
+// unless the script goes in full.
+TEST(RegisterScript, CopiesReachIntoTheScriptBeforeUnlessSentInFull) {
+    const std::vector<ScriptStep> before = reload_rounds(6);
+    std::vector<ScriptStep> next = reload_rounds(6);
+    next[2].value = 3;  // another command
+    const Bytes alone = protocol::encode_script(next, false);
+    const Bytes after = protocol::encode_script(next, false, before);
+    EXPECT_LT(3 * after.size(), alone.size());
+    EXPECT_EQ(protocol::decode_script(after, before)->steps, next);
+    EXPECT_FALSE(protocol::decode_script(after, {}));  // a loader without that script
+    const Bytes in_full = protocol::encode_script(next, true, before);
+    EXPECT_EQ(in_full, protocol::encode_script(next, true));
+    EXPECT_EQ(protocol::decode_script(in_full, before)->steps, next);
+    // A copy from before the script, sent in full, reaches nothing.
+    Bytes reaching = after;
+    reaching[0] = 0x01;
+    EXPECT_FALSE(protocol::decode_script(reaching, before));
 }
 
 TEST(RegisterScript, MalformedLineFormsAreRefused) {
@@ -114,27 +134,34 @@ TEST(AnswerMemory, WordsAlreadyAnsweredDoNotCrossAgainAndAMalformedAnswerChanges
     };
     for (const Round& round : rounds) {
         const protocol::ScriptAnswer answer{std::nullopt, round.words};
-        const Bytes line = loader.encode(answer, block);
+        const Bytes line = loader.encode(answer, block, false);
         EXPECT_EQ(line.size(), 2 + 2 + 1 + 4 * round.words_sent);
-        EXPECT_EQ(host.decode(line, block), answer);
+        EXPECT_EQ(host.decode(line, block, false), answer);
     }
+    // In full: every word, no bitmap, and only these remembered.
+    const protocol::ScriptAnswer first_round{std::nullopt, rounds[0].words};
+    const Bytes full = loader.encode(first_round, block, true);
+    EXPECT_EQ(full.size(), 2 + 2 + 4 * block.size());
+    EXPECT_EQ(host.decode(full, block, true), first_round);
+    EXPECT_EQ(loader.encode(first_round, block, false).size(), 2 + 2 + 1);
     // A word read twice in one script: the second time from the first.
     const std::vector<std::uint32_t> twice = {0x20, 0x20};
     const protocol::ScriptAnswer same{2, {5, 5}};
-    EXPECT_EQ(host.decode(loader.encode(same, twice), twice), same);
+    EXPECT_EQ(host.decode(loader.encode(same, twice, false), twice, false), same);
 
     // Malformed: cut short, more words than the script reads; neither changes what the host
     // remembers, so a later answer that leaves every word out still resolves to the round's.
     protocol::AnswerMemory fresh_loader;
-    const Bytes all_new = fresh_loader.encode({std::nullopt, {9, 9, 9, 9}}, block);
-    EXPECT_FALSE(host.decode(Bytes(all_new.begin(), all_new.end() - 1), block));
-    EXPECT_FALSE(host.decode(all_new, {0x10, 0x14, 0x18}));
+    const Bytes all_new = fresh_loader.encode({std::nullopt, {9, 9, 9, 9}}, block, false);
+    EXPECT_FALSE(host.decode(Bytes(all_new.begin(), all_new.end() - 1), block, false));
+    EXPECT_FALSE(host.decode(all_new, {0x10, 0x14, 0x18}, false));
     const protocol::ScriptAnswer last_round{std::nullopt, rounds[2].words};
-    EXPECT_EQ(host.decode(loader.encode(last_round, block), block), last_round);
+    EXPECT_EQ(host.decode(loader.encode(last_round, block, false), block, false), last_round);
     // A word left out that the host never had (it forgot, or never saw the answer before).
-    EXPECT_FALSE(protocol::AnswerMemory{}.decode(loader.encode(last_round, block), block));
+    EXPECT_FALSE(
+        protocol::AnswerMemory{}.decode(loader.encode(last_round, block, false), block, false));
     host.forget();
-    EXPECT_FALSE(host.decode(loader.encode(last_round, block), block));
+    EXPECT_FALSE(host.decode(loader.encode(last_round, block, false), block, false));
 }
 
 }  // namespace

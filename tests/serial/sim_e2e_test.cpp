@@ -223,7 +223,9 @@ TEST(SerialLink, AChipThatStopsMidBurnLeavesItsBlocksAsTheyWere) {
     const ProgramRun run =
         run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "--answer-deadline", "2",
                         "--do-not-confirm", "burn-efuse", "DIS_ICACHE", "1"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // The deadline, the time the waits of the burn's one script may take, then the search for
+    // the chip before the account.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(run.code, 3);
     EXPECT_NE(run.err.find("stopped answering"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("What was sent to the chip, which could not be read back to verify "

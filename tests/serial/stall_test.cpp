@@ -99,10 +99,11 @@ TEST(StallLongerThanTheDeadline, EndsTheRunAsAPartialBurnWithItsAccount) {
     ScratchDir dir;
     write_file(dir / "key.bin", key_bytes());
     const CleanBurn clean = clean_burn(dir);
-    const auto middle = static_cast<long long>(clean.stats.at("frames_received") / 2);
+    // The request before the last: the key block is burned by then.
+    const auto late = static_cast<long long>(clean.stats.at("frames_received") - 1);
     SimProcess sim("sorvin",
                    {"--efuse-file", (dir / "sim.bin").string(), "--stall-at-request",
-                    std::to_string(middle) + ":30000"},
+                    std::to_string(late) + ":30000"},
                    dir / "stats");
     const auto start = std::chrono::steady_clock::now();
     const ProgramRun run = run_orvex(dir, serial_run(sim, {"--answer-deadline", "1.5"}));

@@ -61,7 +61,7 @@ TEST_F(CheckErrorTest, RecoveryReburnsFaultyBlocksHighestFirstWithOneConfirmatio
     chip->errors[0] = {1, true};
     chip->block0_error_word1 = 1U << 7;
     chip->errors[2] = {3, true};
-    chip->batch_mode_cnt = 1;  // recovery is never deferred
+    chip->use_batch_mode();  // recovery is never deferred
     ConfirmInput input("BURN\n");
     auto [log, error] = run(true, false);
     EXPECT_EQ(error, "");

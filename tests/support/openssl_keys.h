@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 // A temporary directory of keys made by the openssl command line, and the values the openssl
 // command line computes from them, to check the signing functions against.
 class KeyDir {
   public:
-    KeyDir();
-    ~KeyDir();
-
     std::string path(const std::string& file) const { return dir_ + "/" + file; }
 
     // Runs a shell command in the directory; fails the test when it fails. Returns standard output.
@@ -31,20 +30,11 @@ class KeyDir {
     std::vector<std::uint8_t> openssl_private_octets(const std::string& file) const;
 
   private:
-    std::string dir_;
+    orvex::testing::ScratchDir scratch_;
+    std::string dir_ = scratch_.path().string();
 };
 
 std::vector<std::uint8_t> from_hex(const std::string& hex);
-
-inline KeyDir::KeyDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvex-sign-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp dir");
-    dir_ = pattern;
-}
-
-inline KeyDir::~KeyDir() {
-    std::filesystem::remove_all(dir_);
-}
 
 inline std::string KeyDir::run(const std::string& command) const {
     const std::string full = "cd '" + dir_ + "' && " + command;

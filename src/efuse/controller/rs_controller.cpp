@@ -159,11 +159,23 @@ void RsController::efuse_program(int block) {
     efuse_read();
 }
 
+// A burn that disables download mode or switches secure download mode on may make the chip drop
+// the link at the read command that follows its program, on purpose; the recovery must tell that
+// from a loss earlier.
+bool RsController::reload_may_cut_link() {
+    return traits_.recovery != nullptr &&
+           (host_.field_burn_state("DIS_DOWNLOAD_MODE").pending ||
+            host_.field_burn_state("ENABLE_SECURITY_DOWNLOAD").pending);
+}
+
 void RsController::efuse_read() {
     RegisterBatch* batch = register_batch(kova());
-    // What was gathered before (a program, say) goes first: a chip lost there is no loss at the
-    // read command.
-    if (batch != nullptr) batch->flush();
+    // What was gathered before (a program, say) goes in the same request, unless the read
+    // command may be where the chip drops the link: then it goes first, so that a chip lost
+    // there is no loss at the read command.
+    const bool apart = batch != nullptr && reload_may_cut_link();
+    if (apart) batch->flush();
+    if (batch != nullptr && !apart) batch->begin_round();
     wait_efuse_idle();
     kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_READ_OP_CODE));
     try {
@@ -171,21 +183,19 @@ void RsController::efuse_read() {
                          READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
         // The error report that follows every read comes back with the read command, and the
-        // announced rounds after it with it, up to the first report that is not clean.
+        // announced rounds after it with it, up to the first report that is not clean, then
+        // what is read after the last.
         if (batch != nullptr) {
             const int rounds = std::exchange(read_rounds_ahead_, 0);
-            if (rounds > 1)
-                batch->send_rounds_ahead(rounds - 1, clean_report_checks(read_rounds_block_));
-            std::vector<RegisterRange> reads = error_registers();
-            // Every announced round reads the same, so that the rounds sent ahead answer them.
-            if (read_rounds_left_ > 0) {
-                --read_rounds_left_;
-                reads.insert(reads.end(), read_rounds_also_read_.begin(),
-                             read_rounds_also_read_.end());
+            if (rounds > 1) {
+                batch->send_rounds_ahead(rounds - 1, clean_report_checks(read_rounds_block_),
+                                         std::move(read_rounds_then_read_));
             }
-            batch->flush(reads);
+            batch->flush(error_registers());
         }
     } catch (const FatalError& error) {
+        // Sent with what was gathered before, a loss cannot be placed at the read command.
+        if (batch != nullptr && !apart) throw;
         throw ReadCommandFailed(std::current_exception(), error.what());
     }
 }
@@ -300,8 +310,7 @@ void RsController::expect_read_rounds(int block_id, int rounds,
                                       const std::vector<RegisterRange>& then_read) {
     read_rounds_block_ = block_id;
     read_rounds_ahead_ = rounds;
-    read_rounds_left_ = rounds;
-    read_rounds_also_read_ = then_read;
+    read_rounds_then_read_ = then_read;
 }
 
 // The bits get_coding_scheme_warnings judges the block by.

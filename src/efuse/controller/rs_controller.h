@@ -49,6 +49,8 @@ class RsController : public EfuseController {
     // Refreshes the read registers: the read command, and the wait for it to end (the loss of the
     // chip there is a ReadCommandFailed).
     void efuse_read() override;
+    // Whether the read command after a program may be where the chip drops the link on purpose.
+    bool reload_may_cut_link();
     void expect_read_rounds(int block_id, int rounds,
                             const std::vector<RegisterRange>& then_read) override;
 
@@ -81,12 +83,11 @@ class RsController : public EfuseController {
     const EfuseDefineRegisters& regs_;
     const ControllerTraits& traits_;
     ControllerClock clock_;
-    // Reads announced by expect_read_rounds: how many are sent ahead with the next one, how many
-    // are still to come, and what each reads besides the error report.
+    // Reads announced by expect_read_rounds: how many are sent ahead with the next one, the
+    // block they check, and what is read after the last.
     int read_rounds_ahead_ = 0;
-    int read_rounds_left_ = 0;
     int read_rounds_block_ = 0;
-    std::vector<RegisterRange> read_rounds_also_read_;
+    std::vector<RegisterRange> read_rounds_then_read_;
 };
 
 }  // namespace orvex

@@ -6,13 +6,15 @@
 
 #include "efuse/definitions/definition_error.h"
 #include "efuse/definitions/defs_location.h"
+#include "efuse/definitions/shipped_records.h"
 
 namespace orvex {
 
 namespace {
 
 // The virtual controller and the eFuse set both load the chip's definitions in one run; the
-// file's records are built once and kept while the file stays as it was. The cache lives as long
+// file's records are built once and kept while the file stays as it was. A file unchanged since
+// the build takes the records read from it then. The cache lives as long
 // as the process and is never destroyed: tearing it down at exit would only cost time.
 std::vector<Field> file_records(const std::filesystem::path& file) {
     static auto& records = *new std::map<DefinitionFileStamp, std::vector<Field>>;
@@ -21,7 +23,12 @@ std::vector<Field> file_records(const std::filesystem::path& file) {
     const DefinitionFileStamp stamp = definition_file_stamp(file);
     auto it = records.find(stamp);
     if (it == records.end()) {
-        it = records.emplace(stamp, definition_file_records(file.string())).first;
+        const std::string text = read_definition_file(file.string());
+        std::optional<std::vector<Field>> shipped = shipped_records(text);
+        it = records
+                 .emplace(stamp,
+                          shipped ? std::move(*shipped) : definition_records(text, file.string()))
+                 .first;
     }
     return it->second;
 }

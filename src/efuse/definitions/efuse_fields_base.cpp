@@ -278,14 +278,18 @@ std::vector<Field> definition_records(const std::string& text, const std::string
     return DefinitionReader(text, source).read();
 }
 
-std::vector<Field> definition_file_records(const std::string& path) {
+std::string read_definition_file(const std::string& path) {
     // The shipped files are a few tens of kilobytes; the bound leaves room for far larger
     // tables and keeps a wrong file (a device, a disk image) from being read whole.
     constexpr std::size_t MAX_DEFINITION_FILE_BYTES = 16 << 20;
     BoundedFile file = read_bounded_file(path, MAX_DEFINITION_FILE_BYTES, FileKinds::regular_only);
     if (!file.ok())
         throw FatalError("Cannot read eFuse definition file " + path + ": " + file.error);
-    return definition_records(file.contents, path);
+    return std::move(file.contents);
+}
+
+std::vector<Field> definition_file_records(const std::string& path) {
+    return definition_records(read_definition_file(path), path);
 }
 
 EfuseFieldsBase::EfuseFieldsBase(std::vector<Field> records, const std::string& source,

@@ -41,8 +41,11 @@ class EfuseFieldsBase {
 // the form YamlNode allows. Throws DefinitionError naming `source`.
 std::vector<Field> definition_records(const std::string& text, const std::string& source);
 
-// Reads the definition file at `path` and makes its records; a missing or unreadable file is a
-// FatalError naming the path.
+// The text of the definition file at `path`; a missing or unreadable file is a FatalError
+// naming the path.
+std::string read_definition_file(const std::string& path);
+
+// Reads the definition file at `path` and makes its records with libyaml.
 std::vector<Field> definition_file_records(const std::string& path);
 
 // Parses the literal mapping of a definition's "dict" text, e.g. {0: "off", 1: "on"}. The empty

@@ -34,6 +34,7 @@ struct Field {
     bool protection_register = false;
 
     bool is_calculated() const { return !word || !pos; }
+    bool operator==(const Field&) const = default;
 
     // Completes `type` when it is a bare prefix ("bool", "uint", "bytes") using `bit_len`.
     // Call after setting members by name; throws DefinitionError with the type-string message.

@@ -69,7 +69,7 @@ std::uint64_t EfuseField::field_value(std::string_view field_name, bool from_rea
 void EfuseField::save_part(std::string_view part, std::uint64_t value) {
     EfuseFieldBase& field = parent->lookup(std::string(part));
     field.save(BigInt::from_uint64(value));
-    log::print_text("\t    - '" + field.name + "' " + field.get_bitstring().text() + " -> " +
+    parent->narrate("\t    - '" + field.name + "' " + field.get_bitstring().text() + " -> " +
                     field.get_bitstring(false).text());
 }
 

@@ -130,7 +130,7 @@ void EfuseKeyPurposeField::save(const EfuseValue& new_value) {
         } else {
             field->save(value);
         }
-        log::print_text("\t    - '" + field->name + "' " + field->get_bitstring().text() + " -> " +
+        parent->narrate("\t    - '" + field->name + "' " + field->get_bitstring().text() + " -> " +
                         field->get_bitstring(false).text());
     }
 }

@@ -96,8 +96,8 @@ EfuseValue EfuseMacField::get(bool from_read) {
 }
 
 void EfuseMacField::log_change(EfuseFieldBase& field, const std::string& new_text) {
-    log::print_text("    - '" + field.name + "' (" + field.description + ") " +
-                    field.get_bitstring().text() + " -> " + new_text);
+    field.parent->narrate("    - '" + field.name + "' (" + field.description + ") " +
+                          field.get_bitstring().text() + " -> " + new_text);
 }
 
 void EfuseMacField::save(const EfuseValue& new_value) {

@@ -40,6 +40,14 @@ bool reload_shows_error(KovaEfusesBase& set, const EfuseBlockBase& block) {
     return block.fail || block.num_errors != 0;
 }
 
+std::vector<RegisterRange> every_block(const KovaEfusesBase& set) {
+    std::vector<RegisterRange> ranges;
+    for (const auto& block : set.blocks) {
+        ranges.push_back({block->rd_addr, static_cast<std::uint32_t>(block->get_block_len() / 4)});
+    }
+    return ranges;
+}
+
 }  // namespace
 
 void burn_block_words(KovaEfusesBase& set, EfuseBlockBase& block,
@@ -50,10 +58,9 @@ void burn_block_words(KovaEfusesBase& set, EfuseBlockBase& block,
         write_program_registers(set, block, words);
         controller.program(block.id);
         controller.clear_program_buffer();
-        // The program's own reload; its report is not judged (the rounds below are).
-        controller.expect_read_rounds(
-            block.id, 1 + kReadsPerAttempt,
-            {{block.rd_addr, static_cast<std::uint32_t>(block.get_block_len() / 4)}});
+        // The program's own reload; its report is not judged (the rounds below are). After
+        // the last the block is read back, and the whole memory after the last block.
+        controller.expect_read_rounds(block.id, 1 + kReadsPerAttempt, every_block(set));
         set.reload_after_program();
         controller.get_coding_scheme_warnings(true);
         bool error = false;

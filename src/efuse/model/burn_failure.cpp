@@ -5,6 +5,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/burn_account.h"
+#include "efuse/model/burn_progress.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "efuse/model/open_keys.h"
@@ -12,9 +13,12 @@
 namespace orvex {
 
 void KovaEfusesBase::burn_blocks(BurnAccount& account) {
+    std::size_t count = 0, index = 0;
+    for (const auto& block : blocks) count += block->write_bits.any() ? 1 : 0;
     // From the highest block down; BLOCK0 last, its protection fields in a burn of their own.
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
         EfuseBlockBase& block = **it;
+        if (block.write_bits.any()) burn_progress::report({block.name, ++index, count});
         Postponed postponed;
         if (postpone) postponed = postpone_efuses_from_block0_to_burn(block);
         if (block.write_bits.any()) account.handed(block.id);
@@ -85,6 +89,7 @@ bool KovaEfusesBase::account_for_failed_burn(const BurnAccount& account) {
     log::error("The burn failed after it had begun; reading the chip back...");
     const bool read_back = read_back_after_failure();
     const auto reports = account.blocks(*this, read_back);
+    failed_burn_account_ = reports;
     bool unchanged = read_back;
     for (const auto& report : reports) {
         if (report.state != BurnAccount::State::not_burned) unchanged = false;

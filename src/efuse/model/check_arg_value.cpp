@@ -97,13 +97,17 @@ EfuseValue CheckArgValue::operator()(const std::optional<std::string>& text) con
                 number_for_value_name(field, *text, ValueNames::burnable))
             value = *number;
     }
-    value = field.check_format(value);
+    return checked_new_value(field, name_, field.check_format(value));
+}
+
+EfuseValue checked_new_value(EfuseFieldBase& field, const std::string& name,
+                             const EfuseValue& value) {
     const std::string& type = field.efuse_type;
 
     if (type.rfind("bool", 0) == 0) {
         BigInt number = is_absent(value) ? BigInt(1) : value_integer(value);
         if (number != BigInt(1)) {
-            throw FatalError("New value is not accepted for eFuse '" + name_ +
+            throw FatalError("New value is not accepted for eFuse '" + name +
                              "' (will always burn 0->1), given value=" + number.to_string());
         }
         return number;
@@ -114,32 +118,32 @@ EfuseValue CheckArgValue::operator()(const std::optional<std::string>& text) con
             return value_integer(value);
         }
         if (is_absent(value)) {
-            throw FatalError("New value required for eFuse '" + name_ + "' (given None)");
+            throw FatalError("New value required for eFuse '" + name + "' (given None)");
         }
         BigInt number = value_integer(value);
         if (number.is_zero()) {
-            throw FatalError("New value should not be 0 for '" + name_ +
+            throw FatalError("New value should not be 0 for '" + name +
                              "' (given value= " + number.to_string() + ")");
         }
         return number;
     }
     if (type.rfind("bytes", 0) == 0) {
         if (is_absent(value)) {
-            throw FatalError("New value required for eFuse '" + name_ + "' (given None)");
+            throw FatalError("New value required for eFuse '" + name + "' (given None)");
         }
         const auto* bytes = std::get_if<Bytes>(&value);
         if (bytes == nullptr) {
-            throw FatalError("New value for eFuse '" + name_ + "' must be hexadecimal bytes");
+            throw FatalError("New value for eFuse '" + name + "' must be hexadecimal bytes");
         }
         if (bytes->size() * 8 != static_cast<std::size_t>(field.bit_len)) {
             throw FatalError(
-                "The length of eFuse '" + name_ + "' (" + std::to_string(field.bit_len) +
+                "The length of eFuse '" + name + "' (" + std::to_string(field.bit_len) +
                 " bits) (given len of the new value= " + std::to_string(bytes->size() * 8) +
                 " bits)");
         }
         return *bytes;
     }
-    throw FatalError("The '" + type + "' type for the '" + name_ + "' eFuse is not supported yet.");
+    throw FatalError("The '" + type + "' type for the '" + name + "' eFuse is not supported yet.");
 }
 
 }  // namespace orvex

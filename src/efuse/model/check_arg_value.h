@@ -34,6 +34,12 @@ std::optional<std::string> number_for_value_name(const EfuseFieldBase& field,
 
 // Turns the value text given for a field on the command line into the value the field accepts:
 // an integer (BigInt) for bool, int and uint fields, bytes in address order for bytes fields.
+// The command line's rules for a new value of the field (`name` as it was given), on a value the
+// field has formatted already: a bool takes 1 only, an integer is not 0, bytes fill the field.
+// The value the field accepts; a FatalError otherwise.
+EfuseValue checked_new_value(EfuseFieldBase& field, const std::string& name,
+                             const EfuseValue& formatted);
+
 class CheckArgValue {
   public:
     CheckArgValue(KovaEfusesBase& efuses, std::string name);

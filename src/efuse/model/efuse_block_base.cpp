@@ -118,8 +118,8 @@ void EfuseBlockBase::save(const Bytes& data) {
     }
     BitString new_bits = BitString::from_bytes_address(data);
     if (parent->debug) {
-        log::print_text("\twritten : " + debug_data_text(read_bits) + " ->");
-        log::print_text("\tto write: " + debug_data_text(new_bits));
+        parent->narrate("\twritten : " + debug_data_text(read_bits) + " ->");
+        parent->narrate("\tto write: " + debug_data_text(new_bits));
     }
     write_bits |= new_bits;
 }
@@ -131,7 +131,7 @@ std::string EfuseBlockBase::data_text(const BitString& bits) const {
 }
 
 void EfuseBlockBase::log_conclusion(const std::string& text) const {
-    log::print_text("[" + two_digits(id) + "] " + text::left(name, 20) + " " + text);
+    parent->narrate("[" + two_digits(id) + "] " + text::left(name, 20) + " " + text);
 }
 
 bool EfuseBlockBase::check_wr_data() {
@@ -152,26 +152,26 @@ bool EfuseBlockBase::check_wr_data() {
         write_bits.clear_all();
     } else {
         log_conclusion("is not empty");
-        log::print("\t(written ):", data_text(read_bits));
-        log::print("\t(to write):", data_text(write_bits));
+        parent->narrate("\t(written ): " + data_text(read_bits));
+        parent->narrate("\t(to write): " + data_text(write_bits));
         if (read_bits.contains(write_bits)) {
-            log::print_text(
+            parent->narrate(
                 "\tAll wr_data bits are set in the written block, continue with EMPTY_BLOCK.");
             write_bits.clear_all();
         } else {
             int scheme = get_coding_scheme();
             switch (scheme) {
                 case EfuseRegistersBase::CODING_SCHEME_NONE:
-                    log::print_text("\t(coding scheme = NONE)");
+                    parent->narrate("\t(coding scheme = NONE)");
                     break;
                 case EfuseRegistersBase::CODING_SCHEME_RS:
-                    log::print_text("\t(coding scheme = RS)");
+                    parent->narrate("\t(coding scheme = RS)");
                     parent->print_error_msg(
                         "\tBurn into " + name +
                         " is forbidden (RS coding scheme does not allow this).");
                     break;
                 case EfuseRegistersBase::CODING_SCHEME_34:
-                    log::print_text("\t(coding scheme = 3/4)");
+                    parent->narrate("\t(coding scheme = 3/4)");
                     check_wr_data_34();
                     break;
                 default:
@@ -191,15 +191,15 @@ void EfuseBlockBase::check_wr_data_34() {
         BitString rd_chunk = read_bits.slice(low, kChunkBits);
         BitString wr_chunk = write_bits.slice(low, kChunkBits);
         if (rd_chunk.none() || wr_chunk.none()) continue;
-        log::print_text("\twritten chunk [" + std::to_string(c) + "] and wr_chunk are not empty. ",
+        parent->narrate("\twritten chunk [" + std::to_string(c) + "] and wr_chunk are not empty. ",
                         "");
         if (rd_chunk == wr_chunk) {
-            log::print_text("wr_chunk == rd_chunk. Continue with empty chunk.");
+            parent->narrate("wr_chunk == rd_chunk. Continue with empty chunk.");
             write_bits.overwrite(low, BitString(kChunkBits));
         } else {
-            log::print_text("wr_chunk != rd_chunk. Can not burn.");
-            log::print("\twritten ", data_text(rd_chunk));
-            log::print("\tto write", data_text(wr_chunk));
+            parent->narrate("wr_chunk != rd_chunk. Can not burn.");
+            parent->narrate("\twritten  " + data_text(rd_chunk));
+            parent->narrate("\tto write " + data_text(wr_chunk));
             refused = true;
         }
     }

@@ -47,9 +47,9 @@ class EfuseController {
     virtual bool get_coding_scheme_warnings(bool silent = false) = 0;
     // The next `rounds` efuse_read calls follow each other with only their error reports read
     // between them, up to the first report that shows an error in block `block_id`, and
-    // `then_read` is read after
-    // the last. A controller whose link can carry them ahead in one request may, reading
-    // `then_read` in each round (nothing by default); the writes stay the same.
+    // `then_read` is read after the last. A controller whose link can carry them ahead in one
+    // request may, reading `then_read` after the last (nothing by default); the writes stay the
+    // same.
     virtual void expect_read_rounds(int block_id, int rounds,
                                     const std::vector<RegisterRange>& then_read) {
         (void)block_id;

@@ -139,7 +139,7 @@ BitString EfuseFieldBase::convert_to_bitstring(const EfuseValue& new_value) {
     try {
         return BitString::from_bigint(value, width, prefix == "int");
     } catch (const FatalError&) {
-        log::print_text("New value '" + value_text(new_value) + "' is not suitable for " + name +
+        parent->narrate("New value '" + value_text(new_value) + "' is not suitable for " + name +
                         " (" + efuse_type + ")");
         std::string range = prefix == "int" ? "a signed " + std::to_string(width) + "-bit value"
                                             : "an unsigned " + std::to_string(width) + "-bit value";
@@ -159,11 +159,11 @@ void EfuseFieldBase::check_new_value(BitString& new_bits) {
                          std::to_string(new_bits.size()) + " bits.");
     }
     if (new_bits == old || (new_bits & read_bits) == new_bits) {
-        log::print_text("\tThe same value for " + name +
+        parent->narrate("\tThe same value for " + name +
                         " is already burned. Do not change the eFuse.");
         new_bits.clear_all();
     } else if (new_bits == pending) {
-        log::print_text("\tThe same value for " + name +
+        parent->narrate("\tThe same value for " + name +
                         " is already prepared for the burn operation.");
         new_bits.clear_all();
     } else {

@@ -135,8 +135,12 @@ void KovaEfusesBase::read_coding_scheme() {
     coding_scheme = controller().read_coding_scheme();
 }
 
+void KovaEfusesBase::narrate(std::string_view text, std::string_view end) const {
+    if (quiet_staging_ == 0) log::print_text(text, end);
+}
+
 bool KovaEfusesBase::burn_all(bool check_batch_mode) {
-    if (check_batch_mode && batch_mode_cnt != 0) {
+    if (check_batch_mode && in_batch_mode()) {
         log::print_text("");
         log::print_text("Batch mode is enabled, the burn will be done at the end of the command.");
         return false;
@@ -277,7 +281,7 @@ void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm, boo
 
 void KovaEfusesBase::print_error_msg(const std::string& text) {
     if (force_write_always == true) {
-        log::print(text, "Skipped because '--force-write-always' option.");
+        narrate(text + " Skipped because '--force-write-always' option.");
         return;
     }
     std::string message = text;

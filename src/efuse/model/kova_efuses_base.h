@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,6 @@ class KovaEfusesBase {
     std::vector<std::unique_ptr<EfuseFieldBase>> efuses;  // lookup order
     std::optional<int> coding_scheme;
     std::optional<bool> force_write_always;
-    int batch_mode_cnt = 0;
     bool postpone = false;
     std::vector<std::string> BURN_BLOCK_DATA_NAMES;
     std::vector<std::string> BLOCKS_FOR_KEYS;
@@ -143,9 +143,49 @@ class KovaEfusesBase {
     // (num_errors, fail) of block `block_id`.
     std::pair<int, bool> get_block_errors(int block_id) const;
 
+    // ---- Staging -----------------------------------------------------------------------------
+    // Batch mode of a command line with several burn commands: each use_batch_mode() is paired
+    // with one leave_batch_mode(); while any is open, burns with the batch check are deferred.
+    void use_batch_mode() { ++batch_mode_cnt_; }
+    void leave_batch_mode() { --batch_mode_cnt_; }
+    bool in_batch_mode() const { return batch_mode_cnt_ != 0; }
+    // The batch counter: batch mode is on while it is not 0 (a leave without a use makes it
+    // negative).
+    int batch_mode_cnt() const { return batch_mode_cnt_; }
+
+    // While alive, the set only gathers pending data for a caller that burns everything at the
+    // end (apply-config): burns with the batch check are deferred, as in batch mode, and the
+    // lines that tell what staging does are not shown (refusals still come as errors). Scopes
+    // nest.
+    class StagingScope {
+      public:
+        explicit StagingScope(KovaEfusesBase& set) : set_(set) {
+            set_.use_batch_mode();
+            ++set_.quiet_staging_;
+        }
+        ~StagingScope() {
+            --set_.quiet_staging_;
+            set_.leave_batch_mode();
+        }
+        StagingScope(const StagingScope&) = delete;
+        StagingScope& operator=(const StagingScope&) = delete;
+
+      private:
+        KovaEfusesBase& set_;
+    };
+
+    // A line that tells what staging does (the values a command is about to burn, each block's
+    // check before a burn): logged unless a staging scope is open.
+    void narrate(std::string_view text, std::string_view end = "\n") const;
+
     // ---- The burn cycle ----------------------------------------------------------------------
     // Checks, confirms and burns all pending data; false when deferred by batch mode.
     bool burn_all(bool check_batch_mode = false);
+    // After a burn that failed once it had begun (BurnFailed): the account it logged, block by
+    // block.
+    const std::vector<BurnAccount::BlockReport>& failed_burn_account() const {
+        return failed_burn_account_;
+    }
     // BLOCK0 fields held back to a last burn: name -> pending bits, in list order.
     using Postponed = std::vector<std::pair<std::string, BitString>>;
     virtual Postponed postpone_efuses_from_block0_to_burn(const EfuseBlockBase& block);
@@ -183,7 +223,8 @@ class KovaEfusesBase {
     virtual void reload_after_program();
 
     // ---- Chip hooks --------------------------------------------------------------------------
-    // True when the staged fields must not be burned together (a chip-specific rule).
+    // True when the staged fields must not be burned together (a chip-specific rule, which says
+    // why through narrate()).
     virtual bool is_efuses_incompatible_for_burn() { return false; }
     // The chip's closing text of the summary.
     virtual std::string summary() { return ""; }
@@ -193,6 +234,10 @@ class KovaEfusesBase {
     int version_field(const std::string& name);
 
   private:
+    int batch_mode_cnt_ = 0;
+    int quiet_staging_ = 0;  // open staging scopes
+    std::vector<BurnAccount::BlockReport> failed_burn_account_;
+
     void burn_blocks(BurnAccount& account);
     void burn_block(EfuseBlockBase& block, const Postponed& postponed);
     // After a burn that an interrupt came during: says whether the chip holds everything asked

@@ -91,7 +91,11 @@ std::string RsChipEfuses::summary() {
 }
 
 bool RsChipEfuses::is_efuses_incompatible_for_burn() {
-    return traits.incompatible_for_burn ? traits.incompatible_for_burn(host()) : false;
+    const std::string reason =
+        traits.incompatible_for_burn ? traits.incompatible_for_burn(host()) : std::string();
+    if (reason.empty()) return false;
+    narrate(reason);
+    return true;
 }
 
 }  // namespace orvex

@@ -50,6 +50,7 @@ Frame LoaderSession::execute(const Frame& request) {
             case Command::sync:
                 if (!is_sync_payload(payload)) return bad();
                 answers_.forget();
+                last_script_.clear();
                 // The session speaks the lower of the two highest versions.
                 return ok(sync_payload(std::min(payload.back(), highest_version_)));
             case Command::identify:
@@ -105,13 +106,13 @@ Frame LoaderSession::run_script(const Frame& request) {
     auto answer_with = [&](Status status, Bytes body = {}) {
         return make_response(request.code, request.seq, status, std::move(body), request.version);
     };
-    const auto script = decode_script(request.payload);
+    const auto script = decode_script(request.payload, last_script_);
     if (!script) return answer_with(Status::bad_request);
     const std::vector<ScriptStep>& steps = script->steps;
     if (words_read(steps) > backend_.identity().max_batch_words) {
         return answer_with(Status::too_large);
     }
-    if (script->answer_in_full) answers_.forget();
+    last_script_ = script->steps;
     using Kind = ScriptStep::Kind;
     using Clock = std::chrono::steady_clock;
     ScriptAnswer answer;
@@ -166,7 +167,7 @@ Frame LoaderSession::run_script(const Frame& request) {
                 break;
         }
     }
-    return answer_with(Status::ok, answers_.encode(answer, addresses));
+    return answer_with(Status::ok, answers_.encode(answer, addresses, script->in_full));
 }
 
 }  // namespace orvex::protocol

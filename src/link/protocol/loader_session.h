@@ -46,6 +46,7 @@ class LoaderSession {
     Frame last_response_;
     std::uint64_t executed_ = 0;
     AnswerMemory answers_;  // what the scripts answered since SYNC
+    std::vector<ScriptStep> last_script_;
 };
 
 }  // namespace orvex::protocol

@@ -10,7 +10,7 @@ using Kind = ScriptStep::Kind;
 // The step kind of the line form only: `length` steps equal to those `distance` steps back
 // (the source may run into the steps it makes, so a copy can repeat a round several times).
 constexpr std::uint8_t COPY_KIND = 9;
-constexpr std::uint8_t FLAG_ANSWER_IN_FULL = 0x01;
+constexpr std::uint8_t FLAG_IN_FULL = 0x01;
 
 // Unsigned LEB128: seven bits a byte, lowest first, the top bit set on all but the last.
 void put_varint(Bytes& out, std::uint32_t value) {
@@ -183,58 +183,68 @@ std::pair<std::size_t, std::size_t> best_copy(const std::vector<ScriptStep>& ste
 
 }  // namespace
 
-Bytes encode_script(const std::vector<ScriptStep>& steps, bool answer_in_full) {
+Bytes encode_script(const std::vector<ScriptStep>& steps, bool in_full,
+                    const std::vector<ScriptStep>& before) {
     std::uint32_t base = 0xFFFFFFFF;
     for (const ScriptStep& step : steps) {
         if (has_address(step)) base = std::min(base, step.addr);
     }
     if (base == 0xFFFFFFFF) base = 0;
     Bytes out;
-    put_u8(out, answer_in_full ? FLAG_ANSWER_IN_FULL : 0);
+    put_u8(out, in_full ? FLAG_IN_FULL : 0);
     put_u32(out, base);
-    std::vector<std::size_t> bytes;
+    // The steps copies may reach, the script before first.
+    std::vector<ScriptStep> all = in_full ? std::vector<ScriptStep>{} : before;
+    const std::size_t first = all.size();
+    all.insert(all.end(), steps.begin(), steps.end());
+    std::vector<std::size_t> bytes(first, 0);
     for (const ScriptStep& step : steps) bytes.push_back(step_bytes(step, base));
-    for (std::size_t at = 0; at < steps.size();) {
-        const auto [distance, length] = best_copy(steps, bytes, at);
+    for (std::size_t at = first; at < all.size();) {
+        const auto [distance, length] = best_copy(all, bytes, at);
         if (length > 0) {
             put_u8(out, COPY_KIND);
             put_varint(out, static_cast<std::uint32_t>(distance));
             put_varint(out, static_cast<std::uint32_t>(length));
             at += length;
         } else {
-            put_step(out, steps[at], base);
+            put_step(out, all[at], base);
             ++at;
         }
     }
     return out;
 }
 
-std::optional<ReceivedScript> decode_script(const Bytes& payload) {
+std::optional<ReceivedScript> decode_script(const Bytes& payload,
+                                            const std::vector<ScriptStep>& before) {
     PayloadReader in(payload);
     ReceivedScript script;
     const std::uint8_t flags = in.u8();
     const std::uint32_t base = in.u32();
-    if (in.failed() || (flags & ~FLAG_ANSWER_IN_FULL) != 0) return std::nullopt;
-    script.answer_in_full = (flags & FLAG_ANSWER_IN_FULL) != 0;
+    if (in.failed() || (flags & ~FLAG_IN_FULL) != 0) return std::nullopt;
+    script.in_full = (flags & FLAG_IN_FULL) != 0;
+    // Decoded after the steps copies may reach, which are dropped at the end.
     std::vector<ScriptStep>& steps = script.steps;
+    if (!script.in_full) steps = before;
+    const std::size_t first = steps.size();
     while (in.remaining() > 0) {
         const std::uint8_t kind = in.u8();
         if (kind == COPY_KIND) {
             const auto distance = read_varint(in);
             const auto length = read_varint(in);
             if (!distance || !length || *distance == 0 || *distance > steps.size() ||
-                *length == 0 || *length > MAX_SCRIPT_STEPS - steps.size()) {
+                *length == 0 || *length > MAX_SCRIPT_STEPS - (steps.size() - first)) {
                 return std::nullopt;
             }
             const std::size_t from = steps.size() - *distance;
             for (std::size_t k = 0; k < *length; ++k) steps.push_back(steps[from + k]);
         } else {
             std::optional<ScriptStep> step = read_step(in, kind, base);
-            if (!step || steps.size() == MAX_SCRIPT_STEPS) return std::nullopt;
+            if (!step || steps.size() - first == MAX_SCRIPT_STEPS) return std::nullopt;
             steps.push_back(std::move(*step));
         }
     }
     if (!in.complete()) return std::nullopt;
+    steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(first));
     return script;
 }
 

@@ -13,7 +13,8 @@
 //
 // In memory a script is the plain list of the steps in the order they run. On the line it is
 // compact: numbers are variable-length, addresses are offsets from one base, and a run of steps
-// equal to steps sent just before it in the same script is a copy step that names them.
+// equal to steps before it, in the same script or the session's script before, is a copy step
+// that names them.
 namespace orvex::protocol {
 
 struct ScriptStep {
@@ -43,8 +44,10 @@ struct ScriptStep {
 // A script as the loader received it.
 struct ReceivedScript {
     std::vector<ScriptStep> steps;
-    // The host asks for every word in full: the loader forgets what it answered before.
-    bool answer_in_full = true;
+    // Sent in full: its copies reach no step of the script before, and every word is answered in
+    // full (the loader forgets what it answered before). A host that may have missed an answer
+    // the loader gave sends the next script so.
+    bool in_full = true;
 };
 
 // The answer: the values of every read, in order, up to the wait that ran out or the
@@ -59,8 +62,12 @@ struct ScriptAnswer {
 inline constexpr std::size_t MAX_SCRIPT_STEPS = 0xFFFE;
 inline constexpr std::size_t MAX_RUN_WORDS_IN_SCRIPT = 0xFF;
 
-Bytes encode_script(const std::vector<ScriptStep>& steps, bool answer_in_full = true);
-std::optional<ReceivedScript> decode_script(const Bytes& payload);
+// `before`: the steps of the session's script before this one, which copies may reach back into
+// unless the script is sent in full.
+Bytes encode_script(const std::vector<ScriptStep>& steps, bool in_full = true,
+                    const std::vector<ScriptStep>& before = {});
+std::optional<ReceivedScript> decode_script(const Bytes& payload,
+                                            const std::vector<ScriptStep>& before = {});
 // The most bytes `step` takes in any script (for cutting a long list into requests).
 std::size_t largest_step_bytes(const ScriptStep& step);
 inline constexpr std::size_t SCRIPT_HEADER_BYTES = 5;
@@ -74,17 +81,19 @@ std::uint64_t longest_time_us(const std::vector<ScriptStep>& steps);
 // What one side of a session remembers of the words answered by scripts: for each register the
 // value last answered. An answer sends in full only the words that differ from it, so values that
 // already crossed the line (a block read again after a reload, the rounds of an error report) do
-// not cross again. Both sides forget at SYNC and at a script sent with answer_in_full.
+// not cross again. Both sides forget at SYNC and at a script sent in full, which is answered with
+// every word in full.
 class AnswerMemory {
   public:
     void forget() { last_.clear(); }
     // The loader: the answer's line form for reads of `addresses` (in order), remembered.
-    Bytes encode(const ScriptAnswer& answer, const std::vector<std::uint32_t>& addresses);
+    Bytes encode(const ScriptAnswer& answer, const std::vector<std::uint32_t>& addresses,
+                 bool in_full);
     // The host: the answer from its line form, the reads being those of `addresses` in order (an
     // answer may hold fewer, where the script stopped); nothing, and nothing remembered, when the
     // form is malformed or leaves out a word not answered before.
     std::optional<ScriptAnswer> decode(const Bytes& payload,
-                                       const std::vector<std::uint32_t>& addresses);
+                                       const std::vector<std::uint32_t>& addresses, bool in_full);
 
   private:
     std::map<std::uint32_t, std::uint32_t> last_;

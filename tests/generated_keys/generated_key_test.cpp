@@ -1,0 +1,79 @@
+#include "provision/generated_key.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace orvex::provision {
+namespace {
+
+// The VmFlags line of the mapping that holds `address`, from /proc/self/smaps.
+std::string mapping_flags(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+        }
+        if (inside && line.starts_with("VmFlags:")) return line;
+    }
+    return "";
+}
+
+TEST(GeneratedKey, FingerprintIsTheSha256OfTheBytes) {
+    // The SHA-256 test vector of FIPS 180-2 ("abc").
+    const std::uint8_t abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(key_fingerprint(abc),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+    const GeneratedKey key = GeneratedKey::generate(64);
+    ASSERT_EQ(key.size(), 64u);
+    EXPECT_EQ(key.fingerprint(), key_fingerprint(key.bytes()));
+    EXPECT_EQ(key.fingerprint().size(), 64u);
+}
+
+TEST(GeneratedKey, EveryKeyIsNewAndNotBlank) {
+    const GeneratedKey a = GeneratedKey::generate(32);
+    const GeneratedKey b = GeneratedKey::generate(32);
+    EXPECT_NE(a.fingerprint(), b.fingerprint());
+    const std::uint8_t zeros[32] = {};
+    EXPECT_NE(a.fingerprint(), key_fingerprint(zeros));
+    EXPECT_THROW(GeneratedKey::generate(0), std::exception);
+}
+
+TEST(GeneratedKey, MemoryIsLockedKeptOutOfDumpsAndForks) {
+    const GeneratedKey key = GeneratedKey::generate(32);
+    const std::string flags = mapping_flags(key.bytes().data());
+    ASSERT_FALSE(flags.empty()) << "no mapping holds the key";
+    EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;  // MADV_DONTDUMP
+    EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;  // MADV_WIPEONFORK
+    if (key.locked()) {
+        EXPECT_NE(flags.find(" lo"), std::string::npos) << flags;
+    }
+}
+
+TEST(GeneratedKey, MovingHandsOverTheOneCopy) {
+    GeneratedKey first = GeneratedKey::generate(32);
+    const std::uint8_t* bytes = first.bytes().data();
+    const std::string fingerprint = first.fingerprint();
+    GeneratedKey second = std::move(first);
+    EXPECT_EQ(second.bytes().data(), bytes);
+    EXPECT_EQ(second.fingerprint(), fingerprint);
+    EXPECT_TRUE(first.bytes().empty());  // NOLINT(bugprone-use-after-move): what is left
+    first = GeneratedKey::generate(16);
+    second = std::move(first);
+    EXPECT_EQ(second.size(), 16u);
+    EXPECT_TRUE(mapping_flags(bytes).find(" dd") == std::string::npos)
+        << "the first key's mapping is still there";
+}
+
+}  // namespace
+}  // namespace orvex::provision
