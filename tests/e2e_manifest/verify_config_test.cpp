@@ -157,6 +157,32 @@ TEST(VerifyConfig, AKeyLeftWriteableIsNamedOnTheOtherKeyForms) {
     }
 }
 
+// A key made for each board has no bytes to compare without the store: its purpose and
+// protections are checked, and a wrong purpose is still named.
+TEST(VerifyConfig, AGeneratedKeyIsCheckedByItsPurposeAndProtections) {
+    Chip chip("sorvin");
+    chip.data_file("k.bin", bytes_from(0x30, 32));
+    chip.data_file("burned.yaml",
+                   "chip: sorvin\nkeys:\n  BLOCK_KEY3:\n    purpose: USER\n    file: k.bin\n"
+                   "    read_protect: false\n");
+    ASSERT_EQ(chip.burn({"apply-config", "burned.yaml"}).code, 0);
+    const std::string generated =
+        "chip: sorvin\nkeys:\n  BLOCK_KEY3:\n    purpose: USER\n    generate: true\n"
+        "    read_protect: false\n";
+    chip.data_file("m.yaml", generated);
+    ProgramRun r = verify(chip);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("matches (a generated key: compared by its fingerprint with --records)"),
+              std::string::npos)
+        << r.out;
+    std::string other = generated;
+    other.replace(other.find("USER"), 4, "HMAC_UP");
+    chip.data_file("m.yaml", other);
+    r = verify(chip);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("differs: purpose USER, not HMAC_UP"), std::string::npos) << r.out;
+}
+
 // A manifest that cannot be checked is refused with every problem at its line, as apply-config
 // refuses it; a manifest for another family too.
 TEST(VerifyConfig, AManifestThatCannotBeCheckedIsRefused) {

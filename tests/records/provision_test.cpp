@@ -3,6 +3,7 @@
 // refusals that come before anything is burned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -289,6 +290,36 @@ TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
               std::string::npos)
         << applied.out;
     EXPECT_EQ(read_file(dir_ / "program.log"), "");
+}
+
+// verify-config on a provisioned board: it matches the manifest and its record; a field burned
+// differently afterwards is named with its line.
+TEST_P(ProvisionTest, VerifyConfigPassesOnAProvisionedBoardAndNamesAFieldBurnedDifferently) {
+    const auto sim = board("checked");
+    ASSERT_EQ(provision(*sim).code, 0);
+    ProgramRun run = on_board(*sim, {"verify-config", "product.yaml", "--records", location_});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("The board matches the manifest product.yaml."), std::string::npos)
+        << run.out;
+    // Without the store the two pool entries cannot be compared with their values.
+    run = on_board(*sim, {"verify-config", "product.yaml"});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" 2 not checked."), std::string::npos) << run.out;
+
+    // A field of the manifest burned with another value after the board was provisioned.
+    ASSERT_EQ(on_board(*sim, {"--do-not-confirm", "burn-efuse", "FLASH_POWER_UP_DELAY", "6"}).code,
+              0);
+    std::string checked = manifest_;
+    const auto fields = checked.find("fields:\n") + 8;
+    checked.insert(fields, "  FLASH_POWER_UP_DELAY: 5\n");
+    write_file(dir_ / "checked.yaml", checked);
+    const long line = 1 + std::count(checked.begin(), checked.begin() + fields, '\n');
+    run = on_board(*sim, {"verify-config", "checked.yaml", "--records", location_});
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(
+        run.err.find("1 difference, FLASH_POWER_UP_DELAY (line " + std::to_string(line) + ")."),
+        std::string::npos)
+        << run.err << run.out;
 }
 
 }  // namespace
