@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Provisioning benchmark: the time per board of `provision` at 115200 baud over orvex-sim (each
 # byte takes as long as the line rate needs), with the documented line example of
-# docs/manifest.md (a MAC address and a serial number from the pools, a secure-boot digest,
-# BLOCK0 fields) on new boards, one after the other, on an SQLite store. Each board is timed
+# docs/manifest.md (a MAC address and a serial number from the pools, a generated XTS key sealed
+# to an escrow certificate, a secure-boot digest, BLOCK0 fields) on new boards, one after the other, on an SQLite store. Each board is timed
 # beside a run of `identify` on the same board (the connection alone), in pairs, and the medians
 # of both are reported with the median of their difference (what provisioning itself costs).
 # Usage: scripts/bench-provision.sh [build dir] [boards]   (defaults: build/release, 10)
@@ -28,6 +28,8 @@ block csv SERIAL_NUMBER > serial.csv
 mkdir keys
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out keys/signing.pem 2>/dev/null
 openssl pkey -in keys/signing.pem -pubout -out keys/secure_boot_signing_pub.pem
+openssl req -x509 -newkey rsa:2048 -nodes -keyout keys/custodian_key.pem \
+    -out keys/key_custodian.pem -subj /CN=custodian -days 2 2>/dev/null
 "$orvex" records init --records line.db >/dev/null
 "$orvex" records pool add macs --macs 02:00:5e:10:00:00-02:00:5e:10:ff:ff --records line.db >/dev/null
 "$orvex" records pool add serials --numbers 100000-199999 --records line.db >/dev/null

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ops/write_claims.h"
+#include "orvex/efuse_value.h"
 
 // The description of one command of the command line: its positional parameters, its options,
 // its help texts and the action that runs it. Commands are registered on the group by the chip's
@@ -80,6 +80,29 @@ struct CommandSpec {
     std::string shown_short_help() const;
 };
 
+// burn-key's groups of block, key file and (on chips with purposes) purpose, in order.
+struct KeyGroups {
+    std::vector<std::string> blocks{};
+    std::vector<std::string> keyfiles{};
+    std::vector<std::string> purposes{};
+};
+
+// What the conversions of a command's parameters and options made of its words, each converted
+// once while the line is parsed; the command's action and claims read them as they are. A
+// command fills only its own members.
+struct CommandValues {
+    EfuseNameValuePairs name_value_pairs{};  // burn-efuse, checked by the field's value checker
+    std::vector<std::string> blocks{};       // burn-block-data
+    std::vector<std::string> datafiles{};    // burn-block-data, readable files
+    long long offset = 0;                    // burn-block-data's --offset
+    std::vector<long long> bit_numbers{};    // burn-bit
+    Bytes mac{};                             // burn-custom-mac
+    KeyGroups key_groups{};                  // burn-key, burn-key-digest
+    std::string keyfile{};                   // burn-key-digest's one key file
+    std::string manifest{};                  // apply-config
+    std::string voltage{};                   // set-flash-voltage
+};
+
 // One command of the line after its words were parsed.
 struct ParsedCommand {
     const CommandSpec* spec = nullptr;
@@ -88,8 +111,8 @@ struct ParsedCommand {
     std::map<std::string, std::vector<std::string>> positionals{};
     // Option values as text (defaults included); flags as "true" / "false".
     std::map<std::string, std::string> options{};
-    // Values made by the parameters' conversions.
-    std::map<std::string, std::any> values{};
+    // Values made by the parameters' and options' conversions.
+    CommandValues values{};
 
     bool flag(const std::string& dest) const;
     std::optional<std::string> option(const std::string& dest) const;

@@ -32,11 +32,11 @@ void add_flash_voltage_command(cli::Group& group, BaseCommands& commands) {
             if (std::find(voltages.begin(), voltages.end(), words.front()) == voltages.end()) {
                 bad_value(metavar, "'" + words.front() + "' is not one of '1.8V', '3.3V', 'OFF'.");
             }
-            parsed.values["voltage"] = words.front();
+            parsed.values.voltage = words.front();
         },
         {{.names = cli::name_list(voltages)}}});
     spec.run = [&commands](cli::ParsedCommand& parsed) {
-        commands.set_flash_voltage(std::any_cast<const std::string&>(parsed.values.at("voltage")));
+        commands.set_flash_voltage(parsed.values.voltage);
     };
     group.add_command(spec);
 }

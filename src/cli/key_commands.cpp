@@ -20,16 +20,11 @@ namespace orvex {
 namespace {
 
 using cli::CommandSpec;
+using cli::KeyGroups;
 using cli::ParsedCommand;
 using cli::Positional;
 
 // The groups of a key command, split into its lists.
-struct KeyGroups {
-    std::vector<std::string> blocks;
-    std::vector<std::string> keyfiles;
-    std::vector<std::string> purposes;
-};
-
 // Refuses a word that is none of `choices`, with the closest of them.
 void check_one_of(const std::string& metavar, const std::vector<std::string>& choices,
                   const std::string& word) {
@@ -81,15 +76,13 @@ Positional key_groups(const cli::NameList& blocks, const cli::NameList& purposes
                                   out.purposes.push_back(group[2]);
                               }
                           }
-                          parsed.values["groups"] = out;
+                          parsed.values.key_groups = std::move(out);
                       },
                       key_group_completion(offered_blocks ? offered_blocks : blocks, purposes)};
 }
 
 const KeyGroups& groups_of(const ParsedCommand& parsed) {
-    static const KeyGroups none;
-    const auto it = parsed.values.find("groups");
-    return it == parsed.values.end() ? none : std::any_cast<const KeyGroups&>(it->second);
+    return parsed.values.key_groups;
 }
 
 std::vector<sign::KeyFile> read_key_files(const std::vector<std::string>& paths) {
@@ -137,13 +130,13 @@ Positional one_key_file() {
                               !problem.empty()) {
                               bad_value("KEYFILE", problem);
                           }
-                          parsed.values["keyfile"] = words.front();
+                          parsed.values.keyfile = words.front();
                       },
                       {{.files = true}}};
 }
 
 sign::KeyFile key_file_of(const ParsedCommand& parsed) {
-    return sign::read_key_file(std::any_cast<const std::string&>(parsed.values.at("keyfile")));
+    return sign::read_key_file(parsed.values.keyfile);
 }
 
 // burn-key (or, with `digest`, burn-key-digest) over groups of block, key file and purpose;

@@ -83,11 +83,11 @@ CommandSpec apply_config(BaseCommands& commands) {
                         true,
                         [](const std::vector<std::string>& words, ParsedCommand& parsed) {
                             check_manifest_source(words.front(), parsed);
-                            parsed.values["manifest"] = words.front();
+                            parsed.values.manifest = words.front();
                         },
                         {{.files = true}}});
     spec.run = [&commands](ParsedCommand& parsed) {
-        commands.apply_config(std::any_cast<const std::string&>(parsed.values.at("manifest")));
+        commands.apply_config(parsed.values.manifest);
     };
     return spec;
 }

@@ -10,8 +10,8 @@
 #include "cli/group.h"
 #include "cli/key_commands.h"
 #include "cli/manifest_commands.h"
-#include "cli/provision_command.h"
 #include "cli/param_types.h"
+#include "cli/provision_command.h"
 #include "cli/shared_options.h"
 #include "cli/usage_error.h"
 #include "core/closest_names.h"
@@ -64,12 +64,6 @@ std::vector<std::string> accepted_names(const KovaEfusesBase& efuses,
     return names;
 }
 
-// The value of a parsed parameter, as its conversion stored it.
-template <typename T>
-const T& value_of(const ParsedCommand& parsed, const std::string& name) {
-    return std::any_cast<const T&>(parsed.values.at(name));
-}
-
 std::optional<std::filesystem::path> path_option(const ParsedCommand& parsed,
                                                  const std::string& dest) {
     if (const auto text = parsed.option(dest)) {
@@ -119,7 +113,7 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses, const cli
                                      field.value_form() + ".");
                 }
             }
-            parsed.values["name_value_pairs"] = values;
+            parsed.values.name_value_pairs = std::move(values);
         },
         {{.names = names}, {.names_after = [&efuses](const std::string& field_name) {
              // The named values a burn of that field takes (a number is taken too).
@@ -133,14 +127,13 @@ CommandSpec burn_efuse(BaseCommands& commands, KovaEfusesBase& efuses, const cli
                                       .help = "Suppress errors when burning eFuses."});
     spec.claims = [&efuses](const ParsedCommand& parsed) {
         std::vector<std::string> names;
-        for (const auto& pair : value_of<EfuseNameValuePairs>(parsed, "name_value_pairs")) {
+        for (const auto& pair : parsed.values.name_value_pairs) {
             names.push_back(pair.first);
         }
         return field_claims(efuses, names);
     };
     spec.run = [&commands](ParsedCommand& parsed) {
-        commands.burn_efuse(value_of<EfuseNameValuePairs>(parsed, "name_value_pairs"),
-                            parsed.flag("force"));
+        commands.burn_efuse(parsed.values.name_value_pairs, parsed.flag("force"));
     };
     return spec;
 }
@@ -200,8 +193,8 @@ CommandSpec burn_block_data(BaseCommands& commands, KovaEfusesBase& efuses) {
                 blocks.push_back(group[0]);
                 datafiles.push_back(group[1]);
             }
-            parsed.values["block"] = blocks;
-            parsed.values["datafile"] = datafiles;
+            parsed.values.blocks = std::move(blocks);
+            parsed.values.datafiles = std::move(datafiles);
         },
         {{.names = cli::name_list(block_names)}, {.files = true}}});
     spec.options.push_back(OptionSpec{.names = {"-o", "--offset"},
@@ -209,25 +202,27 @@ CommandSpec burn_block_data(BaseCommands& commands, KovaEfusesBase& efuses) {
                                       .help = "Byte offset in the eFuse block.",
                                       .metavar = "INTEGER",
                                       .default_value = "0",
-                                      .check = cli::check_integer});
+                                      .check = cli::check_integer,
+                                      .callback = [](ParsedCommand& parsed) {
+                                          parsed.values.offset = cli::integer_value(
+                                              parsed.option("offset").value_or("0"));
+                                      }});
     add_force_write_always(spec);
     spec.claims = [&efuses](const ParsedCommand& parsed) {
         std::vector<std::size_t> sizes;
-        for (const std::string& path : value_of<std::vector<std::string>>(parsed, "datafile")) {
+        for (const std::string& path : parsed.values.datafiles) {
             std::error_code error;
             const auto size = std::filesystem::file_size(path, error);
             sizes.push_back(error ? 0 : static_cast<std::size_t>(size));
         }
-        return block_data_claims(efuses, value_of<std::vector<std::string>>(parsed, "block"), sizes,
-                                 cli::integer_value(parsed.option("offset").value_or("0")));
+        return block_data_claims(efuses, parsed.values.blocks, sizes, parsed.values.offset);
     };
     spec.run = [&commands](ParsedCommand& parsed) {
         std::vector<Bytes> data;
-        for (const std::string& path : value_of<std::vector<std::string>>(parsed, "datafile")) {
+        for (const std::string& path : parsed.values.datafiles) {
             data.push_back(read_data_file(path));
         }
-        commands.burn_block_data(value_of<std::vector<std::string>>(parsed, "block"), data,
-                                 cli::integer_value(parsed.option("offset").value_or("0")));
+        commands.burn_block_data(parsed.values.blocks, data, parsed.values.offset);
     };
     return spec;
 }
@@ -246,16 +241,14 @@ CommandSpec burn_bit(BaseCommands& commands, KovaEfusesBase& efuses) {
                 }
                 bits.push_back(cli::integer_value(word));
             }
-            parsed.values["bit_number"] = bits;
+            parsed.values.bit_numbers = std::move(bits);
         }});
     add_force_write_always(spec);
     spec.claims = [&efuses](const ParsedCommand& parsed) {
-        return bit_claims(efuses, parsed.words("block").front(),
-                          value_of<std::vector<long long>>(parsed, "bit_number"));
+        return bit_claims(efuses, parsed.words("block").front(), parsed.values.bit_numbers);
     };
     spec.run = [&commands](ParsedCommand& parsed) {
-        commands.burn_bit(parsed.words("block").front(),
-                          value_of<std::vector<long long>>(parsed, "bit_number"));
+        commands.burn_bit(parsed.words("block").front(), parsed.values.bit_numbers);
     };
     return spec;
 }
@@ -368,13 +361,11 @@ CommandSpec burn_custom_mac(BaseCommands& commands, KovaEfusesBase& efuses) {
     spec.positionals.push_back(
         Positional{"mac", "MAC", false, true,
                    [&efuses](const std::vector<std::string>& words, ParsedCommand& parsed) {
-                       parsed.values["mac"] = _convert_mac_to_bytes(efuses, words.front());
+                       parsed.values.mac = _convert_mac_to_bytes(efuses, words.front());
                    }});
     add_force_write_always(spec);
     spec.claims = [&efuses](const ParsedCommand&) { return field_claims(efuses, {"CUSTOM_MAC"}); };
-    spec.run = [&commands](ParsedCommand& parsed) {
-        commands.burn_custom_mac(value_of<Bytes>(parsed, "mac"));
-    };
+    spec.run = [&commands](ParsedCommand& parsed) { commands.burn_custom_mac(parsed.values.mac); };
     return spec;
 }
 

@@ -34,8 +34,10 @@ std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity)
     return fields;
 }
 
-void add_burned(AttemptRecord& record, const Manifest& manifest,
-                const ManifestApplyResult& report) {
+void set_burned(AttemptRecord& record, const Manifest& manifest, const ManifestApplyResult& report,
+                const BoardKeys& generated) {
+    record.burned_fields.clear();
+    record.burned_keys.clear();
     for (const PlannedEntry& entry : report.planned) {
         if (entry.unchanged) continue;
         if (entry.key_block.empty()) {
@@ -46,8 +48,13 @@ void add_burned(AttemptRecord& record, const Manifest& manifest,
                                       [&](const ManifestKey& k) { return k.label == entry.label; });
         if (key == manifest.keys.end()) continue;
         record.burned_keys.push_back(
-            {entry.key_block, key->purpose.value_or(""), file_fingerprint(*key)});
+            {entry.key_block, key->purpose.value_or(""),
+             key->generate ? generated.fingerprint(entry.key_block) : file_fingerprint(*key)});
     }
+    std::erase_if(record.escrow, [&](const EscrowBlob& blob) {
+        return std::none_of(record.burned_keys.begin(), record.burned_keys.end(),
+                            [&](const BurnedKey& k) { return k.block == blob.block; });
+    });
 }
 
 LogCopy::LogCopy()

@@ -9,6 +9,7 @@
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
 #include "provision/attempt_record.h"
+#include "provision/provision_keys.h"
 
 // How a provisioning attempt becomes a record: the board's identity as the store knows it, and
 // what the manifest's application burned (fields with their values; keys by block, purpose and
@@ -21,8 +22,11 @@ std::string board_key(const std::string& chip_key, const commands::BoardIdentity
 // The fields the identity is made of, with their values.
 std::vector<NamedValue> identity_fields(const commands::BoardIdentity& identity);
 
-// The entries the burn changed, into the record.
-void add_burned(AttemptRecord& record, const Manifest& manifest, const ManifestApplyResult& report);
+// The entries the burn changed, into the record: fields with their values, keys by block,
+// purpose and fingerprint (a generated key's from `generated`, a key file's of its bytes), and
+// the escrow blobs of those keys only.
+void set_burned(AttemptRecord& record, const Manifest& manifest, const ManifestApplyResult& report,
+                const BoardKeys& generated);
 
 // While alive, what the program writes to its output and error output is also kept (the
 // problems of a refused manifest, the account of a burn that failed: for the record).

@@ -210,14 +210,17 @@ TEST(ChainedLine, RunsConversionsAndOptionCallbacksWhileParsing) {
         "burn-bit", {Positional{.name = "bit_number",
                                 .variadic = true,
                                 .convert = [](const Words& words, ParsedCommand& parsed) {
-                                    parsed.values["count"] = words.size();
+                                    for (const std::string& word : words) {
+                                        parsed.values.bit_numbers.push_back(
+                                            static_cast<long long>(word.size()));
+                                    }
                                 }}});
     spec.options.push_back(OptionSpec{
         .names = {"--x"}, .dest = "x", .is_flag = true, .callback = [&](ParsedCommand& parsed) {
             callback_ran = !parsed.flag("x");
         }});
     const ParsedCommand parsed = parse_command(spec, {"1", "2", "3"}, nullptr);
-    EXPECT_EQ(std::any_cast<std::size_t>(parsed.values.at("count")), 3u);
+    EXPECT_EQ(parsed.values.bit_numbers, (std::vector<long long>{1, 1, 1}));
     EXPECT_TRUE(callback_ran) << "a callback runs also when its option is not given";
 }
 

@@ -217,8 +217,7 @@ TEST(CommandSet, SharedParameterTypesCheckTheirWords) {
         *group.find_command("burn-efuse"),
         {"CUSTOMER_WORD", "0x00000001", "WR_DIS", "2", "CUSTOMER_WORD", "0x00000003"}, &ctx);
     // Values come out of the fields' value checkers: the word as bytes, lowest byte first.
-    const auto& converted =
-        std::any_cast<const EfuseNameValuePairs&>(pairs.values.at("name_value_pairs"));
+    const EfuseNameValuePairs& converted = pairs.values.name_value_pairs;
     ASSERT_EQ(converted.size(), 2u);
     EXPECT_EQ(converted[0].first, "CUSTOMER_WORD");
     EXPECT_EQ(converted[0].second, EfuseValue(Bytes{3, 0, 0, 0}));

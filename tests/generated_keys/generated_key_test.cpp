@@ -55,9 +55,11 @@ TEST(GeneratedKey, MemoryIsLockedKeptOutOfDumpsAndForks) {
     ASSERT_FALSE(flags.empty()) << "no mapping holds the key";
     EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;  // MADV_DONTDUMP
     EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;  // MADV_WIPEONFORK
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer turns mlock into a no-op that succeeds
     if (key.locked()) {
         EXPECT_NE(flags.find(" lo"), std::string::npos) << flags;
     }
+#endif
 }
 
 TEST(GeneratedKey, MovingHandsOverTheOneCopy) {

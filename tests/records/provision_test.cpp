@@ -62,9 +62,44 @@ class ProvisionTest : public StoreTest {
         ASSERT_EQ(std::system(("cd " + keys +
                                " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 "
                                "-out signing.pem 2>/dev/null && openssl pkey -in signing.pem "
-                               "-pubout -out secure_boot_signing_pub.pem")
+                               "-pubout -out secure_boot_signing_pub.pem && openssl req -x509 "
+                               "-newkey rsa:2048 -nodes -keyout custodian_key.pem -out "
+                               "key_custodian.pem -subj /CN=custodian -days 2 2>/dev/null")
                                   .c_str()),
                   0);
+    }
+
+    // The key an escrow blob holds, as the custodian recovers it with openssl.
+    std::string recovered(const std::string& blob) {
+        write_file(dir_ / "blob.pem", blob);
+        const std::string command =
+            "cd " + shell_word(dir_.path().string()) +
+            " && openssl cms -decrypt -inform PEM -in blob.pem -inkey keys/custodian_key.pem "
+            "-binary -out recovered.bin";
+        if (std::system(command.c_str()) != 0) return "";
+        return hex(read_file(dir_ / "recovered.bin"));
+    }
+
+    static std::string hex(const std::string& bytes) {
+        static const char* digits = "0123456789abcdef";
+        std::string text;
+        for (unsigned char c : bytes) text += {digits[c >> 4], digits[c & 15]};
+        return text;
+    }
+
+    // The data a board's key block was programmed with, as the simulator logged it, as the key
+    // burn-key took (an XTS key goes into its block byte-reversed); every time it was programmed.
+    std::vector<std::string> logged_keys(const std::string& log, const std::string& block) {
+        std::vector<std::string> keys;
+        std::istringstream in(read_file(dir_ / log));
+        std::string name, data;
+        while (in >> name >> data) {
+            if (name != block) continue;
+            std::string reversed;
+            for (std::size_t i = data.size(); i >= 2; i -= 2) reversed += data.substr(i - 2, 2);
+            keys.push_back(reversed);
+        }
+        return keys;
     }
 
     // A board of its own: an eFuse file by name, an identity drawn when the file is new.
@@ -111,8 +146,10 @@ ORVEX_ON_BOTH_STORES(ProvisionTest);
 TEST_P(ProvisionTest, TenBoardsEachGetTheirOwnValuesAndOneDoneRecord) {
     std::set<std::string> macs, serials, boards;
     std::string digest;
+    std::vector<std::string> keys;
     for (int i = 0; i < 10; ++i) {
-        const auto sim = board("board-" + std::to_string(i));
+        const std::string name = "board-" + std::to_string(i);
+        const auto sim = board(name, {"--program-log", (dir_ / (name + ".log")).string()});
         const ProgramRun run = provision(*sim);
         ASSERT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_NE(run.out.find(" as done in "), std::string::npos) << run.out;
@@ -123,6 +160,30 @@ TEST_P(ProvisionTest, TenBoardsEachGetTheirOwnValuesAndOneDoneRecord) {
             EXPECT_EQ(board_digest, digest);  // one signing key for the line
         }
         digest = board_digest;
+        const auto logged = logged_keys(name + ".log", "BLOCK_KEY0");
+        ASSERT_EQ(logged.size(), 1u);
+        keys.push_back(logged[0]);
+    }
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 10u);
+    // Each board's escrow copy gives that board's key, and its fingerprint is that key's.
+    const auto stored = RecordStore::open(location_).records();
+    ASSERT_EQ(stored.size(), 20u);
+    for (int i = 0; i < 10; ++i) {
+        const auto& done = stored[static_cast<std::size_t>(2 * i + 1)].record;
+        ASSERT_EQ(done.result, "done");
+        ASSERT_EQ(done.escrow.size(), 1u);
+        EXPECT_EQ(done.escrow[0].block, "BLOCK_KEY0");
+        EXPECT_EQ(recovered(done.escrow[0].cms), keys[static_cast<std::size_t>(i)]);
+        ASSERT_FALSE(done.burned_keys.empty());
+        EXPECT_EQ(done.burned_keys[0].block, "BLOCK_KEY0");
+        std::string key_bytes;
+        for (std::size_t at = 0; at < keys[static_cast<std::size_t>(i)].size(); at += 2)
+            key_bytes += static_cast<char>(
+                std::stoi(keys[static_cast<std::size_t>(i)].substr(at, 2), nullptr, 16));
+        EXPECT_EQ(done.burned_keys[0].fingerprint, provision::sha256_hex(key_bytes));
+        // No record holds the key's bytes, in any form.
+        const std::string all = records({"export", "--format", "json"}).out;
+        EXPECT_EQ(all.find(keys[static_cast<std::size_t>(i)]), std::string::npos);
     }
     EXPECT_EQ(macs.size(), 10u);
     EXPECT_EQ(serials.size(), 10u);
@@ -186,8 +247,10 @@ TEST_P(ProvisionTest, TenBoardsEachGetTheirOwnValuesAndOneDoneRecord) {
 TEST_P(ProvisionTest, ABoardCutOffMidBurnIsFinishedWithItsOwnValues) {
     std::string mac, serial;
     {
-        // The link goes at a write of the burn of the user block: part of the board is burned.
-        const auto sim = board("cut", {"--stop-after-writes", "40"});
+        // The link goes during the burn of the user block: the key blocks are burned, BLOCK0
+        // (purposes, protections, flash encryption) is not.
+        const auto sim = board(
+            "cut", {"--stop-after-writes", "120", "--program-log", (dir_ / "cut.log").string()});
         const ProgramRun run = provision(*sim);
         ASSERT_EQ(run.code, 3) << run.out << run.err;
     }
@@ -197,8 +260,12 @@ TEST_P(ProvisionTest, ABoardCutOffMidBurnIsFinishedWithItsOwnValues) {
     EXPECT_NE(stored[1].record.error.find("BLOCK_USR_DATA"), std::string::npos)
         << stored[1].record.error;
     const auto values = stored[0].record.allocated;
+    ASSERT_EQ(stored[1].record.burned_keys.size(), 1u);
+    const std::string fingerprint = stored[1].record.burned_keys[0].fingerprint;
+    const auto cut_keys = logged_keys("cut.log", "BLOCK_KEY0");
+    ASSERT_EQ(cut_keys.size(), 1u);
 
-    const auto sim = board("cut");
+    const auto sim = board("cut", {"--program-log", (dir_ / "cut.log").string()});
     const ProgramRun finished = provision(*sim);
     ASSERT_EQ(finished.code, 0) << finished.out << finished.err;
     EXPECT_NE(finished.out.find(" as done in "), std::string::npos) << finished.out;
@@ -213,10 +280,56 @@ TEST_P(ProvisionTest, ABoardCutOffMidBurnIsFinishedWithItsOwnValues) {
         EXPECT_EQ(value(*sim, v.pool == "macs" ? "CUSTOM_MAC" : "SERIAL_NUMBER"), v.value);
     }
     EXPECT_EQ(value(*sim, "SECURE_BOOT_EN"), "True");
+    // The key was finished without being burned again: its purpose and protections only.
+    EXPECT_EQ(logged_keys("cut.log", "BLOCK_KEY0"), cut_keys);
+    EXPECT_EQ(value(*sim, "KEY_PURPOSE_0"), "XTS_AES_128_KEY");
+    const auto& done = stored[3].record;
+    ASSERT_EQ(done.burned_keys.size(), 2u);
+    EXPECT_EQ(done.burned_keys[0].fingerprint, fingerprint);
+    ASSERT_EQ(done.escrow.size(), 1u);
+    EXPECT_EQ(recovered(done.escrow[0].cms), cut_keys[0]);
     for (const auto& pool : RecordStore::open(location_).pool_status()) {
         EXPECT_EQ(pool.burned, 1u) << pool.name;  // no second value was taken
         EXPECT_EQ(pool.reserved + pool.voided, 0u) << pool.name;
     }
+}
+
+TEST_P(ProvisionTest, AKeyBlockThatDoesNotHoldTheRecordedKeyStopsTheRun) {
+    {
+        const auto sim = board("cut", {"--stop-after-writes", "120"});
+        ASSERT_EQ(provision(*sim).code, 3);
+    }
+    auto stored = RecordStore::open(location_).records();
+    ASSERT_EQ(stored.size(), 2u);
+    // A later record of the board names another key for the block.
+    provision::AttemptRecord other = stored[1].record;
+    other.burned_keys[0].fingerprint = std::string(64, 'e');
+    RecordStore::open(location_).append(other);
+
+    const auto sim = board("cut", {"--program-log", (dir_ / "after.log").string()});
+    ProgramRun run = provision(*sim);
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(
+        run.err.find(
+            "BLOCK_KEY0 holds data that is not the key recorded for this board (fingerprint eeee"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(dir_ / "after.log"), "");
+    EXPECT_EQ(RecordStore::open(location_).records().back().record.result, "refused");
+
+    // A block with data that no record of the board names.
+    const auto used = board("used", {"--program-log", (dir_ / "used.log").string()});
+    write_file(dir_ / "data.bin", std::string(32, '\x5a'));
+    ASSERT_EQ(
+        on_board(*used, {"--do-not-confirm", "burn-block-data", "BLOCK_KEY0", "data.bin"}).code, 0);
+    std::filesystem::remove(dir_ / "used.log");
+    run = provision(*used);
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find(
+                  "BLOCK_KEY0 already holds data, and no record of this board names a key for it"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(dir_ / "used.log"), "");  // nothing programmed
 }
 
 // Each refusal comes before the burn: exit code 2, nothing programmed, the reason named.
@@ -237,8 +350,11 @@ TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
                        provision::parse_range(PoolKind::number, "1-4294967296"));
         store.reserve("another board", {"tiny"});
     }
-    const int mac_line = static_cast<int>(
-        std::count(manifest_.begin(), manifest_.begin() + manifest_.find("custom_mac:"), '\n') + 1);
+    auto line_of = [&](const std::string& text) {
+        return static_cast<int>(
+            std::count(manifest_.begin(), manifest_.begin() + manifest_.find(text), '\n') + 1);
+    };
+    const int mac_line = line_of("custom_mac:");
     const struct {
         std::string manifest;
         std::string store;  // empty: the test's store
@@ -262,6 +378,10 @@ TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
          "unknown key 'size' in 'custom_mac' (a per-board value is {pool: NAME})"},
         {manifest_with("SERIAL_NUMBER: {pool: serials}", "SERIAL_NUMBER: {pool: tiny}"), "",
          "tiny"},
+        {manifest_with("keys/key_custodian.pem", "keys/missing.pem"), "",
+         "line " + std::to_string(line_of("escrow:")) + ": BLOCK_KEY0: "},
+        {manifest_with("keys/key_custodian.pem", "keys/secure_boot_signing_pub.pem"), "",
+         "line " + std::to_string(line_of("escrow:")) + ": BLOCK_KEY0: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
