@@ -113,7 +113,7 @@ CommandSpec verify_config(BaseCommands& commands) {
                                 const std::string problem = cli::check_readable_file(words.front());
                                 if (!problem.empty()) bad_value("MANIFEST", problem);
                             }
-                            parsed.values["manifest"] = words.front();
+                            parsed.values.manifest = words.front();
                         },
                         {{.files = true}}});
     spec.options.push_back(
@@ -134,9 +134,8 @@ CommandSpec verify_config(BaseCommands& commands) {
     spec.run = [&commands](ParsedCommand& parsed) {
         std::optional<std::string> store = parsed.option("records");
         if (store && store->empty()) store.reset();
-        provision::verify_config(commands,
-                                 std::any_cast<const std::string&>(parsed.values.at("manifest")),
-                                 store, parsed.option("format").value_or("text"));
+        provision::verify_config(commands, parsed.values.manifest, store,
+                                 parsed.option("format").value_or("text"));
     };
     return spec;
 }
