@@ -37,6 +37,11 @@ class Provisioning {
                 "provision reserves the board's values and records the attempt: it takes no "
                 "--dry-run (apply-config --dry-run shows a manifest without per-board values).");
         }
+        if (efuses_.batch_mode_cnt() != 0) {
+            throw FatalError(
+                "provision burns and records one board by itself: give it without other burn "
+                "commands on its line.");
+        }
         start_record();
         RecordStore store = RecordStore::open(options_.store);  // before anything else: exit 2
         std::vector<ManifestProblem> problems;
