@@ -44,8 +44,6 @@ class Provisioning {
         }
         start_record();
         RecordStore store = RecordStore::open(options_.store);  // before anything else: exit 2
-        std::vector<ManifestProblem> problems;
-        Manifest manifest = read_manifest(path_, problems);
         const commands::BoardIdentity identity = commands::read_identity(efuses_);
         record_.identity = identity_fields(identity);
         if (identity.blank()) {
@@ -53,6 +51,9 @@ class Provisioning {
             refuse_with(store, [&] { commands::require_identity(efuses_); });
         }
         record_.board = board_key(std::string(efuses_.chip.key), identity);
+        std::vector<ManifestProblem> problems;
+        Manifest manifest;
+        refuse_with(store, [&] { manifest = read_manifest(path_, problems); });
         if (manifest.chip.empty() || manifest.chip == std::string(efuses_.chip.key)) {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);
