@@ -61,7 +61,8 @@ BoardKeys::BoardKeys(Manifest& manifest, KovaEfusesBase& efuses, const KeyComman
 BoardKeys::~BoardKeys() {
     for (Slot& slot : slots_) {
         slot.key->generated_bytes = {};
-        explicit_bzero(slot.taken_back.data(), slot.taken_back.size());
+        if (!slot.taken_back.empty())
+            explicit_bzero(slot.taken_back.data(), slot.taken_back.size());
     }
 }
 
