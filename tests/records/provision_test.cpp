@@ -400,6 +400,32 @@ TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
         EXPECT_EQ(run.code, 2) << run.out << run.err;
         EXPECT_EQ(read_file(dir_ / "program.log"), "");
     }
+    {
+        // A manifest that is not read at all is an attempt too: recorded, refused.
+        write_file(dir_ / "case.yaml", "chip: sorvin\nfields: &anchor\n  DIS_TWAI: 1\n");
+        const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+        const ProgramRun run =
+            on_board(*sim, {"--do-not-confirm", "provision", "case.yaml", "--records", location_});
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        const auto last = RecordStore::open(location_).records().back().record;
+        EXPECT_EQ(last.result, "refused");
+        EXPECT_EQ(last.board.rfind("sorvin/", 0), 0u) << last.board;
+        EXPECT_EQ(read_file(dir_ / "program.log"), "");
+    }
+    // provision reserves values and writes records: not as a dry run, nor in a batch.
+    for (const auto& line : std::vector<std::vector<std::string>>{
+             {"--dry-run", "provision", "product.yaml", "--records", location_},
+             {"--do-not-confirm", "provision", "product.yaml", "--records", location_, "burn-efuse",
+              "DIS_FORCE_DOWNLOAD", "1"}}) {
+        const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+        const ProgramRun run = on_board(*sim, line);
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find("provision "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Invalid"), std::string::npos) << run.err;
+        EXPECT_EQ(read_file(dir_ / "program.log"), "");
+    }
+    EXPECT_EQ(RecordStore::open(location_).pool_status()[0].reserved, 0u);
+
     // apply-config has no store to take a value from: it refuses the entry at its line.
     const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
     const ProgramRun applied = on_board(*sim, {"--do-not-confirm", "apply-config", "product.yaml"});
