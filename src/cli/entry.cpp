@@ -172,8 +172,12 @@ int _main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and is reported like a full disk, instead
     // of the signal ending the run without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    return exit_code_of(*g_process_arguments);
+}
+
+int exit_code_of(const std::vector<std::string>& words) {
     try {
-        main();
+        main(words);
         return 0;
     } catch (const ExitRequest& exit) {
         return exit.code();

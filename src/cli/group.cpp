@@ -9,6 +9,7 @@
 #include "cli/option_types.h"
 #include "cli/records_commands.h"
 #include "cli/shared_commands.h"
+#include "cli/station_line.h"
 #include "cli/usage_error.h"
 #include "cli/write_conflicts.h"
 #include "connect/efuse_interface.h"
@@ -345,6 +346,14 @@ void Group::run(const std::vector<std::string>& input, KovaPtr kova) {
     ctx.used_cmds = split.command_words;
     for (const auto& group_words : groups) {
         ctx.args.insert(ctx.args.end(), group_words.begin(), group_words.end());
+    }
+
+    // provision on many ports: a station job, each port's board a line of its own.
+    if (!ctx.is_help && kova == nullptr) {
+        if (const auto code = run_station_line(groups)) {
+            if (*code != 0) throw ExitRequest(*code);
+            return;
+        }
     }
 
     // A chip that goes quiet after it answered on this port (in the middle of a burn, say) was

@@ -49,6 +49,23 @@ CommandSpec provision_command(BaseCommands& commands) {
                             .dest = "operator",
                             .help = "The operator named in the record (default: the user).",
                             .metavar = "NAME"});
+    // A station job's options: a line with one of them, or with more than one --port, runs as
+    // a station (cli/station_line.cpp) and never reaches this command's own run.
+    spec.options.push_back({.names = {"--continuous"},
+                            .dest = "continuous",
+                            .is_flag = true,
+                            .help = "Station: after each board, wait on its port for the next "
+                                    "board (a new identity) until the job is stopped."});
+    spec.options.push_back({.names = {"--max-boards"},
+                            .dest = "max_boards",
+                            .help = "Station: end the job after this many boards.",
+                            .metavar = "N"});
+    spec.options.push_back({.names = {"--events"},
+                            .dest = "events",
+                            .help = "Station: write the job's events as JSON Lines to FILE, or to "
+                                    "standard output for '-' (the live view then goes to the "
+                                    "error output); see docs/events.md.",
+                            .metavar = "FILE"});
     spec.run = [&commands](ParsedCommand& parsed) {
         provision::provision(commands, parsed.words("manifest").front(),
                              {.store = cli::records_store_location(parsed),

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,8 +15,9 @@ std::ostream* g_err = nullptr;
 // A thread's own destinations (ThreadOutput), before the process's.
 thread_local std::ostream* t_out = nullptr;
 thread_local std::ostream* t_err = nullptr;
-bool g_quiet = false;
-bool g_document = false;
+// Set for a whole line; a station's workers read them at once.
+std::atomic<bool> g_quiet = false;
+std::atomic<bool> g_document = false;
 
 // Colour only on a terminal, and never when NO_COLOR is set.
 bool use_colour(std::ostream& stream, int fd) {

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 #include "core/log.h"
 
 namespace orvex {
@@ -17,7 +19,13 @@ sigset_t deferred_signals() {
     return deferred;
 }
 
+std::atomic<bool> g_signal_thread{false};
+
 }  // namespace
+
+void DeferredInterrupts::leave_to_signal_thread(bool on) {
+    g_signal_thread = on;
+}
 
 DeferredInterrupts::DeferredInterrupts() {
     const sigset_t deferred = deferred_signals();
@@ -25,6 +33,7 @@ DeferredInterrupts::DeferredInterrupts() {
 }
 
 int DeferredInterrupts::take_pending() {
+    if (g_signal_thread) return 0;
     const sigset_t deferred = deferred_signals();
     const timespec no_wait{0, 0};
     int first = 0;

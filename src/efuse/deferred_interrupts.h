@@ -21,6 +21,11 @@ class DeferredInterrupts {
     // interrupt itself.
     static int take_pending();
 
+    // While a station job runs, one thread of its own takes these signals (they are blocked in
+    // every other thread) and stops the job: take_pending then leaves them to it and returns 0,
+    // so a board that burned well is never failed by the interrupt.
+    static void leave_to_signal_thread(bool on);
+
   private:
     sigset_t previous_;
 };

@@ -47,12 +47,21 @@ void SerialLink::send_with_rounds_ahead(const ScriptQueue& queue,
     const std::vector<ScriptStep> before(queue.steps().begin(), queue.steps().begin() + first);
     std::vector<ScriptStep> round(queue.steps().begin() + first, queue.steps().end());
     round.insert(round.end(), reads.begin(), reads.end());
+    // Checks of consecutive registers alike are one step.
     std::vector<ScriptStep> checks;
     for (const RegisterCheck& check : round_checks_) {
+        ScriptStep* last = checks.empty() ? nullptr : &checks.back();
+        if (last != nullptr && last->addr + 4U * last->count == check.addr &&
+            last->mask == check.mask && last->value == check.value &&
+            last->count < protocol::MAX_RUN_WORDS_IN_SCRIPT) {
+            ++last->count;
+            continue;
+        }
         checks.push_back({.kind = ScriptStep::Kind::stop_unless,
                           .addr = check.addr,
                           .value = check.value,
-                          .mask = check.mask});
+                          .mask = check.mask,
+                          .count = 1});
     }
     std::vector<ScriptStep> after = read_runs(read_after_rounds_, false);
     int copies = std::exchange(rounds_ahead_, 0);

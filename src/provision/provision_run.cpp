@@ -12,6 +12,7 @@
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
 #include "provision/provision_keys.h"
+#include "provision/provision_observer.h"
 #include "provision/provision_record.h"
 #include "provision/provision_values.h"
 #include "provision/record_store.h"
@@ -37,10 +38,13 @@ class Provisioning {
                 "provision reserves the board's values and records the attempt: it takes no "
                 "--dry-run (apply-config --dry-run shows a manifest without per-board values).");
         }
+        if (efuses_.batch_mode_cnt() != 0) {
+            throw FatalError(
+                "provision burns and records one board by itself: give it without other burn "
+                "commands on its line.");
+        }
         start_record();
         RecordStore store = RecordStore::open(options_.store);  // before anything else: exit 2
-        std::vector<ManifestProblem> problems;
-        Manifest manifest = read_manifest(path_, problems);
         const commands::BoardIdentity identity = commands::read_identity(efuses_);
         record_.identity = identity_fields(identity);
         if (identity.blank()) {
@@ -48,6 +52,11 @@ class Provisioning {
             refuse_with(store, [&] { commands::require_identity(efuses_); });
         }
         record_.board = board_key(std::string(efuses_.chip.key), identity);
+        if (observer_ && !observer_->board_seen(record_.board, record_.identity))
+            throw BoardSkipped{record_.board};
+        std::vector<ManifestProblem> problems;
+        Manifest manifest;
+        refuse_with(store, [&] { manifest = read_manifest(path_, problems); });
         if (manifest.chip.empty() || manifest.chip == std::string(efuses_.chip.key)) {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);
@@ -61,8 +70,10 @@ class Provisioning {
             take_values(store, manifest);
             keys.make(store.records({.board = record_.board}), record_);
         });
+        if (observer_) observer_->values_allocated(record_.allocated);
         record_.result = "started";
         append(store);  // no burn without the attempt's first record: keys and escrow included
+        if (observer_) observer_->burn_starting();
         apply(store, manifest, keys);
     }
 
@@ -84,6 +95,8 @@ class Provisioning {
     void append(RecordStore& store) {
         record_.ended = record_.result == "started" ? "" : now_utc();
         store.append(record_);
+        if (observer_ && record_.result != "started")
+            observer_->ended(record_.result, record_.error);
     }
 
     // Runs `step`; a refusal it throws (nothing burned) is recorded and passed on.
@@ -211,6 +224,7 @@ class Provisioning {
     AttemptRecord record_;
     std::vector<Allocation> reserved_;
     std::string problem_text_;  // the problems of a refused manifest, for the record
+    ProvisionObserver* observer_ = current_observer();
 };
 
 }  // namespace

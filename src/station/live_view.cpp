@@ -79,11 +79,22 @@ LiveView::LiveView(std::ostream& out, std::vector<std::string> ports, bool redra
     }
 }
 
-LiveView LiveView::on_standard_output(std::vector<std::string> ports) {
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    return LiveView(std::cout, std::move(ports), terminal,
-                    terminal && std::getenv("NO_COLOR") == nullptr,
+namespace {
+
+LiveView view_on(std::ostream& out, int fd, std::vector<std::string> ports) {
+    const bool terminal = ::isatty(fd) != 0;
+    return LiveView(out, std::move(ports), terminal, terminal && std::getenv("NO_COLOR") == nullptr,
                     terminal ? terminal_width() : 0);
+}
+
+}  // namespace
+
+LiveView LiveView::on_standard_output(std::vector<std::string> ports) {
+    return view_on(std::cout, STDOUT_FILENO, std::move(ports));
+}
+
+LiveView LiveView::on_error_output(std::vector<std::string> ports) {
+    return view_on(std::cerr, STDERR_FILENO, std::move(ports));
 }
 
 std::string LiveView::port_line(const PortStatus& status) const {

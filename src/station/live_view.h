@@ -41,6 +41,8 @@ class LiveView {
              std::size_t width = 0);
     // Standard output: redrawn on a terminal, in colour unless NO_COLOR is set.
     static LiveView on_standard_output(std::vector<std::string> ports);
+    // The same on the error output, for a job whose event stream takes standard output.
+    static LiveView on_error_output(std::vector<std::string> ports);
 
     void update(std::size_t port_index, const PortStatus& status);
     void update_totals(const JobTotals& totals);

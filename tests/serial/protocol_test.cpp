@@ -304,7 +304,7 @@ TEST(LoaderSession, ScriptEndsAtAFailedCheckAndARepeatIsNotRunAgain) {
     const std::vector<protocol::ScriptStep> steps = {
         {.kind = Kind::write, .addr = 0x10, .value = 1},
         {.kind = Kind::read_run, .addr = 0x20, .count = 1},
-        {.kind = Kind::stop_unless, .addr = 0x20, .value = 0, .mask = 0x0F},
+        {.kind = Kind::stop_unless, .addr = 0x1C, .value = 0, .mask = 0x0F, .count = 2},
         {.kind = Kind::write, .addr = 0x14, .value = 2},
         {.kind = Kind::read_run, .addr = 0x20, .count = 1},
     };

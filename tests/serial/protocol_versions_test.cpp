@@ -23,20 +23,24 @@ struct TraceCase {
     const char* chip;
     std::vector<std::vector<std::string>> preparation;  // run over --virt on the eFuse file
     std::vector<std::string> burn;
-    // Requests the burn takes over version 2 at most, connecting included (the figures of
-    // scripts/bench-link.sh): on an RS-coded chip one per program and one for all the reloads
-    // after it with their error reports and the block read back; not one per register access.
-    int v2_requests;
+    // Round trips the burn takes over version 2 at most, connecting included (the targets of
+    // scripts/bench-link.sh): on an RS-coded chip one per block for its program, all the reloads
+    // after it with their error reports, and the read back; not one per register access.
+    int v2_round_trips;
+    // Bytes on the line over version 2 at most, as a share of the register bytes the burn moves
+    // (the benchmark's floor); 0: not checked.
+    double v2_line_bytes_per_data_byte;
 };
 
 const TraceCase kTraceCases[] = {
-    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 6},
-    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 10},
+    {"SorvinField", "sorvin", {}, {"burn-efuse", "DIS_ICACHE", "1"}, 6, 1.4},
+    {"SorvinKey", "sorvin", {}, {"burn-key", "BLOCK_KEY0", "key32.bin", "XTS_AES_128_KEY"}, 8, 1.4},
     {"LumetThreeQuarterKey",
      "lumet",
      {{"burn-efuse", "CODING_SCHEME", "1"}},
      {"burn-key", "flash_encryption", "key24.bin", "--no-protect-key"},
-     16},
+     16,
+     0},
 };
 
 struct OverVersion {
@@ -87,7 +91,13 @@ TEST_P(WritesOverBothVersions, AreIdenticalInValueAndOrder) {
     // Version 2 carries the same writes in a small part of the requests.
     EXPECT_LT(2 * v2.stats.at("executed"), v1.stats.at("executed"))
         << v2.stats.at("executed") << " against " << v1.stats.at("executed");
-    EXPECT_LE(v2.stats.at("executed"), c.v2_requests);
+    EXPECT_LE(v2.stats.at("executed"), c.v2_round_trips);
+    EXPECT_LE(v2.stats.at("answers_sent"), c.v2_round_trips);
+    if (c.v2_line_bytes_per_data_byte > 0) {
+        const double line_bytes = v2.stats.at("bytes_in") + v2.stats.at("bytes_out");
+        EXPECT_LE(line_bytes, c.v2_line_bytes_per_data_byte * v2.stats.at("data_bytes"))
+            << line_bytes << " line bytes for " << v2.stats.at("data_bytes") << " data bytes";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneChipOfEachShape, WritesOverBothVersions,

@@ -34,7 +34,8 @@ std::vector<ScriptStep> reload_rounds(int rounds) {
          .limit_us = 10'000'000},
         {.kind = Kind::read_run, .addr = 0x6000897C, .count = 5},
     };
-    const ScriptStep check = {.kind = Kind::stop_unless, .addr = 0x6000897C, .value = 0};
+    const ScriptStep check = {
+        .kind = Kind::stop_unless, .addr = 0x6000897C, .value = 0, .count = 5};
     std::vector<ScriptStep> steps = round;
     for (int r = 1; r < rounds; ++r) {
         steps.push_back(check);
@@ -51,7 +52,7 @@ TEST(RegisterScript, EveryScriptReadsBackStepForStep) {
         {.kind = Kind::update, .addr = 0x600089E8, .value = 0x28, .mask = 0x1FE00},
         {.kind = Kind::read_run, .addr = 0x6000882C, .count = 255},
         {.kind = Kind::pause, .limit_us = 0xFFFFFFFF},
-        {.kind = Kind::stop_unless, .addr = 0, .value = 0, .mask = 0x80000000},
+        {.kind = Kind::stop_unless, .addr = 0, .value = 0, .mask = 0x80000000, .count = 1},
     };
     const std::vector<ScriptStep> cases[] = {{}, every_kind, reload_rounds(6)};
     for (const auto& steps : cases) {
@@ -107,6 +108,7 @@ TEST(RegisterScript, MalformedLineFormsAreRefused) {
         with({1, 0, 0, 9, 1, 0xFF, 0xFF, 0x03}),           // more steps than a script runs
         with({2, 0, 0}),                                   // a write run of no values
         with({5, 0, 0}),                                   // a read run of no words
+        with({8, 0, 0, 0xFF, 0}),                          // a check of no registers
         with({6, 0, 3, 0, 0, 5}),                          // a wait of no reads in a row
         with({1, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}),  // a number of more than 32 bits
         with({10, 0}),                                     // an unknown kind

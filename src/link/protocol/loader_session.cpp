@@ -158,8 +158,10 @@ Frame LoaderSession::run_script(const Frame& request) {
                 break;
             }
             case Kind::stop_unless:
-                if ((backend_.read_reg(step.addr) & step.mask) != step.value) {
-                    answer.stopped_at_step = static_cast<std::uint16_t>(i);
+                for (std::uint32_t k = 0; k < step.count && !answer.stopped_at_step; ++k) {
+                    if ((backend_.read_reg(step.addr + 4 * k) & step.mask) != step.value) {
+                        answer.stopped_at_step = static_cast<std::uint16_t>(i);
+                    }
                 }
                 break;
             case Kind::pause:

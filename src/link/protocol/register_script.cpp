@@ -62,7 +62,11 @@ void put_step(Bytes& out, const ScriptStep& step, std::uint32_t base) {
             put_varint(out, step.mask);
             break;
         case Kind::update:
+            put_varint(out, step.mask);
+            put_varint(out, step.value);
+            break;
         case Kind::stop_unless:
+            put_varint(out, step.count);
             put_varint(out, step.mask);
             put_varint(out, step.value);
             break;
@@ -131,7 +135,11 @@ std::optional<ScriptStep> read_step(PayloadReader& in, std::uint8_t kind, std::u
             step.mask = number();
             break;
         case Kind::update:
+            step.mask = number();
+            step.value = number();
+            break;
         case Kind::stop_unless:
+            step.count = small(1, MAX_RUN_WORDS_IN_SCRIPT);
             step.mask = number();
             step.value = number();
             break;

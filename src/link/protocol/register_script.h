@@ -26,14 +26,15 @@ struct ScriptStep {
         read_run = 5,      // addr, count: consecutive registers, their values answered
         wait = 6,          // addr, mask, value, reads_in_a_row, limit_us
         pause = 7,         // limit_us
-        stop_unless = 8,   // addr, mask, value: the script ends unless (register AND mask) == value
+        stop_unless = 8,   // addr, count, mask, value: the script ends unless (register AND mask)
+                           // == value for each of the count consecutive registers
     };
     Kind kind = Kind::write;
     std::uint32_t addr = 0;
     std::uint32_t value = 0;
     std::uint32_t mask = 0xFFFFFFFF;
     std::vector<std::uint32_t> values{};  // write_run
-    std::uint8_t count = 0;               // read_run
+    std::uint8_t count = 0;               // read_run, stop_unless
     // wait: (register AND mask) == value on this many reads in a row, within limit_us (0: the
     // reads are made once, however they turn out).
     std::uint8_t reads_in_a_row = 1;

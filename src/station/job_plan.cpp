@@ -1,0 +1,64 @@
+#include "station/job_plan.h"
+
+#include "core/fatal_error.h"
+#include "core/log.h"
+#include "efuse/model/kova_efuses_base.h"
+#include "ops/manifest_reader.h"
+#include "provision/record_store.h"
+
+namespace orvex::station {
+namespace {
+
+std::string wanted(const ManifestValue& value) {
+    return value.pool ? "next value of the pool '" + *value.pool + "'" : value.value;
+}
+
+std::string key_text(const ManifestKey& key) {
+    std::string text = key.block + ": purpose " + key.purpose.value_or("(none)") + ", ";
+    if (key.generate) {
+        text += "generated key per board";
+        if (key.escrow) text += ", escrowed";
+    } else if (key.file) {
+        text += "key from " + key.file->string();
+    } else if (key.public_key_file) {
+        text += "digest of " + key.public_key_file->string();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string job_plan(const std::filesystem::path& path, const std::string& store_location,
+                     const std::vector<std::string>& ports) {
+    std::vector<ManifestProblem> problems;
+    const Manifest manifest = read_manifest(path, problems);
+    if (!problems.empty()) {
+        std::string text = "The manifest " + path.string() + " cannot be applied:";
+        for (const auto& p : problems) {
+            text += "\n  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text;
+        }
+        throw FatalError(text + "\nNo board was burned.");
+    }
+    std::string text = "The job burns on each board (as on a blank one), from " + path.string() +
+                       (manifest.chip.empty() ? "" : " for " + manifest.chip) + ":\n";
+    if (manifest.custom_mac) text += "  custom_mac: " + wanted(*manifest.custom_mac) + "\n";
+    for (const ManifestValue& field : manifest.fields)
+        text += "  " + field.name + ": " + wanted(field) + "\n";
+    for (const ManifestKey& key : manifest.keys) text += "  " + key_text(key) + "\n";
+    provision::RecordStore store = provision::RecordStore::open(store_location);
+    const auto pools = store.pool_status();
+    text += "Pools of " + store.location() + ":" + (pools.empty() ? " none" : "") + "\n";
+    for (const auto& pool : pools)
+        text += "  " + pool.name + ": " + std::to_string(pool.free) + " values left\n";
+    text += "Ports (" + std::to_string(ports.size()) + "):";
+    for (const std::string& port : ports) text += " " + port;
+    return text;
+}
+
+void confirm_job(const std::string& plan, bool do_not_confirm, bool dry_run) {
+    log::print_text(plan);
+    KovaEfusesBase::confirm("Every board of this job is burned without another question.\n",
+                            do_not_confirm, dry_run);
+}
+
+}  // namespace orvex::station

@@ -1,0 +1,248 @@
+#include "station/station_job.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "core/log.h"
+#include "provision/provision_observer.h"
+#include "station/event_stream.h"
+#include "station/job_signals.h"
+#include "station/live_view.h"
+
+namespace orvex::station {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::ordered_json;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The worse of two exit codes: partly burned, then refused or failed, then declined.
+int worse(int a, int b) {
+    auto rank = [](int code) { return code == 3 ? 3 : code == 2 ? 2 : code == 1 ? 1 : 0; };
+    return rank(b) > rank(a) ? b : a;
+}
+
+// Why a board's run failed, in short: its fatal error, or else the last line it wrote to its
+// error output.
+std::string failure_of(const std::string& text) {
+    const std::string prefix = "A fatal error occurred: ";
+    std::istringstream lines(text);
+    std::string line, last, fatal;
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) fatal = line.substr(prefix.size());
+        if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+    }
+    return fatal.empty() ? last : fatal;
+}
+
+// Why a port cannot be used, or "" when it may: it must exist. A port another program holds is
+// refused by the serial link itself when the board's run opens it.
+std::string missing_port(const std::string& port) {
+    struct stat info {};
+    if (::stat(port.c_str(), &info) != 0) {
+        if (errno == ENOENT) return "the port " + port + " does not exist";
+        return "the port " + port + " cannot be used: " + std::strerror(errno);
+    }
+    return "";
+}
+
+struct Job {
+    Job(const RunBoard& run, const JobOptions& job_options, LiveView& live_view,
+        EventStream& stream)
+        : run_board(run), options(job_options), view(live_view), events(stream) {}
+
+    const RunBoard& run_board;
+    const JobOptions& options;
+    LiveView& view;
+    EventStream& events;
+    std::atomic<bool> stop{false};
+    std::atomic<int> boards_started{0};
+    std::mutex mutex;  // guards the members below
+    JobTotals totals;
+    int exit_code = 0;
+    Clock::time_point started = Clock::now();
+    std::string failures;  // each failed board's own output, shown when the job ends
+
+    // Whether another board may start; counts it when it may.
+    bool may_start_board() {
+        if (stop) return false;
+        if (options.max_boards <= 0) return true;
+        if (boards_started.fetch_add(1) < options.max_boards) return true;
+        return false;
+    }
+
+    void count(bool done, int code) {
+        std::lock_guard lock(mutex);
+        (done ? totals.done : totals.failed) += 1;
+        exit_code = worse(exit_code, code);
+        totals.elapsed_seconds = seconds_since(started);
+        view.update_totals(totals);
+    }
+};
+
+// One port's worker: its boards one after the other, each bound to the identity it showed.
+class PortWorker : public provision::ProvisionObserver {
+  public:
+    PortWorker(Job& job, std::size_t index, std::string port)
+        : job_(job), index_(index), port_(std::move(port)) {
+        status_.port = port_;
+    }
+
+    void run() {
+        while (job_.may_start_board()) {
+            if (!one_board()) break;
+            if (!job_.options.continuous) break;
+        }
+    }
+
+    bool board_seen(const std::string& board,
+                    const std::vector<provision::NamedValue>& identity) override {
+        if (board == last_board_) return false;  // the board just done: not swapped yet
+        board_ = board;
+        identity_ = ordered_json::object();
+        for (const auto& field : identity) identity_[field.name] = field.value;
+        status_.identity = board;
+        status_.phase = PortPhase::identifying;
+        show();
+        job_.events.emit("board_seen", port_, board_json());
+        return true;
+    }
+
+    void values_allocated(const std::vector<provision::AllocatedValue>& values) override {
+        ordered_json list = ordered_json::array();
+        for (const auto& value : values) {
+            list.push_back({{"pool", value.pool}, {"value", value.value}});
+            if (value.value.find(':') != std::string::npos) status_.mac = value.value;
+        }
+        job_.events.emit("values_allocated", port_, board_json(), {{"values", list}});
+    }
+
+    void burn_starting() override {
+        status_.phase = PortPhase::burning;
+        show();
+        job_.events.emit("burn_started", port_, board_json());
+    }
+
+    void ended(const std::string& result, const std::string& error) override {
+        result_ = result;
+        error_ = error;
+    }
+
+  private:
+    // Runs one board; false when the port cannot go on (it cannot be opened).
+    bool one_board() {
+        if (const std::string problem = missing_port(port_); !problem.empty()) {
+            fail(problem, 2, "");
+            return false;
+        }
+        board_.clear();
+        identity_ = nullptr;
+        result_.clear();
+        error_.clear();
+        started_ = Clock::now();
+        status_ = PortStatus{.port = port_, .phase = PortPhase::identifying};
+        show();
+        std::ostringstream out, err;
+        int code = 0;
+        try {
+            log::ThreadOutput own_lines(out, err);
+            provision::ObserverScope observed(*this);
+            code = job_.run_board(port_);
+        } catch (const provision::BoardSkipped&) {
+            return true;
+        }
+        if (code == 0) {
+            last_board_ = board_;
+            status_.phase = PortPhase::done;
+            status_.detail = result_;
+            show();
+            job_.events.emit("done", port_, board_json(), {{"result", result_}});
+            job_.count(true, 0);
+            return true;
+        }
+        const std::string why = failure_of(err.str());
+        {
+            std::lock_guard lock(job_.mutex);
+            job_.failures += "\n--- " + port_ + (board_.empty() ? "" : ", board " + board_) +
+                             " ---\n" + out.str() + err.str();
+        }
+        fail(why, code, error_);
+        if (!board_.empty()) last_board_ = board_;
+        return true;
+    }
+
+    void fail(const std::string& why, int code, const std::string& recorded) {
+        status_.phase = PortPhase::failed;
+        status_.detail = why;
+        show();
+        ordered_json details{{"result", result_.empty() ? "failed" : result_},
+                             {"exit_code", code},
+                             {"error", recorded.empty() ? why : recorded}};
+        job_.events.emit("failed", port_, board_json(), details);
+        job_.count(false, code);
+    }
+
+    ordered_json board_json() const {
+        if (board_.empty()) return nullptr;
+        return {{"key", board_}, {"identity", identity_}};
+    }
+
+    void show() {
+        status_.seconds = seconds_since(started_);
+        job_.view.update(index_, status_);
+    }
+
+    Job& job_;
+    std::size_t index_;
+    std::string port_;
+    PortStatus status_;
+    Clock::time_point started_ = Clock::now();
+    std::string board_, last_board_;
+    ordered_json identity_;
+    std::string result_, error_;
+};
+
+}  // namespace
+
+int run_job(const std::vector<std::string>& ports, const RunBoard& run_board,
+            const JobOptions& options) {
+    std::unique_ptr<EventStream> events = options.events.empty()
+                                              ? std::make_unique<EventStream>()
+                                              : EventStream::open(options.events);
+    // With the events on standard output, the view goes to the error output.
+    LiveView view = options.events == "-" ? LiveView::on_error_output(ports)
+                                          : LiveView::on_standard_output(ports);
+    Job job(run_board, options, view, *events);
+    events->emit(
+        "job_started", std::nullopt, nullptr,
+        {{"ports", ports}, {"continuous", options.continuous}, {"max_boards", options.max_boards}});
+    {
+        JobSignals signals(job.stop);
+        std::vector<std::unique_ptr<PortWorker>> workers;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            workers.push_back(std::make_unique<PortWorker>(job, i, ports[i]));
+        for (auto& worker : workers) threads.emplace_back([&worker] { worker->run(); });
+        for (auto& thread : threads) thread.join();
+    }
+    events->emit("job_ended", std::nullopt, nullptr,
+                 {{"done", job.totals.done},
+                  {"failed", job.totals.failed},
+                  {"interrupted", job.stop.load()},
+                  {"exit_code", job.exit_code}});
+    if (!job.failures.empty()) log::error("What the failed boards reported:" + job.failures);
+    return job.exit_code;
+}
+
+}  // namespace orvex::station
