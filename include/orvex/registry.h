@@ -13,7 +13,8 @@ namespace orvex {
 
 // Command names, in the order the help panels list them.
 inline const std::vector<std::string> SUPPORTED_READ_COMMANDS = {
-    "summary", "identify", "dump", "get-custom-mac", "adc-info", "check-error", "export-config"};
+    "summary",  "identify",    "dump",          "get-custom-mac",
+    "adc-info", "check-error", "export-config", "verify-config"};
 inline const std::vector<std::string> SUPPORTED_BURN_COMMANDS = {
     "read-protect-efuse", "write-protect-efuse",
     "burn-efuse",         "burn-block-data",

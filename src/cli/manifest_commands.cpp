@@ -10,6 +10,7 @@
 #include "cli/param_types.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
+#include "provision/verify_board.h"
 
 namespace orvex {
 namespace {
@@ -91,6 +92,54 @@ CommandSpec apply_config(BaseCommands& commands) {
     return spec;
 }
 
+CommandSpec verify_config(BaseCommands& commands) {
+    CommandSpec spec{
+        .name = "verify-config",
+        .help =
+            "Check, burning nothing, that the board holds what a manifest describes and, with "
+            "--records, what the record store recorded of this board (found by its identity): "
+            "its values of the store's pools, the fields and keys its records say were burned "
+            "(a key's purpose and, where its block can be read, its SHA-256 fingerprint) and "
+            "that its last attempt ended well. One row per check; exit code 2 when anything "
+            "differs, each difference named. '-' reads the manifest from standard input.",
+        .short_help = "Check the board against a manifest and its record (burns nothing)."};
+    spec.positionals.push_back(
+        cli::Positional{"manifest",
+                        "MANIFEST",
+                        false,
+                        true,
+                        [](const std::vector<std::string>& words, ParsedCommand& parsed) {
+                            if (words.front() != "-") {
+                                const std::string problem = cli::check_readable_file(words.front());
+                                if (!problem.empty()) bad_value("MANIFEST", problem);
+                            }
+                            parsed.values.manifest = words.front();
+                        },
+                        {{.files = true}}});
+    spec.options.push_back(
+        OptionSpec{.names = {"--records"},
+                   .dest = "records",
+                   .help = "The record store to compare the board's record with: an SQLite "
+                           "database file, or a postgresql:// URL. Without it only the manifest "
+                           "is compared, and its per-board values are not checked.",
+                   .metavar = "STORE",
+                   .envvar = "ORVEX_RECORDS",
+                   .takes_path = true});
+    spec.options.push_back(OptionSpec{.names = {"--format"},
+                                      .dest = "format",
+                                      .help = "Select the output format.",
+                                      .default_value = "text",
+                                      .show_default = true,
+                                      .choices = {"text", "json"}});
+    spec.run = [&commands](ParsedCommand& parsed) {
+        std::optional<std::string> store = parsed.option("records");
+        if (store && store->empty()) store.reset();
+        provision::verify_config(commands, parsed.values.manifest, store,
+                                 parsed.option("format").value_or("text"));
+    };
+    return spec;
+}
+
 }  // namespace
 
 bool exports_to_standard_output(const std::vector<std::string>& group) {
@@ -107,6 +156,7 @@ bool exports_to_standard_output(const std::vector<std::string>& group) {
 void add_manifest_commands(cli::Group& group, BaseCommands& commands) {
     if (group.wants("export-config")) group.add_command(export_config(commands));
     if (group.wants("apply-config")) group.add_command(apply_config(commands));
+    if (group.wants("verify-config")) group.add_command(verify_config(commands));
 }
 
 }  // namespace orvex

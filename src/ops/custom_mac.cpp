@@ -40,18 +40,22 @@ BitString stage_custom_mac(KovaEfusesBase& efuses, const MacAddress& mac,
     const BitString wanted = field.convert_to_bitstring(bytes);
     const BitString before = field.read_bits | field.get_bitstring(false);
 
+    // An address whose bits are all among those of the one there would add nothing: say which
+    // address the chip keeps (the field's own rule would only say that bits cannot be cleared).
+    const auto cannot_be_burned = [&](const BitString& result) {
+        const std::string outcome =
+            result == before ? "" : " (the result would be " + mac_text(result) + ")";
+        return FatalError("The custom MAC address " + mac_text(wanted) +
+                          " cannot be burned: CUSTOM_MAC is already set to " + mac_text(before) +
+                          " and burned eFuse bits cannot be cleared" + outcome + ".");
+    };
+    if (wanted != before && (before | wanted) == before) throw cannot_be_burned(before);
     field.save(bytes);
     if (flag != nullptr) flag->save(BigInt(1));
     // A burn only sets bits: an address burned (or staged) before keeps every bit it has, so
     // where the new address lacks one of them the chip would not hold the new address.
     const BitString result = field.read_bits | field.get_bitstring(false);
-    if (result != wanted) {
-        const std::string outcome =
-            result == before ? "" : " (the result would be " + mac_text(result) + ")";
-        throw FatalError("The custom MAC address " + mac_text(wanted) +
-                         " cannot be burned: CUSTOM_MAC is already set to " + mac_text(before) +
-                         " and burned eFuse bits cannot be cleared" + outcome + ".");
-    }
+    if (result != wanted) throw cannot_be_burned(result);
     return wanted;
 }
 

@@ -72,14 +72,13 @@ std::vector<TouchedField> touched_fields(KovaEfusesBase& efuses,
     return touched;
 }
 
-// A purpose that burn-key spreads over two key blocks.
+}  // namespace
+
 bool is_multiblock(const KeyCommandsTraits& traits, const std::string& purpose) {
     const KeyPurpose* row = traits.purposes ? traits.purposes->find(purpose) : nullptr;
     return row != nullptr && row->kind == PurposeKind::virtual_;
 }
 
-// The field a key of this purpose goes into: a half of the block on a chip that splits it,
-// else the field named like the block.
 EfuseFieldBase& key_field(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
                           const EfuseBlockBase& block, const std::string& purpose) {
     std::string name = block.name;
@@ -91,8 +90,6 @@ EfuseFieldBase& key_field(KovaEfusesBase& efuses, const KeyCommandsTraits& trait
     }
     return find_efuse(efuses, name);
 }
-
-}  // namespace
 
 bool holds(const EfuseFieldBase& field, const BitString& value) {
     return field.protection_register ? field.read_bits.contains(value) : field.read_bits == value;

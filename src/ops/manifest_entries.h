@@ -11,6 +11,7 @@
 
 namespace orvex {
 
+class EfuseBlockBase;
 class EfuseFieldBase;
 class KovaEfusesBase;
 struct KeyCommandsTraits;
@@ -43,6 +44,14 @@ struct ManifestEntry {
     bool compared = true;  // false: a key that holds its purpose but cannot be compared
     std::string refusal;   // why the entry was refused (also one of the problems), else empty
 };
+
+// A purpose that burn-key spreads over two key blocks.
+bool is_multiblock(const KeyCommandsTraits& traits, const std::string& purpose);
+
+// The field a key of this purpose goes into: a half of the block on a chip that splits it,
+// else the field named like the block.
+EfuseFieldBase& key_field(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                          const EfuseBlockBase& block, const std::string& purpose);
 
 // Protection registers take the bits to add; every other field states its whole value.
 bool holds(const EfuseFieldBase& field, const BitString& value);

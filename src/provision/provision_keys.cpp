@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/fatal_error.h"
+#include "efuse/chip_description.h"
 #include "efuse/fields/efuse_key_purpose_field.h"
 #include "efuse/keys/key_commands_traits.h"
 #include "efuse/model/efuse_block_base.h"
@@ -31,6 +32,8 @@ EfuseFieldBase& key_field(KovaEfusesBase& efuses, const ManifestKey& key) {
 BoardKeys::BoardKeys(Manifest& manifest, KovaEfusesBase& efuses, const KeyCommandsTraits* traits,
                      std::vector<ManifestProblem>& problems)
     : efuses_(efuses), traits_(traits) {
+    // A manifest of another family is refused as a whole; its keys mean nothing here.
+    if (!manifest.chip.empty() && manifest.chip != efuses.chip.key) return;
     for (ManifestKey& key : manifest.keys) {
         if (!key.generate) continue;
         Slot slot;
@@ -58,7 +61,8 @@ BoardKeys::BoardKeys(Manifest& manifest, KovaEfusesBase& efuses, const KeyComman
 BoardKeys::~BoardKeys() {
     for (Slot& slot : slots_) {
         slot.key->generated_bytes = {};
-        explicit_bzero(slot.taken_back.data(), slot.taken_back.size());
+        if (!slot.taken_back.empty())
+            explicit_bzero(slot.taken_back.data(), slot.taken_back.size());
     }
 }
 

@@ -38,10 +38,13 @@ class Provisioning {
                 "provision reserves the board's values and records the attempt: it takes no "
                 "--dry-run (apply-config --dry-run shows a manifest without per-board values).");
         }
+        if (efuses_.batch_mode_cnt() != 0) {
+            throw FatalError(
+                "provision burns and records one board by itself: give it without other burn "
+                "commands on its line.");
+        }
         start_record();
         RecordStore store = RecordStore::open(options_.store);  // before anything else: exit 2
-        std::vector<ManifestProblem> problems;
-        Manifest manifest = read_manifest(path_, problems);
         const commands::BoardIdentity identity = commands::read_identity(efuses_);
         record_.identity = identity_fields(identity);
         if (identity.blank()) {
@@ -51,6 +54,9 @@ class Provisioning {
         record_.board = board_key(std::string(efuses_.chip.key), identity);
         if (observer_ && !observer_->board_seen(record_.board, record_.identity))
             throw BoardSkipped{record_.board};
+        std::vector<ManifestProblem> problems;
+        Manifest manifest;
+        refuse_with(store, [&] { manifest = read_manifest(path_, problems); });
         if (manifest.chip.empty() || manifest.chip == std::string(efuses_.chip.key)) {
             for (auto& p : check_pool_entries(manifest, store.pool_status(), efuses_))
                 problems.push_back(p);

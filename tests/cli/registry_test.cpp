@@ -67,11 +67,12 @@ TEST(Registry, ListsTheFourteenChipsInOrderWithTheirNames) {
     }
     EXPECT_EQ(strip_chip_name("SOR-VIN"), "sorvin");
     EXPECT_EQ(chip_key_of_link(PortLink("SOR-VIN")), "sorvin");
-    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 19u);
+    EXPECT_EQ(SUPPORTED_COMMANDS.size(), 20u);
     EXPECT_EQ(SUPPORTED_COMMANDS.front(), "summary");
     EXPECT_EQ(SUPPORTED_COMMANDS[1], "identify");
     EXPECT_EQ(SUPPORTED_COMMANDS[6], "export-config");
-    EXPECT_EQ(SUPPORTED_COMMANDS[7], "read-protect-efuse");
+    EXPECT_EQ(SUPPORTED_COMMANDS[7], "verify-config");
+    EXPECT_EQ(SUPPORTED_COMMANDS[8], "read-protect-efuse");
     EXPECT_EQ(SUPPORTED_COMMANDS.back(), "execute-scripts");
 }
 

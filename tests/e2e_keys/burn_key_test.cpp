@@ -214,6 +214,31 @@ TEST(BurnKey, RefusedKeysLeaveTheEfuseFileUnchanged) {
     }
 }
 
+// A key block that stays writeable takes a second key only where that adds bits: a key whose
+// bits are all among the first one's would leave the first key there, so it is refused rather
+// than reported as "already burned" with "Successful.".
+TEST(BurnKey, AKeyThatIsAPartOfTheOneBurnedIsRefused) {
+    Chip chip("sorvin");
+    const std::string first(32, '\xff'), part(32, '\x0f');
+    ASSERT_EQ(chip.burn({"burn-key", "BLOCK_KEY1", chip.data_file("first.bin", first), "USER",
+                         "--no-write-protect"})
+                  .code,
+              0);
+    const std::string before = chip.file_bytes();
+    const ProgramRun r =
+        chip.burn({"burn-key", "BLOCK_KEY1", chip.data_file("part.bin", part), "USER"});
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Successful."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("is already burned"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("New value contains some bits that cannot be cleared"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(chip.file_bytes(), before);
+    // The same key again is what the block holds: nothing to burn, and a success.
+    const ProgramRun again =
+        chip.burn({"burn-key", "BLOCK_KEY1", chip.data_file("again.bin", first), "USER"});
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+}
+
 TEST(BurnKey, PurposeOfTheOtherFamilyOfKeysIsAUsageError) {
     Chip chip("vesko");
     const std::string before = chip.file_bytes();

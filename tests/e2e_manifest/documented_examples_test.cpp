@@ -1,6 +1,6 @@
 // The complete manifests of docs/manifest.md (the YAML blocks that name a chip) applied to blank
 // virtual chips, with made-up key files, so that the page cannot drift from what apply-config
-// takes.
+// takes; verify-config then finds the chip matching each.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,6 +81,10 @@ TEST(DocumentedManifests, EveryCompleteExampleAppliesToABlankChip) {
         EXPECT_TRUE(has_line(
             again.out, "Nothing to burn: the chip already holds every entry of the manifest."))
             << again.out;
+        const ProgramRun verified = chip.run({"verify-config", "product.yaml"});
+        EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+        EXPECT_TRUE(has_line(verified.out, "The board matches the manifest product.yaml."))
+            << verified.out;
     }
 }
 

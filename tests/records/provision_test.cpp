@@ -3,6 +3,7 @@
 // refusals that come before anything is burned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -399,6 +400,32 @@ TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
         EXPECT_EQ(run.code, 2) << run.out << run.err;
         EXPECT_EQ(read_file(dir_ / "program.log"), "");
     }
+    {
+        // A manifest that is not read at all is an attempt too: recorded, refused.
+        write_file(dir_ / "case.yaml", "chip: sorvin\nfields: &anchor\n  DIS_TWAI: 1\n");
+        const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+        const ProgramRun run =
+            on_board(*sim, {"--do-not-confirm", "provision", "case.yaml", "--records", location_});
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        const auto last = RecordStore::open(location_).records().back().record;
+        EXPECT_EQ(last.result, "refused");
+        EXPECT_EQ(last.board.rfind("sorvin/", 0), 0u) << last.board;
+        EXPECT_EQ(read_file(dir_ / "program.log"), "");
+    }
+    // provision reserves values and writes records: not as a dry run, nor in a batch.
+    for (const auto& line : std::vector<std::vector<std::string>>{
+             {"--dry-run", "provision", "product.yaml", "--records", location_},
+             {"--do-not-confirm", "provision", "product.yaml", "--records", location_, "burn-efuse",
+              "DIS_FORCE_DOWNLOAD", "1"}}) {
+        const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
+        const ProgramRun run = on_board(*sim, line);
+        EXPECT_EQ(run.code, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find("provision "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Invalid"), std::string::npos) << run.err;
+        EXPECT_EQ(read_file(dir_ / "program.log"), "");
+    }
+    EXPECT_EQ(RecordStore::open(location_).pool_status()[0].reserved, 0u);
+
     // apply-config has no store to take a value from: it refuses the entry at its line.
     const auto sim = board("refused", {"--program-log", (dir_ / "program.log").string()});
     const ProgramRun applied = on_board(*sim, {"--do-not-confirm", "apply-config", "product.yaml"});
@@ -409,6 +436,36 @@ TEST_P(ProvisionTest, StoreAndPoolProblemsStopTheRunBeforeAnyBurn) {
               std::string::npos)
         << applied.out;
     EXPECT_EQ(read_file(dir_ / "program.log"), "");
+}
+
+// verify-config on a provisioned board: it matches the manifest and its record; a field burned
+// differently afterwards is named with its line.
+TEST_P(ProvisionTest, VerifyConfigPassesOnAProvisionedBoardAndNamesAFieldBurnedDifferently) {
+    const auto sim = board("checked");
+    ASSERT_EQ(provision(*sim).code, 0);
+    ProgramRun run = on_board(*sim, {"verify-config", "product.yaml", "--records", location_});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("The board matches the manifest product.yaml."), std::string::npos)
+        << run.out;
+    // Without the store the two pool entries cannot be compared with their values.
+    run = on_board(*sim, {"verify-config", "product.yaml"});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" 2 not checked."), std::string::npos) << run.out;
+
+    // A field of the manifest burned with another value after the board was provisioned.
+    ASSERT_EQ(on_board(*sim, {"--do-not-confirm", "burn-efuse", "FLASH_POWER_UP_DELAY", "6"}).code,
+              0);
+    std::string checked = manifest_;
+    const auto fields = checked.find("fields:\n") + 8;
+    checked.insert(fields, "  FLASH_POWER_UP_DELAY: 5\n");
+    write_file(dir_ / "checked.yaml", checked);
+    const long line = 1 + std::count(checked.begin(), checked.begin() + fields, '\n');
+    run = on_board(*sim, {"verify-config", "checked.yaml", "--records", location_});
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(
+        run.err.find("1 difference, FLASH_POWER_UP_DELAY (line " + std::to_string(line) + ")."),
+        std::string::npos)
+        << run.err << run.out;
 }
 
 }  // namespace

@@ -158,7 +158,13 @@ void EfuseFieldBase::check_new_value(BitString& new_bits) {
                          std::to_string(old.size()) + " bits, was " +
                          std::to_string(new_bits.size()) + " bits.");
     }
-    if (new_bits == old || (new_bits & read_bits) == new_bits) {
+    // A protection register names the bits to add, so bits it asks that are burned already ask
+    // nothing, and so does a zero. Any other field states its final value: one that is only a
+    // part of the burned bits is not there and cannot be made so (below), rather than "already
+    // burned", which reported a key or value the chip does not hold as burned.
+    const bool asks_nothing_new = new_bits == old || new_bits == read_bits || new_bits.none() ||
+                                  (protection_register && (new_bits & read_bits) == new_bits);
+    if (asks_nothing_new) {
         parent->narrate("\tThe same value for " + name +
                         " is already burned. Do not change the eFuse.");
         new_bits.clear_all();
