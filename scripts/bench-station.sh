@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Station benchmark: one `orvex provision` process on N ports (N = 1, 2, 4, 8, 16), each port an
+# orvex-sim at 115200 baud (each byte takes as long as the line rate needs), with the documented
+# line example of docs/manifest.md on new boards and an SQLite store. Each round starts N new
+# boards and provisions them in one job; the table gives boards per minute, the efficiency
+# against N times the rate of one port, and the CPU time (user + system) of orvex per board.
+# Usage: scripts/bench-station.sh [build dir] [rounds] [port counts...]
+#   defaults: build/release, 3 rounds, 1 2 4 8 16. The build dir must hold a built orvex and
+#   orvex-sim. ctest does not run it; run it on a quiet machine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+rounds=${2:-3}
+shift $(($# > 2 ? 2 : $#))
+counts=("$@")
+[[ ${#counts[@]} -gt 0 ]] || counts=(1 2 4 8 16)
+orvex=$build/bin/orvex
+sim=$build/bin/orvex-sim
+work=$(mktemp -d)
+sim_pids=()
+trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+cd "$work"
+
+block() { # the documented block of kind $1 that holds $2
+    awk -v kind="$1" -v marker="$2" '
+        $0 == "```" kind { inside = 1; text = ""; next }
+        inside && $0 == "```" { inside = 0; if (index(text, marker)) { printf "%s", text; exit } }
+        inside { text = text $0 "\n" }' "$root/docs/manifest.md"
+}
+block yaml "{pool:" > product.yaml
+block csv SERIAL_NUMBER > serial.csv
+mkdir keys
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out keys/signing.pem 2>/dev/null
+openssl pkey -in keys/signing.pem -pubout -out keys/secure_boot_signing_pub.pem
+openssl req -x509 -newkey rsa:2048 -nodes -keyout keys/custodian_key.pem \
+    -out keys/key_custodian.pem -subj /CN=custodian -days 2 2>/dev/null
+"$orvex" records init --records line.db >/dev/null
+"$orvex" records pool add macs --macs 02:00:5e:10:00:00-02:00:5e:ff:ff:ff --records line.db >/dev/null
+"$orvex" records pool add serials --numbers 100000-999999 --records line.db >/dev/null
+
+TIMEFORMAT='%R %U %S'
+one_port_rate=
+printf '%-6s %-8s %-15s %-11s %s\n' ports boards "boards/minute" efficiency "CPU s/board"
+board_number=0
+for n in "${counts[@]}"; do
+    wall=0 cpu=0 boards=0
+    for ((r = 0; r < rounds; r++)); do
+        ports=() sim_pids=()
+        for ((i = 0; i < n; i++)); do
+            board_number=$((board_number + 1))
+            "$sim" --chip sorvin --efuse-file "board-$board_number.bin" --line-rate 115200 \
+                > "sim-$i.out" &
+            sim_pids+=($!)
+        done
+        for ((i = 0; i < n; i++)); do
+            for _ in $(seq 50); do [[ -s sim-$i.out ]] && break; sleep 0.1; done
+            ports+=(--port "$(head -n 1 "sim-$i.out")")
+        done
+        { time "$orvex" --chip sorvin "${ports[@]}" --extend-efuse-table serial.csv \
+            --do-not-confirm provision product.yaml --records line.db >job.out 2>&1; } 2> time.txt \
+            || { cat job.out >&2; exit 1; }
+        read -r real user sys < time.txt
+        wall=$(awk "BEGIN { print $wall + $real }")
+        cpu=$(awk "BEGIN { print $cpu + $user + $sys }")
+        boards=$((boards + n))
+        for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done
+        sim_pids=()
+    done
+    rate=$(awk "BEGIN { print $boards * 60 / $wall }")
+    [[ -n $one_port_rate ]] || one_port_rate=$(awk "BEGIN { print $rate / $n }")
+    printf '%-6s %-8s %-15.1f %-11.2f %.3f\n' "$n" "$boards" "$rate" \
+        "$(awk "BEGIN { print $rate / ($n * $one_port_rate) }")" \
+        "$(awk "BEGIN { print $cpu / $boards }")"
+done
+"$orvex" records verify --records line.db
