@@ -63,16 +63,12 @@ LogCopy::LogCopy()
       output_tee_(output_.rdbuf(), kept_.rdbuf()),
       error_tee_(error_output_.rdbuf(), kept_.rdbuf()),
       output_copy_(&output_tee_),
-      error_copy_(&error_tee_) {
-    log::set_output(&output_copy_);
-    log::set_error_output(&error_copy_);
-}
+      error_copy_(&error_tee_),
+      copied_(output_copy_, error_copy_) {}
 
 LogCopy::~LogCopy() {
     output_copy_.flush();
     error_copy_.flush();
-    log::set_output(&output_ == &std::cout ? nullptr : &output_);
-    log::set_error_output(&error_output_ == &std::cerr ? nullptr : &error_output_);
 }
 
 std::string LogCopy::from_line(const std::string& start) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "ops/apply_config.h"
 #include "ops/identify.h"
 #include "ops/manifest_reader.h"
@@ -61,6 +62,8 @@ class LogCopy {
     Tee error_tee_;
     std::ostream output_copy_;
     std::ostream error_copy_;
+    // This thread's lines only: the runs of a station's other ports keep theirs.
+    log::ThreadOutput copied_;
 };
 
 }  // namespace orvex::provision

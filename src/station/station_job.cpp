@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "efuse/model/burn_progress.h"
 #include "provision/provision_observer.h"
 #include "station/event_stream.h"
 #include "station/job_signals.h"
@@ -67,19 +68,32 @@ struct Job {
     LiveView& view;
     EventStream& events;
     std::atomic<bool> stop{false};
-    std::atomic<int> boards_started{0};
+    std::atomic<int> boards_taken{0};
     std::mutex mutex;  // guards the members below
     JobTotals totals;
     int exit_code = 0;
     Clock::time_point started = Clock::now();
     std::string failures;  // each failed board's own output, shown when the job ends
 
-    // Whether another board may start; counts it when it may.
-    bool may_start_board() {
+    bool limit_reached() const {
+        return options.max_boards > 0 && boards_taken.load() >= options.max_boards;
+    }
+
+    // Whether a new board may be provisioned; counts it when it may.
+    bool take_board() {
         if (stop) return false;
         if (options.max_boards <= 0) return true;
-        if (boards_started.fetch_add(1) < options.max_boards) return true;
-        return false;
+        return boards_taken.fetch_add(1) < options.max_boards;
+    }
+
+    // Waits `seconds` or until the job stops; false when it stopped.
+    bool pause(double seconds) const {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until) {
+            if (stop || limit_reached()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return !stop && !limit_reached();
     }
 
     void count(bool done, int code) {
@@ -100,15 +114,18 @@ class PortWorker : public provision::ProvisionObserver {
     }
 
     void run() {
-        while (job_.may_start_board()) {
-            if (!one_board()) break;
+        while (!job_.stop && !job_.limit_reached()) {
+            const Outcome outcome = one_board();
             if (!job_.options.continuous) break;
+            // The next board: poll by reconnecting, at a modest rate.
+            if (outcome != Outcome::provisioned && !job_.pause(kPollSeconds)) break;
         }
     }
 
     bool board_seen(const std::string& board,
                     const std::vector<provision::NamedValue>& identity) override {
         if (board == last_board_) return false;  // the board just done: not swapped yet
+        if (!job_.take_board()) return false;    // the job is stopped or has its boards
         board_ = board;
         identity_ = ordered_json::object();
         for (const auto& field : identity) identity_[field.name] = field.value;
@@ -140,38 +157,56 @@ class PortWorker : public provision::ProvisionObserver {
     }
 
   private:
-    // Runs one board; false when the port cannot go on (it cannot be opened).
-    bool one_board() {
+    enum class Outcome { provisioned, no_board };
+    static constexpr double kPollSeconds = 1.0;
+
+    Outcome one_board() {
         if (const std::string problem = missing_port(port_); !problem.empty()) {
-            fail(problem, 2, "");
-            return false;
+            if (job_.options.continuous) {
+                wait_for_board(problem);
+            } else {
+                fail(problem, 2, "");
+            }
+            return Outcome::no_board;
         }
         board_.clear();
         identity_ = nullptr;
         result_.clear();
         error_.clear();
         started_ = Clock::now();
-        status_ = PortStatus{.port = port_, .phase = PortPhase::identifying};
+        if (job_.options.continuous && !last_board_.empty()) {
+            status_.phase = PortPhase::waiting;
+        } else {
+            status_ = PortStatus{.port = port_, .phase = PortPhase::identifying};
+        }
         show();
         std::ostringstream out, err;
         int code = 0;
         try {
             log::ThreadOutput own_lines(out, err);
             provision::ObserverScope observed(*this);
+            burn_progress::Scope progress(
+                [this](const burn_progress::Step& step) { block_handed(step); });
             code = job_.run_board(port_);
         } catch (const provision::BoardSkipped&) {
-            return true;
+            return Outcome::no_board;
         }
         if (code == 0) {
             last_board_ = board_;
+            job_.events.emit("verified", port_, board_json(), {{"result", result_}});
             status_.phase = PortPhase::done;
             status_.detail = result_;
             show();
             job_.events.emit("done", port_, board_json(), {{"result", result_}});
             job_.count(true, 0);
-            return true;
+            return Outcome::provisioned;
         }
         const std::string why = failure_of(err.str());
+        if (board_.empty() && job_.options.continuous) {
+            // No board answered on the port (one is being swapped in): not a failed board.
+            wait_for_board(why);
+            return Outcome::no_board;
+        }
         {
             std::lock_guard lock(job_.mutex);
             job_.failures += "\n--- " + port_ + (board_.empty() ? "" : ", board " + board_) +
@@ -179,7 +214,22 @@ class PortWorker : public provision::ProvisionObserver {
         }
         fail(why, code, error_);
         if (!board_.empty()) last_board_ = board_;
-        return true;
+        return Outcome::provisioned;
+    }
+
+    void wait_for_board(const std::string& why) {
+        status_ = PortStatus{.port = port_, .phase = PortPhase::waiting, .detail = why};
+        show();
+    }
+
+    // Told before each block is handed to the chip.
+    void block_handed(const burn_progress::Step& step) {
+        status_.phase = PortPhase::burning;
+        status_.detail =
+            "block " + std::to_string(step.index) + " of " + std::to_string(step.count);
+        show();
+        job_.events.emit("block_burned", port_, board_json(),
+                         {{"block", step.block}, {"index", step.index}, {"count", step.count}});
     }
 
     void fail(const std::string& why, int code, const std::string& recorded) {
