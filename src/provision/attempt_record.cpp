@@ -43,7 +43,7 @@ json parse_column(const std::string& text, const char* column) {
 
 }  // namespace
 
-std::string sha256_hex(const std::string& data) {
+std::string sha256_hex(std::string_view data) {
     const sign::Libcrypto& crypto = sign::libcrypto();
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;

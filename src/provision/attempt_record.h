@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One attempt at a board, as the record store keeps it. Records are only ever appended; each
@@ -90,6 +91,6 @@ std::string normalised_time(const std::string& text);
 std::string default_station();
 std::string default_operator();
 
-std::string sha256_hex(const std::string& data);
+std::string sha256_hex(std::string_view data);
 
 }  // namespace orvex::provision

@@ -4,13 +4,12 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "core/fatal_error.h"
-#include "sign/libcrypto.h"
+#include "provision/attempt_record.h"
 
 namespace orvex::provision {
 namespace {
@@ -32,21 +31,7 @@ void fill_random(std::uint8_t* out, std::size_t size) {
 }  // namespace
 
 std::string key_fingerprint(std::span<const std::uint8_t> key) {
-    const sign::Libcrypto& crypto = sign::libcrypto();
-    std::array<unsigned char, 32> digest{};
-    unsigned int length = 0;
-    if (crypto.EVP_Digest(key.data(), key.size(), digest.data(), &length, crypto.EVP_sha256(),
-                          nullptr) != 1 ||
-        length != digest.size()) {
-        throw FatalError("SHA-256 failed in OpenSSL's libcrypto");
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xf];
-    }
-    return hex;
+    return sha256_hex({reinterpret_cast<const char*>(key.data()), key.size()});
 }
 
 GeneratedKey GeneratedKey::generate(std::size_t size) {
