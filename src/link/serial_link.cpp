@@ -1,6 +1,7 @@
 #include "link/serial_link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <utility>
 
@@ -25,25 +26,27 @@ std::string revision_text(const protocol::ChipIdentity& id) {
     return "v" + std::to_string(id.major) + "." + std::to_string(id.minor);
 }
 
-std::chrono::milliseconds& answer_deadline_setting() {
-    static std::chrono::milliseconds deadline = protocol::ClientTimings{}.answer_deadline;
+// Process-wide; a station's ports each set it (to the same value) as their runs begin.
+std::atomic<std::chrono::milliseconds>& answer_deadline_setting() {
+    static std::atomic<std::chrono::milliseconds> deadline{
+        protocol::ClientTimings{}.answer_deadline};
     return deadline;
 }
 
 protocol::ClientTimings link_timings() {
     protocol::ClientTimings timings;
-    timings.answer_deadline = answer_deadline_setting();
+    timings.answer_deadline = answer_deadline_setting().load();
     return timings;
 }
 
 }  // namespace
 
 void SerialLink::set_answer_deadline(std::chrono::milliseconds deadline) {
-    answer_deadline_setting() = deadline;
+    answer_deadline_setting().store(deadline);
 }
 
 std::chrono::milliseconds SerialLink::answer_deadline() {
-    return answer_deadline_setting();
+    return answer_deadline_setting().load();
 }
 
 struct SerialLink::Connection {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "provision/database.h"
 #include "sign/libcrypto.h"
@@ -169,7 +170,12 @@ std::string default_station() {
 }
 
 std::string default_operator() {
-    if (const passwd* user = getpwuid(geteuid()); user != nullptr && user->pw_name != nullptr) {
+    // getpwuid_r: the runs of a station's ports ask at the same time.
+    passwd entry{};
+    passwd* user = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &user) == 0 &&
+        user != nullptr && user->pw_name != nullptr) {
         return user->pw_name;
     }
     return std::to_string(geteuid());
