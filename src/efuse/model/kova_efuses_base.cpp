@@ -1,6 +1,7 @@
 #include "efuse/model/kova_efuses_base.h"
 
 #include <iostream>
+#include <mutex>
 
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -21,6 +22,8 @@ ChipDetector& chip_detector() {
     static ChipDetector detector;
     return detector;
 }
+// A station's ports set the detector (the same one) as their runs begin, and use it meanwhile.
+std::mutex g_chip_detector_mutex;
 
 }  // namespace
 
@@ -72,6 +75,7 @@ int KovaEfusesBase::get_crystal_freq() {
 }
 
 void KovaEfusesBase::set_chip_detector(ChipDetector detector) {
+    std::lock_guard lock(g_chip_detector_mutex);
     chip_detector() = std::move(detector);
 }
 
@@ -91,8 +95,13 @@ KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link) {
     log::status("Port: " + port + ", Baudrate: " + std::to_string(baud) +
                 ", Connect mode: " + mode);
     link->close_port();
-    if (!chip_detector()) throw FatalError("Cannot re-connect: no chip detection is available");
-    return chip_detector()(port, baud, mode);
+    ChipDetector detector;
+    {
+        std::lock_guard lock(g_chip_detector_mutex);
+        detector = chip_detector();
+    }
+    if (!detector) throw FatalError("Cannot re-connect: no chip detection is available");
+    return detector(port, baud, mode);
 }
 
 // ---- Blocks and fields ----------------------------------------------------------------------
