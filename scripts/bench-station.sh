@@ -21,22 +21,8 @@ sim_pids=()
 trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 cd "$work"
 
-block() { # the documented block of kind $1 that holds $2
-    awk -v kind="$1" -v marker="$2" '
-        $0 == "```" kind { inside = 1; text = ""; next }
-        inside && $0 == "```" { inside = 0; if (index(text, marker)) { printf "%s", text; exit } }
-        inside { text = text $0 "\n" }' "$root/docs/manifest.md"
-}
-block yaml "{pool:" > product.yaml
-block csv SERIAL_NUMBER > serial.csv
-mkdir keys
-openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 -out keys/signing.pem 2>/dev/null
-openssl pkey -in keys/signing.pem -pubout -out keys/secure_boot_signing_pub.pem
-openssl req -x509 -newkey rsa:2048 -nodes -keyout keys/custodian_key.pem \
-    -out keys/key_custodian.pem -subj /CN=custodian -days 2 2>/dev/null
-"$orvex" records init --records line.db >/dev/null
-"$orvex" records pool add macs --macs 02:00:5e:10:00:00-02:00:5e:ff:ff:ff --records line.db >/dev/null
-"$orvex" records pool add serials --numbers 100000-999999 --records line.db >/dev/null
+source "$root/scripts/lib/line_example.sh"
+prepare_line_example "$root" "$orvex" 02:00:5e:10:00:00-02:00:5e:ff:ff:ff 100000-999999
 
 TIMEFORMAT='%R %U %S'
 one_port_rate=
