@@ -37,11 +37,7 @@ const KeyCommandsTraits KEY_COMMANDS = {
 
 // How BRAMIK's eFuse fields differ: the class types its factory knows, its MAC form and the values
 // it keeps in several fields.
-constexpr FieldTraits FIELD_TRAITS = [] {
-    FieldTraits t = new_mac_traits("BRAMIK", MacBlankRule::always);
-    t.key_purposes = &KEY_PURPOSES;
-    return t;
-}();
+constexpr FieldTraits FIELD_TRAITS = new_mac_traits("BRAMIK", MacBlankRule::always, &KEY_PURPOSES);
 
 // How BRAMIK's eFuse controller differs from the other Reed-Solomon controllers.
 const ControllerTraits CONTROLLER_TRAITS = {

@@ -31,11 +31,7 @@ const KeyCommandsTraits KEY_COMMANDS = {
 
 // How VESKO's eFuse fields differ: the class types its factory knows, its MAC form and the values
 // it keeps in several fields.
-constexpr FieldTraits FIELD_TRAITS = [] {
-    FieldTraits t = new_mac_traits("VESKO", MacBlankRule::always);
-    t.key_purposes = &KEY_PURPOSES;
-    return t;
-}();
+constexpr FieldTraits FIELD_TRAITS = new_mac_traits("VESKO", MacBlankRule::always, &KEY_PURPOSES);
 
 namespace {
 

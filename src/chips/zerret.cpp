@@ -32,11 +32,8 @@ const KeyCommandsTraits KEY_COMMANDS = {
 
 // How ZERRET's eFuse fields differ: the class types its factory knows, its MAC form and the values
 // it keeps in several fields.
-constexpr FieldTraits FIELD_TRAITS = [] {
-    FieldTraits t = new_mac_traits("ZERRET", MacBlankRule::calculated_only);
-    t.key_purposes = &KEY_PURPOSES;
-    return t;
-}();
+constexpr FieldTraits FIELD_TRAITS =
+    new_mac_traits("ZERRET", MacBlankRule::calculated_only, &KEY_PURPOSES);
 
 // How ZERRET's eFuse controller differs from the other Reed-Solomon controllers.
 const ControllerTraits CONTROLLER_TRAITS = {

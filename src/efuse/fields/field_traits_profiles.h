@@ -17,9 +17,12 @@ inline constexpr FieldPart WAFER_VERSION_MINOR_PARTS[] = {
     {"WAFER_VERSION_MINOR_LO", 0, 3},
 };
 
-// A chip with the newer MAC form and no split values of its own.
-constexpr FieldTraits new_mac_traits(std::string_view chip, MacBlankRule blank_rule) {
+// A chip with the newer MAC form and no split values of its own (with its key purposes, where it
+// has them).
+constexpr FieldTraits new_mac_traits(std::string_view chip, MacBlankRule blank_rule,
+                                     const KeyPurposeTable* key_purposes = nullptr) {
     FieldTraits t;
+    t.key_purposes = key_purposes;
     t.chip = chip;
     t.class_types = RS_CLASS_TYPES;
     t.mac.form = MacForm::new_rs;
