@@ -37,6 +37,9 @@ SimulatedChip::SimulatedChip(const SimOptions& options)
                              : std::nullopt,
           options.debug)),
       secure_download_(options.secure_download) {
+    // A killed simulator keeps what it wrote, and it models no power loss: its saves need not
+    // wait for the disk, which would cost every burn a few milliseconds no chip has.
+    controller_->set_file_durability(VirtualEfuseFile::Durability::written);
     give_identity(*controller_, chip_description(options.chip), options.identity, new_memory_);
     if (options.program_log) {
         program_log_.emplace(*options.program_log);
