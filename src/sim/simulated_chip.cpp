@@ -120,14 +120,14 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
         state_ = LineState::silent_until_sync;
         throw std::runtime_error("the chip dropped the link");
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
+    pause(std::chrono::microseconds(r.delay_before_us));
     controller_->write_reg(r.addr, r.value, r.mask, 0, 0);
     ++writes_done_;
     if (write_trace_) {
         *write_trace_ << "write " << hex_word(r.addr) << " " << hex_word(r.value) << " "
                       << hex_word(r.mask) << std::endl;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
+    pause(std::chrono::microseconds(r.delay_after_us));
     // The chip acts on what is burned when its controller reloads the eFuses: at the read
     // command.
     if (controller_->is_read_command(r.addr, r.value)) check_link_fuses();
@@ -140,6 +140,11 @@ void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {
         *write_trace_ << "update " << hex_word(r.addr) << " " << hex_word(r.mask) << " "
                       << hex_word(r.value) << std::endl;
     }
+}
+
+void SimulatedChip::pause(std::chrono::microseconds time) {
+    paused_ += time;
+    std::this_thread::sleep_for(time);
 }
 
 std::uint32_t SimulatedChip::read_efuse(std::uint16_t word) {
