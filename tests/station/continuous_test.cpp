@@ -13,16 +13,6 @@ namespace {
 
 class ContinuousTest : public StationTest {
   protected:
-    // A port as the operator's fixture gives it: a fixed path, the board behind it swapped.
-    std::string port(int index) const { return (dir_ / ("port" + std::to_string(index))).string(); }
-
-    void plug(int index, const SimProcess& sim) {
-        const std::filesystem::path link = port(index), next = port(index) + ".next";
-        std::filesystem::remove(next);
-        std::filesystem::create_symlink(sim.device(), next);
-        std::filesystem::rename(next, link);  // the path never goes missing meanwhile
-    }
-
     std::vector<std::string> job_words(const std::vector<std::string>& ports,
                                        std::vector<std::string> extra) {
         std::vector<std::string> words = {"--chip", "sorvin", "--answer-deadline", "1",

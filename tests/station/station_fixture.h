@@ -35,6 +35,16 @@ class StationTest : public ::testing::Test {
                                             SimProcess::Identity::drawn);
     }
 
+    // A port as the operator's fixture gives it: a fixed path, the board behind it swapped.
+    std::string port(int index) const { return (dir_ / ("port" + std::to_string(index))).string(); }
+
+    void plug(int index, const SimProcess& sim) {
+        const std::filesystem::path link = port(index), next = port(index) + ".next";
+        std::filesystem::remove(next);
+        std::filesystem::create_symlink(sim.device(), next);
+        std::filesystem::rename(next, link);  // the path never goes missing meanwhile
+    }
+
     // `orvex provision` on the ports, with `extra` after the provision words and `leading`
     // among the global options.
     ProgramRun station(const std::vector<std::string>& ports, const std::string& input,
