@@ -18,6 +18,14 @@ class BoardIdentityTest : public StationTest {
         return last;
     }
 
+    // The requests a connection makes; the next is the re-read of the identity before the burn.
+    int connect_requests() {
+        auto probe = board("probe");
+        EXPECT_EQ(
+            run_program(dir_, {"--chip", "sorvin", "--port", probe->device(), "identify"}).code, 0);
+        return static_cast<int>(probe->stop().at("frames_received"));
+    }
+
     std::string efuses(const std::string& name) const { return read_file(dir_ / (name + ".bin")); }
 };
 
@@ -71,6 +79,57 @@ TEST_F(BoardIdentityTest, AnotherBoardFoundAfterDisablingDownloadModeIsNoSuccess
     EXPECT_NE(result.err.find("Nothing more is written to it."), std::string::npos);
     EXPECT_EQ(result.out.find("Successful."), std::string::npos) << result.out;
     EXPECT_EQ(efuses("b"), b_before);
+}
+
+TEST_F(BoardIdentityTest, AStationRefusesABoardSwappedBeforeItsBurnAndGoesOn) {
+    auto steady = board("steady");
+    // The first board goes silent there, as one taken out does.
+    auto a = board("a", {"--stall-at-request", std::to_string(connect_requests() + 1) + ":5000"});
+    plug(0, *steady);
+    plug(1, *a);
+    RunningProgram job(dir_, {"--chip", "sorvin", "--answer-deadline", "1", "--do-not-confirm",
+                              "--port", port(0), "--port", port(1), "provision", "product.yaml",
+                              "--records", store(), "--events", "events.jsonl"});
+    ASSERT_TRUE(job.wait_for_output(port(1) + "  burning  ")) << job.finish().out;
+    auto b = board("b");
+    const std::string a_before = efuses("a"), b_before = efuses("b");
+    plug(1, *b);
+    const ProgramRun run = job.finish();
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_EQ(efuses("a"), a_before);
+    EXPECT_EQ(efuses("b"), b_before);
+    std::map<std::string, std::string> results;
+    for (const auto& [key, record] : last_records()) {
+        results[record["result"]] = record["error"];
+    }
+    ASSERT_EQ(results.size(), 2u) << exported().dump();
+    EXPECT_TRUE(results.contains("done"));
+    ASSERT_TRUE(results.contains("refused"));
+    EXPECT_NE(results["refused"].find(kOtherBoard + port(1)), std::string::npos);
+    EXPECT_NE(results["refused"].find("Nothing was burned."), std::string::npos);
+    int failed = 0;
+    for (const auto& event : events()) {
+        if (event["event"] == "block_burned") EXPECT_EQ(event["port"], port(0));
+        if (event["event"] != "failed") continue;
+        ++failed;
+        EXPECT_EQ(event["port"], port(1));
+        EXPECT_EQ(event["result"], "refused");
+        EXPECT_EQ(event["exit_code"], 2);
+        EXPECT_NE(event["error"].get<std::string>().find(kOtherBoard), std::string::npos);
+    }
+    EXPECT_EQ(failed, 1);
+}
+
+TEST_F(BoardIdentityTest, TheSameBoardFoundAgainBeforeItsBurnIsProvisioned) {
+    // Silent for a while at the identity's re-read: connected again, it is the same board.
+    auto a = board("a", {"--stall-at-request", std::to_string(connect_requests() + 1) + ":1500"});
+    const ProgramRun run = station({a->device()}, "", {}, {"--do-not-confirm"});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("The board does not answer before the burn"), std::string::npos)
+        << run.err;
+    const auto last = last_records();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last.begin()->second["result"], "done");
 }
 
 TEST_F(BoardIdentityTest, AStationStopsABoardWhoseReconnectFindsAnotherAndGoesOn) {
