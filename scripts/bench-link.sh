@@ -9,9 +9,11 @@
 #
 # Columns: round trips (answers the simulator sent), bytes on the line both ways, the data bytes
 # (the register bytes the command must move: 4 per distinct register read, 4 per register write)
-# and their floor (those bytes at 10 bit times a byte); link ms, from the first request received
-# to the last answer sent, and of that the host's share (from an answer to the next request: the
-# program's own work); wall ms, the whole orvex process; and link / floor. Every figure is the
+# and their floor (those bytes at 10 bit times a byte); line ms, the time all the bytes on the
+# line take; link ms, from the first request received to the last answer sent, and of that the
+# pauses the requests asked the loader for and the host's share (from an answer to the next
+# request: the program's own work); wall ms, the whole orvex process; and link / floor. What link
+# ms holds beyond line, pause and host ms is the loader's own work and the round trips' turns. Every figure is the
 # median of RUNS runs (default 5), each against a fresh simulator and a blank chip.
 # Usage: scripts/bench-link.sh [build dir] [runs]   (default build/release, 5)
 set -euo pipefail
@@ -45,7 +47,7 @@ five_fields=(DIS_ICACHE 1 DIS_TWAI 1 DIS_DIRECT_BOOT 1 DIS_FORCE_DOWNLOAD 1 USB_
 now() { date +%s.%N; }
 
 # once CHIP BAUD ORVEX-ARGS...: one run against a fresh simulator; prints
-# "round_trips line_bytes data_bytes floor_ms link_ms host_ms wall_ms".
+# "round_trips line_bytes data_bytes floor_ms link_ms host_ms wall_ms pause_ms".
 once() {
     local chip=$1 baud=$2
     shift 2
@@ -66,9 +68,10 @@ once() {
     awk -v baud="$baud" -v start="$start" -v end="$end" '
         { s[$1] = $2 }
         END {
-            printf "%d %d %d %.3f %.3f %.3f %.3f\n", s["answers_sent"],
+            printf "%d %d %d %.3f %.3f %.3f %.3f %.3f\n", s["answers_sent"],
                 s["bytes_in"] + s["bytes_out"], s["data_bytes"], s["data_bytes"] * 10 / baud * 1000,
-                s["busy_seconds"] * 1000, s["host_seconds"] * 1000, (end - start) * 1000
+                s["busy_seconds"] * 1000, s["host_seconds"] * 1000, (end - start) * 1000,
+                ("paused_us" in s) ? s["paused_us"] / 1000 : -1
         }' "$work/stats"
 }
 
@@ -90,12 +93,13 @@ row() {
     shift 3
     for _ in $(seq "$runs"); do once "$chip" "$baud" "$@"; done | median |
         awk -v name="$name" -v baud="$baud" '{
-            printf "| %-28s | %6d | %5d | %6d | %5d | %7.1f | %7.1f | %6.1f | %7.1f | %5.2f |\n",
-                name, baud, $1, $2, $3, $4, $5, $6, $7, $5 / $4 }'
+            pause = $8 < 0 ? "-" : sprintf("%.1f", $8)  # a simulator that does not count them
+            printf "| %-28s | %6d | %5d | %6d | %5d | %7.1f | %7.1f | %7.1f | %6s | %6.1f | %7.1f | %5.2f |\n",
+                name, baud, $1, $2, $3, $4, $2 * 10 / baud * 1000, $5, pause, $6, $7, $5 / $4 }'
 }
 
-echo "| command (sorvin unless named) | baud | round trips | line bytes | data bytes | floor ms | link ms | host ms | wall ms | link / floor |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| command (sorvin unless named) | baud | round trips | line bytes | data bytes | floor ms | line ms | link ms | pause ms | host ms | wall ms | link / floor |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for baud in 115200 921600; do
     row "summary" sorvin "$baud" summary
     row "burn-efuse, 1 field" sorvin "$baud" burn-efuse DIS_ICACHE 1

@@ -51,6 +51,9 @@ class KOVALoader {
     // are answered without asking the chip until the next write or update. A link without a
     // batched read does nothing here and reads each register when it is asked for.
     virtual void prefetch_regs(const std::vector<RegisterRange>& ranges) { (void)ranges; }
+    // Forgets what was read ahead: the next reads ask the chip again (a check that the chip
+    // behind the link is still the one it was).
+    virtual void forget_read_ahead() {}
     // Word `n` of the eFuse read registers (classic chip).
     virtual std::uint32_t read_efuse(int n) = 0;
 

@@ -39,6 +39,7 @@ class SerialLink : public KOVALoader, public RegisterBatch {
                    int delay_after_us) override;
     void update_reg(std::uint32_t addr, std::uint32_t mask, std::uint32_t value) override;
     void prefetch_regs(const std::vector<RegisterRange>& ranges) override;
+    void forget_read_ahead() override { read_ahead_.clear(); }
     std::uint32_t read_efuse(int n) override;
     int get_crystal_freq() override;
     int get_chip_revision() override;

@@ -1,6 +1,8 @@
 #include "provision/database.h"
 
 #include <charconv>
+#include <chrono>
+#include <map>
 
 namespace orvex::provision {
 
@@ -20,9 +22,39 @@ std::int64_t SqlRow::integer(std::size_t column) const {
     return number;
 }
 
+namespace {
+
+// One lock per store for the writers of this process, kept for the life of the process.
+std::shared_ptr<std::timed_mutex> writers_of(const std::string& store) {
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<std::timed_mutex>> writers;
+    std::lock_guard lock(guard);
+    auto& entry = writers[store];
+    if (!entry) entry = std::make_shared<std::timed_mutex>();
+    return entry;
+}
+
+}  // namespace
+
+Database::Database(const std::string& store, int wait_milliseconds)
+    : writers_(writers_of(store)), wait_milliseconds_(wait_milliseconds) {}
+
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    if (kind != Kind::read) {
+        turn_ = std::unique_lock(db_.writers(), std::defer_lock);
+        if (!turn_.try_lock_for(std::chrono::milliseconds(db_.wait_milliseconds()))) {
+            throw StoreError("The record store " + db_.location() +
+                             " is locked: another write of this program did not end within " +
+                             std::to_string(db_.wait_milliseconds()) + " ms");
+        }
+    }
     try {
-        kind == Kind::write ? db_.begin_write() : db_.begin_read();
+        if (kind == Kind::read) {
+            db_.begin_read();
+        } else {
+            db_.begin_write(kind == Kind::write ? Database::Sync::on_commit
+                                                : Database::Sync::by_next_commit);
+        }
     } catch (const StoreError&) {
         // A PostgreSQL transaction that failed to take its lock is open, and refuses every
         // statement until it is rolled back.
@@ -46,6 +78,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     db_.commit();
     open_ = false;
+    if (turn_.owns_lock()) turn_.unlock();
 }
 
 bool is_postgresql_url(std::string_view location) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,19 +50,45 @@ class Database {
     // Whether the store has a table of that name.
     virtual bool has_table(const std::string& name) = 0;
 
+    // When a writing transaction's commit reaches the disk.
+    enum class Sync {
+        on_commit,       // the commit returns once the change is on the disk
+        by_next_commit,  // the next commit that waits for the disk takes this one with it
+    };
     // A transaction that writes: one writer at a time for the whole store (across processes and
-    // stations), waiting at most the store's time-out for the one before to end.
-    virtual void begin_write() = 0;
+    // stations), waiting at most the store's time-out for the one before to end. A change left to
+    // `by_next_commit` is seen by every reader at once; only a crash of the machine before a
+    // later `on_commit` commit can lose it, and then that commit with it (the store's log keeps
+    // the order of commits).
+    virtual void begin_write(Sync sync) = 0;
     // A transaction that only reads, seeing one state of the store throughout.
     virtual void begin_read() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+
+    // How long a transaction waits for the writer before it (OpenOptions::wait_milliseconds).
+    int wait_milliseconds() const { return wait_milliseconds_; }
+    // The lock the writing transactions of this store take within this process, before the
+    // store's own: the next writer starts the moment one ends, where the store's lock alone would
+    // have it poll in growing sleeps. Every connection of the process to the store shares it.
+    std::timed_mutex& writers() { return *writers_; }
+
+  protected:
+    // `store` names the store the same way for every connection to it (an SQLite file's
+    // canonical path).
+    Database(const std::string& store, int wait_milliseconds);
+
+  private:
+    std::shared_ptr<std::timed_mutex> writers_;
+    int wait_milliseconds_;
 };
 
-// Rolls back a transaction that was not committed (an error on the way).
+// Rolls back a transaction that was not committed (an error on the way). A writing one holds the
+// process's turn to write (Database::writers) until it ends.
 class Transaction {
   public:
-    enum class Kind { read, write };
+    // A record written after a `write_synced_by_next` takes it to the disk (Database::Sync).
+    enum class Kind { read, write, write_synced_by_next };
     Transaction(Database& db, Kind kind);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -71,6 +98,7 @@ class Transaction {
 
   private:
     Database& db_;
+    std::unique_lock<std::timed_mutex> turn_;  // released after the transaction ends
     bool open_ = true;
 };
 

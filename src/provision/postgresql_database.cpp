@@ -98,7 +98,8 @@ std::string trimmed(const char* text) {
 class PostgresqlDatabase final : public Database {
   public:
     PostgresqlDatabase(const std::string& url, const OpenOptions& options)
-        : location_(without_password(url)) {
+        : Database(without_password(url), options.wait_milliseconds),
+          location_(without_password(url)) {
         // Keywords before the URL are defaults the URL may override.
         const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
         const char* values[] = {"10", "orvex", url.c_str(), nullptr};
@@ -172,8 +173,10 @@ class PostgresqlDatabase final : public Database {
 
     // One writer at a time across every station: a lock of the transaction, released when it
     // ends, whatever happens to the connection.
-    void begin_write() override {
+    // A commit left to the next one is flushed with that one's WAL (asynchronous commit).
+    void begin_write(Sync sync) override {
         run("BEGIN");
+        if (sync == Sync::by_next_commit) run("SET LOCAL synchronous_commit = off");
         run("SELECT pg_advisory_xact_lock(?)", {kWriterLock});
     }
     void begin_read() override { run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }

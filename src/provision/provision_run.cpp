@@ -73,6 +73,8 @@ class Provisioning {
         if (observer_) observer_->values_allocated(record_.allocated);
         record_.result = "started";
         append(store);  // no burn without the attempt's first record: keys and escrow included
+        // The board burned is the board identified: read again right before its first block.
+        efuses_.recheck_identity_before_burn = true;
         if (observer_) observer_->burn_starting();
         apply(store, manifest, keys);
     }

@@ -132,7 +132,7 @@ std::vector<PoolStatus> RecordStore::pool_status() {
 
 std::vector<Allocation> RecordStore::reserve(const std::string& board,
                                              const std::vector<std::string>& pools) {
-    Transaction transaction(*db_, Transaction::Kind::write);
+    Transaction transaction(*db_, Transaction::Kind::write_synced_by_next);
     std::vector<Allocation> allocations;
     for (const std::string& pool : pools) {
         const PoolKind kind = pool_kind(pool);
@@ -179,7 +179,7 @@ std::vector<Allocation> RecordStore::reserve(const std::string& board,
 
 void RecordStore::mark_burned(const std::string& board, const std::string& pool,
                               std::int64_t value) {
-    Transaction transaction(*db_, Transaction::Kind::write);
+    Transaction transaction(*db_, Transaction::Kind::write_synced_by_next);
     const PoolKind kind = pool_kind(pool);
     const auto changed = db_->run(
         "UPDATE allocations SET state = 'burned', changed = ? WHERE pool = ? AND value = ? AND"
@@ -194,7 +194,7 @@ void RecordStore::mark_burned(const std::string& board, const std::string& pool,
 
 FoundValue RecordStore::found_on_board(const std::string& board, const std::string& pool,
                                        std::int64_t value) {
-    Transaction transaction(*db_, Transaction::Kind::write);
+    Transaction transaction(*db_, Transaction::Kind::write_synced_by_next);
     const PoolKind kind = pool_kind(pool);
     const std::string now = now_utc();
     const std::string text = format_value(kind, value);

@@ -13,7 +13,10 @@
 
 // The record store: pools of values handed out to boards, and the chained records of every
 // attempt. One class over either back end; every change is one transaction, with one writer at
-// a time across processes and stations.
+// a time across processes and stations. A record is on the disk when `append` returns; a change
+// of a value's state (reserve, mark_burned, found_on_board) is seen by everyone at once and
+// reaches the disk with the next record, which provisioning appends before anything is burned
+// and after the burn.
 namespace orvex::provision {
 
 struct PoolStatus {

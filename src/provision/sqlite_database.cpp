@@ -1,5 +1,7 @@
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "provision/database.h"
 #include "provision/store_library.h"
 
@@ -53,9 +55,17 @@ const Sqlite& sqlite() {
     return loaded;
 }
 
+// The file a path names, the same for every path to it that exists now.
+std::string store_name(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+    return error ? path : file.string();
+}
+
 class SqliteDatabase final : public Database {
   public:
-    SqliteDatabase(const std::string& path, const OpenOptions& options) : path_(path) {
+    SqliteDatabase(const std::string& path, const OpenOptions& options)
+        : Database(store_name(path), options.wait_milliseconds), path_(path) {
         const int flags =
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
         const int status = sqlite().open_v2(path.c_str(), &db_, flags, nullptr);
@@ -70,6 +80,7 @@ class SqliteDatabase final : public Database {
         try {
             // Readers do not block the one writer, and a crash never leaves half a transaction.
             run("PRAGMA journal_mode = WAL");
+            run("PRAGMA synchronous = FULL");  // a commit is on the disk when it returns
             run("PRAGMA foreign_keys = ON");
         } catch (...) {
             sqlite().close_v2(db_);
@@ -129,12 +140,37 @@ class SqliteDatabase final : public Database {
     }
 
     // IMMEDIATE takes the write lock at the start: two allocations never read the same state.
-    void begin_write() override { run("BEGIN IMMEDIATE"); }
+    // In WAL mode a commit under NORMAL is written to the log without waiting for the disk; a
+    // later FULL commit syncs the log with it, and a checkpoint syncs the log before it copies it.
+    void begin_write(Sync sync) override {
+        if (sync == Sync::by_next_commit) {
+            run("PRAGMA synchronous = NORMAL");  // refused inside a transaction: set before
+            relaxed_ = true;
+        }
+        run("BEGIN IMMEDIATE");
+    }
     void begin_read() override { run("BEGIN DEFERRED"); }
-    void commit() override { run("COMMIT"); }
-    void rollback() override { run("ROLLBACK"); }
+    void commit() override {
+        run("COMMIT");
+        sync_every_commit();
+    }
+    void rollback() override {
+        try {
+            run("ROLLBACK");
+        } catch (const StoreError&) {
+            sync_every_commit();
+            throw;
+        }
+        sync_every_commit();
+    }
 
   private:
+    void sync_every_commit() {
+        if (!relaxed_) return;
+        relaxed_ = false;
+        run("PRAGMA synchronous = FULL");
+    }
+
     void check(int status) {
         if (status == SQLITE_OK) return;
         const int primary = sqlite().extended_errcode(db_) & 0xff;
@@ -154,6 +190,7 @@ class SqliteDatabase final : public Database {
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    bool relaxed_ = false;  // the transaction's commit does not wait for the disk
 };
 
 }  // namespace

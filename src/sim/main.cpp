@@ -36,6 +36,7 @@ void write_stats(const std::string& path, const orvex::sim::SimStats& s) {
         << "bytes_out " << s.bytes_out << "\n"
         << "data_bytes " << s.data_bytes << "\n"
         << "register_writes " << s.register_writes << "\n"
+        << "paused_us " << s.paused_us << "\n"
         << "busy_seconds " << s.busy_seconds << "\n"
         << "host_seconds " << s.host_seconds << "\n";
 }

@@ -186,6 +186,7 @@ SimStats PtyServer::stats() const {
     SimStats out = stats_;
     out.data_bytes = chip_.data_bytes();
     out.register_writes = chip_.register_writes();
+    out.paused_us = static_cast<std::uint64_t>(chip_.paused().count());
     if (first_request_) {
         out.busy_seconds = std::chrono::duration<double>(last_answer_ - *first_request_).count();
     }

@@ -25,6 +25,7 @@ struct SimStats {
     std::uint64_t bytes_out = 0;
     std::uint64_t data_bytes = 0;       // register bytes the requests had to move
     std::uint64_t register_writes = 0;  // register writes the chip was asked for
+    std::uint64_t paused_us = 0;        // pauses the requests asked for, writes' delays included
     double busy_seconds = 0;            // from the first request received to the last answer sent
     double host_seconds = 0;  // of that, the host's own time: from an answer to its next request
 };

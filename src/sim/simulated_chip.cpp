@@ -37,6 +37,9 @@ SimulatedChip::SimulatedChip(const SimOptions& options)
                              : std::nullopt,
           options.debug)),
       secure_download_(options.secure_download) {
+    // A killed simulator keeps what it wrote, and it models no power loss: its saves need not
+    // wait for the disk, which would cost every burn a few milliseconds no chip has.
+    controller_->set_file_durability(VirtualEfuseFile::Durability::written);
     give_identity(*controller_, chip_description(options.chip), options.identity, new_memory_);
     if (options.program_log) {
         program_log_.emplace(*options.program_log);
@@ -117,14 +120,14 @@ void SimulatedChip::write_reg(const protocol::WriteRegRequest& r) {
         state_ = LineState::silent_until_sync;
         throw std::runtime_error("the chip dropped the link");
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(r.delay_before_us));
+    pause(std::chrono::microseconds(r.delay_before_us));
     controller_->write_reg(r.addr, r.value, r.mask, 0, 0);
     ++writes_done_;
     if (write_trace_) {
         *write_trace_ << "write " << hex_word(r.addr) << " " << hex_word(r.value) << " "
                       << hex_word(r.mask) << std::endl;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(r.delay_after_us));
+    pause(std::chrono::microseconds(r.delay_after_us));
     // The chip acts on what is burned when its controller reloads the eFuses: at the read
     // command.
     if (controller_->is_read_command(r.addr, r.value)) check_link_fuses();
@@ -137,6 +140,11 @@ void SimulatedChip::update_reg(const protocol::UpdateRegRequest& r) {
         *write_trace_ << "update " << hex_word(r.addr) << " " << hex_word(r.mask) << " "
                       << hex_word(r.value) << std::endl;
     }
+}
+
+void SimulatedChip::pause(std::chrono::microseconds time) {
+    paused_ += time;
+    std::this_thread::sleep_for(time);
 }
 
 std::uint32_t SimulatedChip::read_efuse(std::uint16_t word) {

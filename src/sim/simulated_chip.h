@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -30,12 +31,15 @@ class SimulatedChip : public protocol::LoaderBackend {
     void write_reg(const protocol::WriteRegRequest& request) override;
     void update_reg(const protocol::UpdateRegRequest& request) override;
     std::uint32_t read_efuse(std::uint16_t word) override;
+    void pause(std::chrono::microseconds time) override;
 
     LineState state() const { return state_; }
     // The register bytes a run had to move: 4 per distinct register read, 4 per write.
     std::uint64_t data_bytes() const { return 4 * (registers_read_.size() + writes_done_); }
     // The register writes the chip was asked for, the one it stopped at included.
     std::uint64_t register_writes() const { return writes_; }
+    // The pauses requests asked for, a write's delays included.
+    std::chrono::microseconds paused() const { return paused_; }
     // A sync arrived: a chip that only dropped the link answers again.
     void on_sync();
 
@@ -52,6 +56,7 @@ class SimulatedChip : public protocol::LoaderBackend {
     bool secure_download_ = false;
     std::uint64_t writes_ = 0;
     std::uint64_t writes_done_ = 0;
+    std::chrono::microseconds paused_{0};
     std::set<std::uint64_t> registers_read_;
     std::unique_ptr<std::ofstream> write_trace_;
 };

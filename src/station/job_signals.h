@@ -19,8 +19,9 @@ class JobSignals {
 
   private:
     std::atomic<bool>& stop_;
-    std::atomic<bool> ended_{false};
     sigset_t previous_{};
+    int signals_ = -1;  // the blocked signals, read as they come
+    int ended_ = -1;    // written once when the job ends: the taker leaves at once
     std::thread taker_;
 };
 

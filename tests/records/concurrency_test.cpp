@@ -2,8 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <iostream>
 #include <set>
+#include <thread>
 
 #include "records/store_fixture.h"
 
@@ -17,20 +19,25 @@ using provision::RecordStore;
 
 constexpr int BOARDS_PER_PROCESS = 12;
 
-// One station's run: waits for the start, then reserves values for its boards and records each.
+// One station's boards: reserves values for each and records it, on a connection of its own.
+void provision_boards(const std::string& location, int station) {
+    RecordStore store = RecordStore::open(location);
+    for (int board = 0; board < BOARDS_PER_PROCESS; ++board) {
+        const std::string name = "p" + std::to_string(station) + "-b" + std::to_string(board);
+        const auto values = store.reserve(name, {"macs", "serials"});
+        auto record = attempt(name, "done");
+        record.station = "station-" + std::to_string(station % 2);
+        record.allocated = {{"macs", values[0].text()}, {"serials", values[1].text()}};
+        store.append(record);
+    }
+}
+
+// One station's run: waits for the start, then provisions its boards.
 [[noreturn]] void station(const std::string& location, int process, int start_pipe) {
     char go = 0;
     if (read(start_pipe, &go, 1) != 1) _exit(3);
     try {
-        RecordStore store = RecordStore::open(location);
-        for (int board = 0; board < BOARDS_PER_PROCESS; ++board) {
-            const std::string name = "p" + std::to_string(process) + "-b" + std::to_string(board);
-            const auto values = store.reserve(name, {"macs", "serials"});
-            auto record = attempt(name, "done");
-            record.station = "station-" + std::to_string(process % 2);
-            record.allocated = {{"macs", values[0].text()}, {"serials", values[1].text()}};
-            store.append(record);
-        }
+        provision_boards(location, process);
     } catch (const std::exception& error) {
         std::cerr << "process " << process << ": " << error.what() << "\n";
         _exit(1);
@@ -41,15 +48,39 @@ constexpr int BOARDS_PER_PROCESS = 12;
 using ConcurrencyTest = StoreTest;
 ORVEX_ON_BOTH_STORES(ConcurrencyTest);
 
+// Every board of the store has values of its own in both pools, and the chain holds.
+void expect_one_value_per_board(RecordStore& store, std::size_t boards) {
+    std::set<std::string> macs, serials;
+    const auto records = store.records();
+    ASSERT_EQ(records.size(), boards);
+    for (const auto& stored : records) {
+        macs.insert(stored.record.allocated[0].value);
+        serials.insert(stored.record.allocated[1].value);
+        // What the store holds for the board is what it was told.
+        const auto held = store.allocations_of(stored.record.board);
+        ASSERT_EQ(held.size(), 2u);
+        EXPECT_EQ(held[0].text(), stored.record.allocated[0].value);
+    }
+    EXPECT_EQ(macs.size(), boards);
+    EXPECT_EQ(serials.size(), boards);
+    const auto pools = store.pool_status();
+    EXPECT_EQ(pools[0].reserved, boards);
+    EXPECT_EQ(pools[1].reserved, boards);
+    const auto check = store.verify();
+    EXPECT_FALSE(check.first_bad.has_value()) << check.reason;
+    EXPECT_EQ(check.records, static_cast<std::int64_t>(boards));
+}
+
+void add_pools(RecordStore store) {
+    store.add_pool("macs", PoolKind::mac, {0x020000000000, 0x0200000000ff});
+    store.add_pool("serials", PoolKind::number, {1, 1000});
+}
+
 TEST_P(ConcurrencyTest, ProcessesAllocatingAtOnceNeverShareAValue) {
     for (const int processes : {2, 8}) {
         SCOPED_TRACE(std::to_string(processes) + " processes");
         location_ = new_location();
-        {
-            RecordStore store = made_store();
-            store.add_pool("macs", PoolKind::mac, {0x020000000000, 0x0200000000ff});
-            store.add_pool("serials", PoolKind::number, {1, 1000});
-        }
+        add_pools(made_store());
         int start[2];
         ASSERT_EQ(pipe(start), 0);
         std::vector<pid_t> children;
@@ -72,27 +103,34 @@ TEST_P(ConcurrencyTest, ProcessesAllocatingAtOnceNeverShareAValue) {
         }
 
         RecordStore store = RecordStore::open(location_);
-        const std::size_t boards = static_cast<std::size_t>(processes * BOARDS_PER_PROCESS);
-        std::set<std::string> macs, serials, pairs;
-        const auto records = store.records();
-        ASSERT_EQ(records.size(), boards);
-        for (const auto& stored : records) {
-            macs.insert(stored.record.allocated[0].value);
-            serials.insert(stored.record.allocated[1].value);
-            // What the store holds for the board is what it was told.
-            const auto held = store.allocations_of(stored.record.board);
-            ASSERT_EQ(held.size(), 2u);
-            EXPECT_EQ(held[0].text(), stored.record.allocated[0].value);
-        }
-        EXPECT_EQ(macs.size(), boards);
-        EXPECT_EQ(serials.size(), boards);
-        const auto pools = store.pool_status();
-        EXPECT_EQ(pools[0].reserved, boards);
-        EXPECT_EQ(pools[1].reserved, boards);
-        const auto check = store.verify();
-        EXPECT_FALSE(check.first_bad.has_value()) << check.reason;
-        EXPECT_EQ(check.records, static_cast<std::int64_t>(boards));
+        expect_one_value_per_board(store, static_cast<std::size_t>(processes * BOARDS_PER_PROCESS));
     }
+}
+
+// The ports of one station process, each on a connection of its own: they take turns to write
+// within the process and still never share a value.
+TEST_P(ConcurrencyTest, ThreadsAllocatingAtOnceNeverShareAValue) {
+    constexpr int THREADS = 8;
+    add_pools(made_store());
+    std::atomic<bool> go{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int station = 0; station < THREADS; ++station) {
+        threads.emplace_back([&, station] {
+            while (!go) std::this_thread::yield();
+            try {
+                provision_boards(location_, station);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "thread " << station << ": " << error.what();
+                ++failures;
+            }
+        });
+    }
+    go = true;
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(failures, 0);
+    RecordStore store = RecordStore::open(location_);
+    expect_one_value_per_board(store, static_cast<std::size_t>(THREADS * BOARDS_PER_PROCESS));
 }
 
 }  // namespace

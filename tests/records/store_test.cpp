@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "records/store_fixture.h"
 
 namespace orvex::testing {
@@ -21,6 +23,14 @@ std::string store_error(const Action& action) {
         return error.what();
     }
     return "";
+}
+
+// Whether every commit of the store's connection waits for the disk, as a record's must.
+bool syncs_every_commit(RecordStore& store) {
+    auto& db = store.database();
+    const bool sqlite = db.dialect() == provision::Dialect::sqlite;
+    const auto rows = db.run(sqlite ? "PRAGMA synchronous" : "SHOW synchronous_commit");
+    return rows.at(0).text(0) == (sqlite ? "2" : "on");
 }
 
 using PoolTest = StoreTest;
@@ -113,6 +123,8 @@ TEST_P(PoolTest, AValueStaysReservedForABoardThatFailedUntilItIsBurned) {
                   store.mark_burned("board-2", "macs", MAC0);
               }).find("is not reserved for board board-2"),
               std::string::npos);
+    // A value's change leaves its sync to the next record; the record after it still waits.
+    EXPECT_TRUE(syncs_every_commit(store));
 }
 
 TEST_P(PoolTest, ABoardHoldingAnotherValueGetsItsReservationVoidedAndRecorded) {
@@ -227,12 +239,23 @@ TEST_P(OpenTest, AStoreThatIsLockedUninitialisedOrNewerIsAClearError) {
     {
         // Another process holds the store in a write; this one waits its time, then gives up.
         const auto other = provision::open_database(location_, {});
-        other->begin_write();
+        other->begin_write(provision::Database::Sync::on_commit);
         RecordStore waiting = RecordStore::open(location_, {.wait_milliseconds = 200});
         EXPECT_NE(store_error([&] { waiting.reserve("board-1", {"macs"}); }).find("is locked"),
                   std::string::npos);
         other->rollback();
         EXPECT_EQ(waiting.reserve("board-1", {"macs"})[0].value, MAC0);
+    }
+    {
+        // Another connection of this process in a write: the same wait, the same error.
+        RecordStore writing = RecordStore::open(location_);
+        std::optional<provision::Transaction> write;
+        write.emplace(writing.database(), provision::Transaction::Kind::write);
+        RecordStore waiting = RecordStore::open(location_, {.wait_milliseconds = 200});
+        EXPECT_NE(store_error([&] { waiting.reserve("board-2", {"macs"}); }).find("is locked"),
+                  std::string::npos);
+        write.reset();  // rolled back
+        EXPECT_EQ(waiting.reserve("board-2", {"macs"})[0].value, MAC0 + 1);
     }
 
     store.database().run("UPDATE orvex_schema SET version = 99");

@@ -93,6 +93,9 @@ TEST_P(WritesOverBothVersions, AreIdenticalInValueAndOrder) {
         << v2.stats.at("executed") << " against " << v1.stats.at("executed");
     EXPECT_LE(v2.stats.at("executed"), c.v2_round_trips);
     EXPECT_LE(v2.stats.at("answers_sent"), c.v2_round_trips);
+    // Over version 1 the loader pauses after each read command before the host polls; in a
+    // script the idle wait that follows ends as soon as the controller is idle: no pause.
+    EXPECT_EQ(v2.stats.at("paused_us"), 0) << v1.stats.at("paused_us") << " us over version 1";
     if (c.v2_line_bytes_per_data_byte > 0) {
         const double line_bytes = v2.stats.at("bytes_in") + v2.stats.at("bytes_out");
         EXPECT_LE(line_bytes, c.v2_line_bytes_per_data_byte * v2.stats.at("data_bytes"))

@@ -191,6 +191,9 @@ TEST(SerialLink, BurnsThatEndTheConnection) {
             run_orvex(dir, {"--chip", "sorvin", "--port", sim.device(), "summary"});
         EXPECT_EQ(after.code, 2);
         EXPECT_NE(after.err.find(kPortHint), std::string::npos);
+        // A burn that may cut the link keeps the pause after the read command, which lets the
+        // chip drop the link before the command is answered.
+        EXPECT_GE(sim.stop().at("paused_us"), 1000);
     }
     const ProgramRun burned =
         run_orvex(dir, {"--chip", "sorvin", "--virt", "--path-efuse-file", "a.bin", "summary",

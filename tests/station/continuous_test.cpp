@@ -13,16 +13,6 @@ namespace {
 
 class ContinuousTest : public StationTest {
   protected:
-    // A port as the operator's fixture gives it: a fixed path, the board behind it swapped.
-    std::string port(int index) const { return (dir_ / ("port" + std::to_string(index))).string(); }
-
-    void plug(int index, const SimProcess& sim) {
-        const std::filesystem::path link = port(index), next = port(index) + ".next";
-        std::filesystem::remove(next);
-        std::filesystem::create_symlink(sim.device(), next);
-        std::filesystem::rename(next, link);  // the path never goes missing meanwhile
-    }
-
     std::vector<std::string> job_words(const std::vector<std::string>& ports,
                                        std::vector<std::string> extra) {
         std::vector<std::string> words = {"--chip", "sorvin", "--answer-deadline", "1",
@@ -47,7 +37,16 @@ class ContinuousTest : public StationTest {
     }
 };
 
-TEST_F(ContinuousTest, SwappedBoardsAreEachProvisionedOnceAndRecordsAndEventsAgree) {
+// The store is shared by the ports of a station and by the stations of a line: the job that goes
+// on and the board cut off run on both back ends.
+class ContinuousOnStores : public ContinuousTest, public ::testing::WithParamInterface<Backend> {
+  protected:
+    Backend backend() const override { return GetParam(); }
+};
+
+ORVEX_ON_BOTH_STORES(ContinuousOnStores);
+
+TEST_P(ContinuousOnStores, SwappedBoardsAreEachProvisionedOnceAndRecordsAndEventsAgree) {
     constexpr int kPorts = 4, kRounds = 2;
     std::vector<std::unique_ptr<SimProcess>> plugged;
     std::vector<std::string> ports;
@@ -118,7 +117,7 @@ TEST_F(ContinuousTest, AnInterruptLetsBurningBoardsFinishAndStartsNoNewBoard) {
     EXPECT_EQ(all.back()["interrupted"], true);
 }
 
-TEST_F(ContinuousTest, ABoardCutOffInItsBurnIsPartlyBurnedAndTheOthersFinish) {
+TEST_P(ContinuousOnStores, ABoardCutOffInItsBurnIsPartlyBurnedAndTheOthersFinish) {
     auto a = board("a"), cut = board("cut", {"--latency-ms", "100"});
     plug(0, *a);
     plug(1, *cut);

@@ -9,14 +9,16 @@
 
 #include "serial/sim_process.h"
 #include "support/program_run.h"
+#include "support/store_backends.h"
 
 // A station of simulated sorvin boards, each with an identity of its own, a record store with a
-// MAC pool, and a manifest that takes a MAC per board.
+// MAC pool (SQLite, or PostgreSQL where a test asks), and a manifest that takes a MAC per board.
 namespace orvex::testing {
 
 class StationTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        store_ = new_store_location(backend(), dir_ / "records.db");
         write_file(dir_ / "product.yaml",
                    "chip: sorvin\n"
                    "fields:\n"
@@ -33,6 +35,16 @@ class StationTest : public ::testing::Test {
         options.insert(options.end(), {"--efuse-file", (dir_ / (name + ".bin")).string()});
         return std::make_unique<SimProcess>("sorvin", options, dir_ / (name + ".stats"),
                                             SimProcess::Identity::drawn);
+    }
+
+    // A port as the operator's fixture gives it: a fixed path, the board behind it swapped.
+    std::string port(int index) const { return (dir_ / ("port" + std::to_string(index))).string(); }
+
+    void plug(int index, const SimProcess& sim) {
+        const std::filesystem::path link = port(index), next = port(index) + ".next";
+        std::filesystem::remove(next);
+        std::filesystem::create_symlink(sim.device(), next);
+        std::filesystem::rename(next, link);  // the path never goes missing meanwhile
     }
 
     // `orvex provision` on the ports, with `extra` after the provision words and `leading`
@@ -69,9 +81,12 @@ class StationTest : public ::testing::Test {
         return parsed;
     }
 
-    std::string store() const { return (dir_ / "records.db").string(); }
+    // The record store's back end: SQLite unless a test asks for another.
+    virtual Backend backend() const { return Backend::sqlite; }
+    const std::string& store() const { return store_; }
 
     ScratchDir dir_;
+    std::string store_;
 };
 
 inline int count_of(const std::string& text, const std::string& part) {

@@ -79,6 +79,7 @@ class ForwardingLink : public KOVALoader {
     void prefetch_regs(const std::vector<RegisterRange>& ranges) override {
         inner->prefetch_regs(ranges);
     }
+    void forget_read_ahead() override { inner->forget_read_ahead(); }
     std::uint32_t read_efuse(int n) override { return inner->read_efuse(n); }
     int get_crystal_freq() override { return inner->get_crystal_freq(); }
     int get_chip_revision() override { return inner->get_chip_revision(); }

@@ -2,6 +2,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/model/bound_identity.h"
 
 namespace orvex {
 namespace {
@@ -11,6 +12,8 @@ void recover_lost_connection(ControllerHost& host, const RecoveryMessages& text)
     const bool was_secure_download = host.kova().secure_download_mode();
     try {
         host.reconnect();
+    } catch (const OtherBoardAnswered&) {
+        throw;  // not the burn ending the link: another board is there now
     } catch (const FatalError&) {
         log::print(text.cannot_reconnect);
         const FieldBurnState state = host.field_burn_state("DIS_DOWNLOAD_MODE");

@@ -22,7 +22,12 @@ constexpr std::uint32_t COMMON_DAC_CLK_DIV = 0x28;
 constexpr std::uint32_t COMMON_PWR_ON_NUM = 0x3000;
 constexpr std::uint32_t COMMON_PWR_OFF_NUM = 0x190;
 
-// The link waits this long after a read command, so the controller can reload its registers.
+// The link waits this long after a read command before the command is answered: the controller
+// reloads its registers, and a chip whose burn cut the link (download mode disabled, secure
+// download mode on) has then dropped it, so that the loss shows at the read command. In a
+// register script that cannot cut the link the loader's idle wait right after the command is
+// that time, ended as soon as the reload is done (the controller shows idle only then): the
+// script needs no pause of its own.
 constexpr int READ_CMD_DELAY_AFTER_US = 1000;
 
 constexpr int PGM_DATA_WORDS = 8;
@@ -180,7 +185,7 @@ void RsController::efuse_read() {
     kova().write_reg(REG(EFUSE_CONF_REG), REG(EFUSE_READ_OP_CODE));
     try {
         kova().write_reg(REG(EFUSE_CMD_REG), REG(EFUSE_READ_CMD), 0xFFFFFFFF, 0,
-                         READ_CMD_DELAY_AFTER_US);
+                         batch != nullptr && !apart ? 0 : READ_CMD_DELAY_AFTER_US);
         wait_efuse_idle();
         // The error report that follows every read comes back with the read command, and the
         // announced rounds after it with it, up to the first report that is not clean, then

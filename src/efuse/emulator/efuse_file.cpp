@@ -180,10 +180,12 @@ void VirtualEfuseFile::save(std::span<const std::uint8_t> image) const {
     } else if (::fchmod(fd.get(), 0644) != 0) {
         give_up(errno);
     }
+    const bool flushed = durability_ == Durability::flushed;
     if (int err = write_all(fd.get(), image)) give_up(err);
-    if (::fsync(fd.get()) != 0) give_up(errno);
+    if (flushed && ::fsync(fd.get()) != 0) give_up(errno);
     if (int err = fd.close()) give_up(err);
     if (rename_retrying(temp.c_str(), target_.c_str()) != 0) give_up(errno);
+    if (!flushed) return;
     // Make the rename itself durable.
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());

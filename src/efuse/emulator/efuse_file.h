@@ -14,11 +14,17 @@ namespace orvex {
 
 // The file that keeps a virtual controller's eFuse memory between runs: exactly the memory image,
 // no header. The file is never held open; every save replaces it atomically (temporary file beside
-// it, flushed to disk, renamed over the old one) while interrupts wait, so the file is always the
+// it, flushed to disk unless durability says otherwise, renamed over the old one) while interrupts
+// wait, so the file is always the
 // old image or the new one and no temporary file stays. From the first check to the end of the
 // object the run holds the file's lock (EfuseFileLock), alone when it may write.
 class VirtualEfuseFile {
   public:
+    // Whether a save waits until the image is on the disk. A run of orvex does: the file stands
+    // for fuses, which a power cut does not undo. A chip simulator need not: a killed process
+    // keeps what it wrote, and the simulator models no power loss.
+    enum class Durability { flushed, written };
+
     // Checks the path at once: a directory, a special file, a missing parent folder, a file or
     // folder that cannot be read or written (a file its owner may not write, also for the
     // superuser), or a name of our temporary files is a FatalError before anything is burned.
@@ -35,6 +41,7 @@ class VirtualEfuseFile {
 
     // Replaces the file's contents with `image`.
     void save(std::span<const std::uint8_t> image) const;
+    void set_durability(Durability durability) { durability_ = durability; }
 
     // The path as given.
     const std::filesystem::path& path() const { return path_; }
@@ -47,6 +54,7 @@ class VirtualEfuseFile {
     std::size_t image_size_;
     std::string chip_key_;
     std::shared_ptr<EfuseFileLock> lock_;
+    Durability durability_ = Durability::flushed;
 };
 
 }  // namespace orvex

@@ -87,6 +87,7 @@ EmulateEfuseControllerBase::EmulateEfuseControllerBase(
     if (efuse_file) {
         efuse_file_.emplace(*efuse_file, mem_.size(), std::string(tables.key), access);
         mem_ = efuse_file_->load();
+        saved_ = mem_;
     }
 }
 
@@ -164,7 +165,10 @@ void EmulateEfuseControllerBase::connect(const std::string&) {
     // Nothing to reset or synchronise: the virtual controller is always ready. Connecting again
     // reads the file, which holds what the chip kept: after a save that failed, the memory may
     // hold more than the file.
-    if (efuse_file_) mem_ = efuse_file_->load();
+    if (efuse_file_) {
+        mem_ = efuse_file_->load();
+        saved_ = mem_;
+    }
 }
 
 void EmulateEfuseControllerBase::clean_mem() {
@@ -193,7 +197,14 @@ void EmulateEfuseControllerBase::factory_program(std::string_view name,
 }
 
 void EmulateEfuseControllerBase::save_to_file() {
-    if (efuse_file_) efuse_file_->save(mem_);
+    // The read commands of a burn's reload rounds change nothing: only changes cost a save.
+    if (!efuse_file_ || mem_ == saved_) return;
+    efuse_file_->save(mem_);
+    saved_ = mem_;
+}
+
+void EmulateEfuseControllerBase::set_file_durability(VirtualEfuseFile::Durability durability) {
+    if (efuse_file_) efuse_file_->set_durability(durability);
 }
 
 // ---- Default hooks ----

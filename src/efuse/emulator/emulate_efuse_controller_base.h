@@ -72,6 +72,8 @@ class EmulateEfuseControllerBase : public KOVALoader {
 
     // Sets the whole image to zeros and rewrites the file, if any.
     void clean_mem();
+    // How saves reach the eFuse file, if there is one.
+    void set_file_durability(VirtualEfuseFile::Durability durability);
 
     // Sets the field's bits from `address_bytes` (lowest address first) straight in the read
     // registers, past every protection, as the chip's factory does, and saves the image. A
@@ -148,6 +150,8 @@ class EmulateEfuseControllerBase : public KOVALoader {
     const EmulatedChipIdentity identity_;
     std::vector<std::uint8_t> mem_;
     std::optional<VirtualEfuseFile> efuse_file_;
+    // The image the file holds, as far as this run knows: a save of the same image is skipped.
+    std::vector<std::uint8_t> saved_;
 };
 
 }  // namespace orvex

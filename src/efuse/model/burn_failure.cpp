@@ -4,6 +4,7 @@
 
 #include "core/fatal_error.h"
 #include "core/log.h"
+#include "efuse/model/bound_identity.h"
 #include "efuse/model/burn_account.h"
 #include "efuse/model/burn_progress.h"
 #include "efuse/model/efuse_block_base.h"
@@ -81,13 +82,16 @@ bool KovaEfusesBase::read_back_after_failure() {
         return true;
     } catch (const FatalError& error) {
         log::error(std::string("The chip cannot be read back: ") + error.what());
+        if (dynamic_cast<const OtherBoardAnswered*>(&error) != nullptr) other_board_ = error.what();
         return false;
     }
 }
 
-bool KovaEfusesBase::account_for_failed_burn(const BurnAccount& account) {
-    log::error("The burn failed after it had begun; reading the chip back...");
-    const bool read_back = read_back_after_failure();
+bool KovaEfusesBase::account_for_failed_burn(const BurnAccount& account, bool may_read_back) {
+    log::error(may_read_back ? "The burn failed after it had begun; reading the chip back..."
+                             : "The burn failed after it had begun; another board answered, so "
+                               "the chip is not read back.");
+    const bool read_back = may_read_back && read_back_after_failure();
     const auto reports = account.blocks(*this, read_back);
     failed_burn_account_ = reports;
     bool unchanged = read_back;

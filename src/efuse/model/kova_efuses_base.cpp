@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "efuse/deferred_interrupts.h"
 #include "efuse/definitions/efuse_define_fields.h"
+#include "efuse/model/bound_identity.h"
 #include "efuse/model/burn_account.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_controller.h"
@@ -87,7 +88,7 @@ void KovaEfusesBase::reload_after_program() {
     }
 }
 
-KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link) {
+KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link, const std::string& outcome) {
     log::status("Re-connecting...");
     std::string port = link->port_name();
     int baud = link->baudrate();
@@ -101,7 +102,34 @@ KovaPtr KovaEfusesBase::reconnect_chip(const KovaPtr& link) {
         detector = chip_detector();
     }
     if (!detector) throw FatalError("Cannot re-connect: no chip detection is available");
-    return detector(port, baud, mode);
+    KovaPtr found = detector(port, baud, mode);
+    if (identity_) {
+        try {
+            identity_->check(*found, outcome);
+        } catch (const FatalError&) {
+            found->close_port();
+            throw;
+        }
+    }
+    return found;
+}
+
+void KovaEfusesBase::bind_identity() {
+    identity_ = std::make_unique<BoundIdentity>(*this);
+}
+
+void KovaEfusesBase::recheck_identity() {
+    const std::string outcome = "Nothing was burned.";
+    try {
+        identity_->check(*kova, outcome);
+        return;
+    } catch (const OtherBoardAnswered&) {
+        throw;
+    } catch (const FatalError& error) {
+        if (kova->is_virtual()) throw;
+        log::error(std::string("The board does not answer before the burn: ") + error.what());
+    }
+    kova = reconnect_chip(kova, outcome);
 }
 
 // ---- Blocks and fields ----------------------------------------------------------------------
@@ -167,8 +195,14 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
         return true;
     }
     confirm("", do_not_confirm, dry_run);
+    if (identity_) {
+        // After a confirmation the board may have been swapped while the operator answered.
+        if (recheck_identity_before_burn || !do_not_confirm) recheck_identity();
+        identity_->allow_pending_bits();
+    }
 
     BurnAccount account(*this);
+    other_board_.clear();
     const bool burned_before = run_state::burn_began();
     int interrupt = 0;
     {
@@ -179,9 +213,14 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
             burn_blocks(account);
         } catch (const FatalError& error) {
             if (!account.any_handed()) throw;
-            const bool unchanged = account_for_failed_burn(account);
+            const bool other_board = dynamic_cast<const OtherBoardAnswered*>(&error) != nullptr;
+            const bool unchanged = account_for_failed_burn(account, !other_board);
             DeferredInterrupts::take_pending();  // the run ends with the failure anyway
-            if (!unchanged) throw BurnFailed(error.what());
+            if (!unchanged) {
+                // Another board found on the read back is what the caller must hear first.
+                throw BurnFailed(other_board_.empty() ? std::string(error.what())
+                                                      : other_board_ + "\n" + error.what());
+            }
             if (!burned_before) run_state::note_chip_unchanged();
             throw;
         }
@@ -189,6 +228,7 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
         read_coding_scheme();
         read_blocks();
         update_efuses();
+        if (identity_) bind_identity();  // with what the burn added to it
         interrupt = DeferredInterrupts::take_pending();
     }
     if (interrupt != 0) report_interrupted_burn(account);

@@ -18,6 +18,7 @@
 
 namespace orvex {
 
+class BoundIdentity;
 class EfuseBlockBase;
 class EfuseFieldBase;
 class EfuseBlocksBase;
@@ -130,9 +131,22 @@ class KovaEfusesBase {
     int get_crystal_freq();
 
     // Closes the link's port and detects the chip again on it; returns the new link (the caller
-    // keeps it). Needs a detector installed with set_chip_detector.
-    KovaPtr reconnect_chip(const KovaPtr& link);
+    // keeps it). Needs a detector installed with set_chip_detector. A set bound to its board
+    // takes only that board back: another throws OtherBoardAnswered, `outcome` ending its
+    // message.
+    KovaPtr reconnect_chip(const KovaPtr& link,
+                           const std::string& outcome = "Nothing more is written to it.");
     static void set_chip_detector(ChipDetector detector);
+
+    // ---- The board's identity ----------------------------------------------------------------
+    // Binds the set to the board its blocks were read from (the connection does it). From then
+    // on a chip found again, or read again before a burn, must be that board.
+    void bind_identity();
+    bool bound_to_board() const { return identity_ != nullptr; }
+    // The burn cycle reads the identity again from the chip just before the first block is
+    // handed to it when a confirmation was asked (the board could be swapped meanwhile) or when
+    // this is set (a provisioning run).
+    bool recheck_identity_before_burn = false;
 
     // ---- Blocks and fields -------------------------------------------------------------------
     std::optional<int> get_index_block_by_name(const std::string& name) const;
@@ -234,11 +248,16 @@ class KovaEfusesBase {
     int version_field(const std::string& name);
 
   private:
+    std::unique_ptr<BoundIdentity> identity_;
+    std::string other_board_;  // why a failed burn's read back found another board, if it did
     int batch_mode_cnt_ = 0;
     int quiet_staging_ = 0;  // open staging scopes
     std::vector<BurnAccount::BlockReport> failed_burn_account_;
 
     void burn_blocks(BurnAccount& account);
+    // The identity read again before a burn; a board that does not answer is connected again
+    // (which takes only the bound board back).
+    void recheck_identity();
     void burn_block(EfuseBlockBase& block, const Postponed& postponed);
     // After a burn that an interrupt came during: says whether the chip holds everything asked
     // and throws BurnInterrupted.
@@ -246,7 +265,8 @@ class KovaEfusesBase {
     // After a burn that failed once a block was handed to the controller: reconnects once where
     // the link can be lost, reads the chip back and logs the account. True when the read back
     // shows that nothing was burned.
-    bool account_for_failed_burn(const BurnAccount& account);
+    // Without `may_read_back` (another board answered) nothing is read.
+    bool account_for_failed_burn(const BurnAccount& account, bool may_read_back);
     // Reads every block again, after reconnecting a serial link (the virtual controller reads
     // its file again); false when the chip cannot be read.
     bool read_back_after_failure();

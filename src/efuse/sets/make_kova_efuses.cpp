@@ -30,9 +30,14 @@ std::unique_ptr<KovaEfusesBase> make_kova_efuses(const ChipDescription& chip, Ko
                                                  const RunOptions& options) {
     if (!kova) throw FatalError("No chip link to build the eFuse set on");
     const std::optional<CustomTable> custom_table = read_custom_table(options.extend_efuse_table);
-    if (chip.make_efuses) return chip.make_efuses(std::move(kova), options, custom_table);
-    return std::make_unique<RsChipEfuses>(chip, std::move(kova), options.skip_connect,
-                                          options.debug, options.do_not_confirm, custom_table);
+    std::unique_ptr<KovaEfusesBase> set =
+        chip.make_efuses
+            ? chip.make_efuses(std::move(kova), options, custom_table)
+            : std::make_unique<RsChipEfuses>(chip, std::move(kova), options.skip_connect,
+                                             options.debug, options.do_not_confirm, custom_table);
+    // Read from the chip just now: the board the set belongs to from here on.
+    if (!set->skip_connect) set->bind_identity();
+    return set;
 }
 
 }  // namespace orvex

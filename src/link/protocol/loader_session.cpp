@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "link/protocol/register_script.h"
 
@@ -165,7 +164,7 @@ Frame LoaderSession::run_script(const Frame& request) {
                 }
                 break;
             case Kind::pause:
-                std::this_thread::sleep_for(std::chrono::microseconds(step.limit_us));
+                backend_.pause(std::chrono::microseconds(step.limit_us));
                 break;
         }
     }

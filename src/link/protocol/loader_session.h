@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 #include "link/protocol/messages.h"
 #include "link/protocol/register_script.h"
@@ -19,6 +21,8 @@ class LoaderBackend {
     virtual void write_reg(const WriteRegRequest& request) = 0;
     virtual void update_reg(const UpdateRegRequest& request) = 0;
     virtual std::uint32_t read_efuse(std::uint16_t word) = 0;
+    // A pause a request asks for: a script's pause step.
+    virtual void pause(std::chrono::microseconds time) { std::this_thread::sleep_for(time); }
 };
 
 class LoaderSession {
