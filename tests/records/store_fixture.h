@@ -6,14 +6,12 @@
 
 #include "provision/attempt_record.h"
 #include "provision/record_store.h"
-#include "records/postgresql_server.h"
 #include "support/program_run.h"
+#include "support/store_backends.h"
 
 // Every test of the record store runs on both back ends: an SQLite file in a scratch folder, and
 // a new database on the test program's own PostgreSQL server.
 namespace orvex::testing {
-
-enum class Backend { sqlite, postgresql };
 
 class StoreTest : public ::testing::TestWithParam<Backend> {
   protected:
@@ -21,9 +19,8 @@ class StoreTest : public ::testing::TestWithParam<Backend> {
 
     // A store location of the test's back end where nothing is yet.
     std::string new_location() {
-        return GetParam() == Backend::sqlite
-                   ? (dir_ / ("records-" + std::to_string(++stores_) + ".db")).string()
-                   : PostgresqlServer::instance().new_database();
+        return new_store_location(GetParam(),
+                                  dir_ / ("records-" + std::to_string(++stores_) + ".db"));
     }
 
     provision::RecordStore made_store() {
@@ -48,14 +45,6 @@ class StoreTest : public ::testing::TestWithParam<Backend> {
     int stores_ = 0;
     std::string location_;
 };
-
-inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::sqlite ? "SQLite" : "PostgreSQL";
-}
-
-#define ORVEX_ON_BOTH_STORES(suite) \
-    INSTANTIATE_TEST_SUITE_P(       \
-        Stores, suite, ::testing::Values(Backend::sqlite, Backend::postgresql), backend_name)
 
 // An attempt as a provisioning run would record it.
 inline provision::AttemptRecord attempt(const std::string& board, const std::string& result) {

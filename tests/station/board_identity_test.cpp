@@ -109,7 +109,9 @@ TEST_F(BoardIdentityTest, AStationRefusesABoardSwappedBeforeItsBurnAndGoesOn) {
     EXPECT_NE(results["refused"].find("Nothing was burned."), std::string::npos);
     int failed = 0;
     for (const auto& event : events()) {
-        if (event["event"] == "block_burned") EXPECT_EQ(event["port"], port(0));
+        if (event["event"] == "block_burned") {
+            EXPECT_EQ(event["port"], port(0));
+        }
         if (event["event"] != "failed") continue;
         ++failed;
         EXPECT_EQ(event["port"], port(1));

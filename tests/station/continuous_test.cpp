@@ -37,7 +37,16 @@ class ContinuousTest : public StationTest {
     }
 };
 
-TEST_F(ContinuousTest, SwappedBoardsAreEachProvisionedOnceAndRecordsAndEventsAgree) {
+// The store is shared by the ports of a station and by the stations of a line: the job that goes
+// on and the board cut off run on both back ends.
+class ContinuousOnStores : public ContinuousTest, public ::testing::WithParamInterface<Backend> {
+  protected:
+    Backend backend() const override { return GetParam(); }
+};
+
+ORVEX_ON_BOTH_STORES(ContinuousOnStores);
+
+TEST_P(ContinuousOnStores, SwappedBoardsAreEachProvisionedOnceAndRecordsAndEventsAgree) {
     constexpr int kPorts = 4, kRounds = 2;
     std::vector<std::unique_ptr<SimProcess>> plugged;
     std::vector<std::string> ports;
@@ -108,7 +117,7 @@ TEST_F(ContinuousTest, AnInterruptLetsBurningBoardsFinishAndStartsNoNewBoard) {
     EXPECT_EQ(all.back()["interrupted"], true);
 }
 
-TEST_F(ContinuousTest, ABoardCutOffInItsBurnIsPartlyBurnedAndTheOthersFinish) {
+TEST_P(ContinuousOnStores, ABoardCutOffInItsBurnIsPartlyBurnedAndTheOthersFinish) {
     auto a = board("a"), cut = board("cut", {"--latency-ms", "100"});
     plug(0, *a);
     plug(1, *cut);

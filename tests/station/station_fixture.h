@@ -9,14 +9,16 @@
 
 #include "serial/sim_process.h"
 #include "support/program_run.h"
+#include "support/store_backends.h"
 
 // A station of simulated sorvin boards, each with an identity of its own, a record store with a
-// MAC pool, and a manifest that takes a MAC per board.
+// MAC pool (SQLite, or PostgreSQL where a test asks), and a manifest that takes a MAC per board.
 namespace orvex::testing {
 
 class StationTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        store_ = new_store_location(backend(), dir_ / "records.db");
         write_file(dir_ / "product.yaml",
                    "chip: sorvin\n"
                    "fields:\n"
@@ -79,9 +81,12 @@ class StationTest : public ::testing::Test {
         return parsed;
     }
 
-    std::string store() const { return (dir_ / "records.db").string(); }
+    // The record store's back end: SQLite unless a test asks for another.
+    virtual Backend backend() const { return Backend::sqlite; }
+    const std::string& store() const { return store_; }
 
     ScratchDir dir_;
+    std::string store_;
 };
 
 inline int count_of(const std::string& text, const std::string& part) {

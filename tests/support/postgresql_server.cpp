@@ -1,4 +1,4 @@
-#include "records/postgresql_server.h"
+#include "support/postgresql_server.h"
 
 #include <fcntl.h>
 #include <grp.h>
