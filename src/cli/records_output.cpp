@@ -43,7 +43,8 @@ std::string allocated(const std::vector<provision::AllocatedValue>& values) {
 }
 std::string keys(const std::vector<provision::BurnedKey>& keys) {
     return joined(keys, "; ", [](const auto& k) {
-        return k.block + " " + k.purpose + " sha256:" + k.fingerprint;
+        return k.block + " " + k.purpose +
+               (k.fingerprint.empty() ? "" : " sha256:" + k.fingerprint);
     });
 }
 std::string escrow_blocks(const std::vector<provision::EscrowBlob>& blobs) {

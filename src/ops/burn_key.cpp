@@ -149,7 +149,8 @@ void stage_keys(KovaEfusesBase& efuses, const KeyCommandsTraits& traits, KeyEntr
     if (entries.block_names.empty()) throw FatalError("No key to burn: give at least one block");
     // Blocks first, so that a block that cannot take a key is named before any key file is read.
     for (const std::string& block_name : entries.block_names) resolve(efuses, block_name);
-    entries = _adjust_key_data_for_blocks(efuses, std::move(entries), options.taken_blocks);
+    entries = _adjust_key_data_for_blocks(efuses, std::move(entries), options.taken_blocks,
+                                          options.second_block);
     for (std::size_t i = 0; i < entries.block_names.size(); ++i) {
         check_entry(efuses, entries.block_names[i], entries.datafiles[i].contents,
                     entries.keypurposes[i]);

@@ -17,6 +17,9 @@ struct KeyBurnOptions {
     bool show_sensitive_info = false;
     // Key blocks that other keys of the same burn take: a 512-bit key's second half skips them.
     std::vector<std::string> taken_blocks{};
+    // Where the second half of the entries' 512-bit key goes, when it must go to a block chosen
+    // before (a key finished where an earlier burn put it); empty: the next free key block.
+    std::string second_block{};
 };
 
 // The staging of burn-key on a chip whose key blocks each have a key-purpose field: every entry's

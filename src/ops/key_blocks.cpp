@@ -81,7 +81,8 @@ std::pair<std::string, std::string> multiblock_halves(const std::string& base_ke
 
 KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
                                  const std::string& base_keypurpose,
-                                 const std::vector<std::string>& taken_blocks) {
+                                 const std::vector<std::string>& taken_blocks,
+                                 const std::string& second_block) {
     check_lengths(entries);
     auto it = std::find(entries.keypurposes.begin(), entries.keypurposes.end(), base_keypurpose);
     if (it == entries.keypurposes.end()) return entries;
@@ -97,7 +98,8 @@ KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
     }
     std::vector<std::string> skipped = entries.block_names;
     skipped.insert(skipped.end(), taken_blocks.begin(), taken_blocks.end());
-    EfuseBlockBase* second = _get_next_key_block(efuses, block, skipped);
+    EfuseBlockBase* second = second_block.empty() ? _get_next_key_block(efuses, block, skipped)
+                                                  : &find_block(efuses, second_block);
     if (second == nullptr) throw FatalError(base_keypurpose + " requires two free keyblocks");
 
     const auto [first_half, second_half] = multiblock_halves(base_keypurpose);
@@ -113,10 +115,12 @@ KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
 }
 
 KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries,
-                                       const std::vector<std::string>& taken_blocks) {
+                                       const std::vector<std::string>& taken_blocks,
+                                       const std::string& second_block) {
     check_lengths(entries);
     for (const char* multiblock : {"XTS_AES_256_KEY", "XTS_AES_256_PSRAM_KEY"}) {
-        entries = _split_multiblock_key(efuses, std::move(entries), multiblock, taken_blocks);
+        entries = _split_multiblock_key(efuses, std::move(entries), multiblock, taken_blocks,
+                                        second_block);
     }
     for (std::size_t i = 0; i < entries.keypurposes.size(); ++i) {
         const std::string purpose = entries.keypurposes[i];

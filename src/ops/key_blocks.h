@@ -40,16 +40,18 @@ std::pair<std::string, std::string> multiblock_halves(const std::string& base_ke
 
 // Splits the first entry of `base_keypurpose` (a 64-byte key) over its block and the next free key
 // block: the first 32 bytes stay with the entry, the last 32 go to a new entry right after it.
-// The second block is none of the entries' blocks and none of `taken_blocks` (blocks that other
-// keys of the same burn take).
+// The second block is `second_block` when given, otherwise none of the entries' blocks and none of
+// `taken_blocks` (blocks that other keys of the same burn take).
 KeyEntries _split_multiblock_key(KovaEfusesBase& efuses, KeyEntries entries,
                                  const std::string& base_keypurpose,
-                                 const std::vector<std::string>& taken_blocks = {});
+                                 const std::vector<std::string>& taken_blocks = {},
+                                 const std::string& second_block = "");
 
-// The entries ready for burning: 512-bit keys split over two blocks (skipping `taken_blocks`),
-// ECDSA private-key files turned into their raw key bytes (P-192 and P-384 padded to whole
-// blocks), then checked.
+// The entries ready for burning: 512-bit keys split over two blocks (into `second_block` when
+// given, otherwise skipping `taken_blocks`), ECDSA private-key files turned into their raw key
+// bytes (P-192 and P-384 padded to whole blocks), then checked.
 KeyEntries _adjust_key_data_for_blocks(KovaEfusesBase& efuses, KeyEntries entries,
-                                       const std::vector<std::string>& taken_blocks = {});
+                                       const std::vector<std::string>& taken_blocks = {},
+                                       const std::string& second_block = "");
 
 }  // namespace orvex

@@ -106,7 +106,10 @@ void ManifestEntries::check_family(const Manifest& manifest) {
 }
 
 void ManifestEntries::add(const Manifest& manifest) {
-    for (const auto& key : manifest.keys) named_key_blocks_.push_back(key.block);
+    for (const auto& key : manifest.keys) {
+        named_key_blocks_.push_back(key.block);
+        if (!key.second_block.empty()) named_key_blocks_.push_back(key.second_block);
+    }
     {
         KovaEfusesBase::StagingScope quiet(efuses_);  // the checks tell nothing
         for (const auto& value : manifest.fields) add_field(value);
@@ -185,8 +188,9 @@ void ManifestEntries::add_key(const ManifestKey& key) {
             (key.purpose ? "purpose " + *key.purpose : std::string("key")) + key_source_text(key);
         const bool same_purpose = !purpose_field || now_purpose == key.purpose;
         if (key.purpose && purpose_field && is_multiblock(*traits, *key.purpose) &&
-            now_purpose == multiblock_halves(*key.purpose).first) {
-            // A 512-bit key burned before: its halves are where its first burn put them.
+            now_purpose == multiblock_halves(*key.purpose).first && key.second_block.empty()) {
+            // A 512-bit key burned before: its halves are where its first burn put them (without
+            // its second block, nothing here can tell which that is).
             entry.unchanged = true;
             entry.compared = false;
             entry.current += " (not compared)";
@@ -220,6 +224,7 @@ std::function<void()> ManifestEntries::key_staging(const KeyCommandsTraits& trai
     const bool no_wp = protections.no_write_protect;
     const KeyEntries entries{{key.block}, {file}, {key.purpose.value_or("")}};
     const std::string block = key.block;
+    const std::string second_block = key.second_block;
     KovaEfusesBase& efuses = efuses_;
     switch (traits.form) {
         case KeyBurnForm::key_purpose_blocks:
@@ -228,10 +233,11 @@ std::function<void()> ManifestEntries::key_staging(const KeyCommandsTraits& trai
                     stage_key_digests(efuses, traits, entries, protections);
                 };
             }
-            return [this, &traits, entries, protections] {
+            return [this, &traits, entries, protections, second_block] {
                 // A 512-bit key's second half must not go where another entry's key goes.
                 KeyBurnOptions options = protections;
                 options.taken_blocks = blocks_of_other_keys();
+                options.second_block = second_block;
                 stage_keys(efuses_, traits, entries, options);
             };
         case KeyBurnForm::half_block:

@@ -44,6 +44,10 @@ struct ManifestKey {
     // The generated key while it is applied: a view of memory its owner keeps alive for as long
     // as the manifest is applied. Empty until then.
     std::span<const std::uint8_t> generated_bytes{};
+    // The block a generated 512-bit key's second half goes to, fixed by provisioning (where an
+    // earlier burn of the same key put it, or the block its record names); empty: the next free
+    // key block, as burn-key chooses.
+    std::string second_block{};
 };
 
 struct Manifest {

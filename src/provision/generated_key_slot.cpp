@@ -141,23 +141,32 @@ std::size_t generated_key_size(KovaEfusesBase& efuses, const KeyCommandsTraits& 
     throw FatalError("this chip takes no keys");
 }
 
-HeldKey held_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
-                 const std::vector<std::string>& blocks, const std::string& purpose,
-                 std::string_view fingerprint) {
+std::optional<std::vector<std::uint8_t>> key_in_blocks(KovaEfusesBase& efuses,
+                                                       const KeyCommandsTraits& traits,
+                                                       const std::vector<std::string>& blocks,
+                                                       const std::string& purpose) {
     const std::vector<Part> parts = key_parts(efuses, traits, blocks, purpose);
     if (std::any_of(parts.begin(), parts.end(),
                     [](const Part& part) { return !part.field->is_readable(); })) {
-        return HeldKey::unreadable;
+        return std::nullopt;
     }
-    Bytes key;
+    std::vector<std::uint8_t> key;
     for (const Part& part : parts) {
         Bytes bytes = part.field->read_bits.bytes_address();
         if (part.reversed) std::reverse(bytes.begin(), bytes.end());
         key.insert(key.end(), bytes.begin(), bytes.end());
         explicit_bzero(bytes.data(), bytes.size());
     }
-    const bool matches = key_fingerprint(key) == fingerprint;
-    explicit_bzero(key.data(), key.size());
+    return key;
+}
+
+HeldKey held_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
+                 const std::vector<std::string>& blocks, const std::string& purpose,
+                 std::string_view fingerprint) {
+    std::optional<std::vector<std::uint8_t>> key = key_in_blocks(efuses, traits, blocks, purpose);
+    if (!key) return HeldKey::unreadable;
+    const bool matches = key_fingerprint(*key) == fingerprint;
+    explicit_bzero(key->data(), key->size());
     return matches ? HeldKey::matches : HeldKey::differs;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +29,18 @@ enum class HeldKey {
     unreadable,  // a block is read-protected: nothing can be compared
 };
 
-// Whether the key blocks, as the chip was last read, hold the key whose fingerprint a record
-// has: the key's bytes are taken back from the blocks as burn-key placed them (its byte
-// reversal undone; a 512-bit key from `blocks[0]` and `blocks[1]`, in that order) and their
-// SHA-256 is compared. `blocks` are the names the manifest gives (for the classic chip the name
-// that says how the key was treated); `purpose` is the entry's. The bytes read are wiped after.
+// The key the blocks hold, as the chip was last read, taken back as burn-key was given it: the
+// bytes burn-key placed there with its byte reversal undone (a 512-bit key from `blocks[0]` and
+// `blocks[1]`, in that order, each half reversed on its own). `blocks` are the names the manifest
+// gives (for the classic chip the name that says how the key was treated); `purpose` is the
+// entry's. Nothing when a block is read-protected. The caller wipes the bytes.
+std::optional<std::vector<std::uint8_t>> key_in_blocks(KovaEfusesBase& efuses,
+                                                       const KeyCommandsTraits& traits,
+                                                       const std::vector<std::string>& blocks,
+                                                       const std::string& purpose);
+
+// Whether the key blocks hold the key whose fingerprint a record has: the SHA-256 of
+// key_in_blocks compared (the bytes wiped after).
 HeldKey held_key(KovaEfusesBase& efuses, const KeyCommandsTraits& traits,
                  const std::vector<std::string>& blocks, const std::string& purpose,
                  std::string_view fingerprint);

@@ -5,6 +5,7 @@
 
 #include "core/bounded_file.h"
 #include "core/log.h"
+#include "ops/key_blocks.h"
 
 namespace orvex::provision {
 namespace {
@@ -47,9 +48,14 @@ void set_burned(AttemptRecord& record, const Manifest& manifest, const ManifestA
         const auto key = std::find_if(manifest.keys.begin(), manifest.keys.end(),
                                       [&](const ManifestKey& k) { return k.label == entry.label; });
         if (key == manifest.keys.end()) continue;
+        const std::string purpose = key->purpose.value_or("");
         record.burned_keys.push_back(
-            {entry.key_block, key->purpose.value_or(""),
+            {entry.key_block, purpose,
              key->generate ? generated.fingerprint(entry.key_block) : file_fingerprint(*key)});
+        // A generated 512-bit key's second block, right after it, as the first record named it.
+        const std::string second = key->generate ? generated.second_block(entry.key_block) : "";
+        if (!second.empty())
+            record.burned_keys.push_back({second, multiblock_halves(purpose).second, ""});
     }
     std::erase_if(record.escrow, [&](const EscrowBlob& blob) {
         return std::none_of(record.burned_keys.begin(), record.burned_keys.end(),

@@ -8,8 +8,7 @@
 #include <regex>
 #include <set>
 
-#include "records/store_fixture.h"
-#include "serial/sim_process.h"
+#include "records/provision_fixture.h"
 
 namespace orvex::testing {
 namespace {
@@ -43,10 +42,12 @@ nlohmann::json csv_rows(const ScratchDir& dir, const std::string& text) {
     return nlohmann::json::parse(read_file(dir / "rows.json"));
 }
 
-class ProvisionTest : public StoreTest {
+class ProvisionTest : public ProvisionBoards {
   protected:
+    ProvisionTest() : ProvisionBoards("sorvin", {"--extend-efuse-table", "serial.csv"}) {}
+
     void SetUp() override {
-        StoreTest::SetUp();
+        ProvisionBoards::SetUp();
         RecordStore store = made_store();
         store.add_pool(
             "macs", PoolKind::mac,
@@ -57,86 +58,14 @@ class ProvisionTest : public StoreTest {
         ASSERT_NE(manifest_.find("custom_mac: {pool: macs}"), std::string::npos) << manifest_;
         write_file(dir_ / "product.yaml", manifest_);
         write_file(dir_ / "serial.csv", documented_block("csv", "SERIAL_NUMBER"));
-        std::filesystem::create_directories(dir_ / "keys");
+        make_custodian();
         const std::string keys = shell_word((dir_ / "keys").string());
         ASSERT_EQ(std::system(("cd " + keys +
                                " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:3072 "
                                "-out signing.pem 2>/dev/null && openssl pkey -in signing.pem "
-                               "-pubout -out secure_boot_signing_pub.pem && openssl req -x509 "
-                               "-newkey rsa:2048 -nodes -keyout custodian_key.pem -out "
-                               "key_custodian.pem -subj /CN=custodian -days 2 2>/dev/null")
+                               "-pubout -out secure_boot_signing_pub.pem")
                                   .c_str()),
                   0);
-    }
-
-    // The key an escrow blob holds, as the custodian recovers it with openssl.
-    std::string recovered(const std::string& blob) {
-        write_file(dir_ / "blob.pem", blob);
-        const std::string command =
-            "cd " + shell_word(dir_.path().string()) +
-            " && openssl cms -decrypt -inform PEM -in blob.pem -inkey keys/custodian_key.pem "
-            "-binary -out recovered.bin";
-        if (std::system(command.c_str()) != 0) return "";
-        return hex(read_file(dir_ / "recovered.bin"));
-    }
-
-    static std::string hex(const std::string& bytes) {
-        static const char* digits = "0123456789abcdef";
-        std::string text;
-        for (unsigned char c : bytes) text += {digits[c >> 4], digits[c & 15]};
-        return text;
-    }
-
-    // The data a board's key block was programmed with, as the simulator logged it, as the key
-    // burn-key took (an XTS key goes into its block byte-reversed); every time it was programmed.
-    std::vector<std::string> logged_keys(const std::string& log, const std::string& block) {
-        std::vector<std::string> keys;
-        std::istringstream in(read_file(dir_ / log));
-        std::string name, data;
-        while (in >> name >> data) {
-            if (name != block) continue;
-            std::string reversed;
-            for (std::size_t i = data.size(); i >= 2; i -= 2) reversed += data.substr(i - 2, 2);
-            keys.push_back(reversed);
-        }
-        return keys;
-    }
-
-    // A board of its own: an eFuse file by name, an identity drawn when the file is new.
-    std::unique_ptr<SimProcess> board(const std::string& name,
-                                      std::vector<std::string> options = {}) {
-        options.insert(options.end(), {"--efuse-file", (dir_ / (name + ".bin")).string()});
-        return std::make_unique<SimProcess>("sorvin", options, dir_ / (name + ".stats"),
-                                            SimProcess::Identity::drawn);
-    }
-
-    ProgramRun on_board(const SimProcess& sim, std::vector<std::string> words) {
-        const std::vector<std::string> line = {"--chip",
-                                               "sorvin",
-                                               "--port",
-                                               sim.device(),
-                                               "--answer-deadline",
-                                               "1",
-                                               "--extend-efuse-table",
-                                               "serial.csv"};
-        words.insert(words.begin(), line.begin(), line.end());
-        return run_orvex(dir_, words);
-    }
-
-    ProgramRun provision(const SimProcess& sim, const std::string& manifest = "product.yaml") {
-        return on_board(sim, {"--do-not-confirm", "provision", manifest, "--records", location_});
-    }
-
-    std::string value(const SimProcess& sim, const std::string& field) {
-        const ProgramRun run = on_board(sim, {"-q", "summary", "--format", "value_only", field});
-        EXPECT_EQ(run.code, 0) << run.err;
-        return run.out.substr(0, run.out.find_first_of(" \n"));
-    }
-
-    ProgramRun records(std::vector<std::string> words) {
-        words.insert(words.begin(), "records");
-        words.insert(words.end(), {"--records", location_});
-        return run_program(dir_, words);
     }
 
     std::string manifest_;
