@@ -4,6 +4,10 @@
 # line example of docs/manifest.md on new boards and an SQLite store. Each round starts N new
 # boards and provisions them in one job; the table gives boards per minute, the efficiency
 # against N times the rate of one port, and the CPU time (user + system) of orvex per board.
+# The simulated boards keep their eFuse files on a tmpfs (/dev/shm when there is one): each
+# simulator syncs its file at every write, and N of them syncing through the one disk journal
+# the store uses would measure the simulators, not the station (real boards hold their eFuses
+# themselves). The store stays on the disk, in the working folder.
 # Usage: scripts/bench-station.sh [build dir] [rounds] [port counts...]
 #   defaults: build/release, 3 rounds, 1 2 4 8 16. The build dir must hold a built orvex and
 #   orvex-sim. ctest does not run it; run it on a quiet machine.
@@ -17,14 +21,17 @@ counts=("$@")
 orvex=$build/bin/orvex
 sim=$build/bin/orvex-sim
 work=$(mktemp -d)
+boards=$work
+[[ -d /dev/shm && -w /dev/shm ]] && boards=$(mktemp -d -p /dev/shm)
 sim_pids=()
-trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work" "$boards"' EXIT
 cd "$work"
 
 source "$root/scripts/lib/line_example.sh"
 prepare_line_example "$root" "$orvex" 02:00:5e:10:00:00-02:00:5e:ff:ff:ff 100000-999999
 
 TIMEFORMAT='%R %U %S'
+echo "load average at the start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 one_port_rate=
 printf '%-6s %-8s %-15s %-11s %s\n' ports boards "boards/minute" efficiency "CPU s/board"
 board_number=0
@@ -34,7 +41,7 @@ for n in "${counts[@]}"; do
         ports=() sim_pids=()
         for ((i = 0; i < n; i++)); do
             board_number=$((board_number + 1))
-            "$sim" --chip sorvin --efuse-file "board-$board_number.bin" --line-rate 115200 \
+            "$sim" --chip sorvin --efuse-file "$boards/board-$board_number.bin" --line-rate 115200 \
                 > "sim-$i.out" &
             sim_pids+=($!)
         done
@@ -58,4 +65,5 @@ for n in "${counts[@]}"; do
         "$(awk "BEGIN { print $rate / ($n * $one_port_rate) }")" \
         "$(awk "BEGIN { print $cpu / $boards }")"
 done
+echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 "$orvex" records verify --records line.db

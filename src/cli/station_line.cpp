@@ -4,6 +4,8 @@
 
 #include "cli/entry.h"
 #include "cli/usage_error.h"
+#include "provision/attempt_record.h"
+#include "provision/kept_connections.h"
 #include "station/job_plan.h"
 #include "station/port_list.h"
 #include "station/station_job.h"
@@ -118,8 +120,13 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
     if (location.empty()) {
         throw UsageError("Missing option '--records': provision records every board in a store.");
     }
+    // The job's boards each open the store: every port keeps its connection for the next one.
+    const provision::KeptConnections connections(location);
     station::confirm_job(station::job_plan(manifest_of(provision), location, ports.ports),
                          do_not_confirm, dry_run);
+    // Every board's run hashes its manifest with OpenSSL's libcrypto, which is loaded and set up
+    // on first use: done here once, rather than by one port while all the others wait for it.
+    provision::sha256_hex("");
     const station::RunBoard run_board = [&](const std::string& port) {
         Words line = leading;
         line.insert(line.end(), {"--port", port, "--do-not-confirm"});

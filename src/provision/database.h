@@ -65,6 +65,8 @@ class Database {
     virtual void begin_read() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Whether the connection is open and in no transaction: another run may use it as it is.
+    virtual bool idle() = 0;
 
     // How long a transaction waits for the writer before it (OpenOptions::wait_milliseconds).
     int wait_milliseconds() const { return wait_milliseconds_; }

@@ -25,6 +25,7 @@ struct Libpq {
     decltype(&::PQgetvalue) getvalue;
     decltype(&::PQgetlength) getlength;
     decltype(&::PQgetisnull) getisnull;
+    decltype(&::PQtransactionStatus) transactionStatus;
 };
 
 const Libpq& libpq() {
@@ -48,6 +49,7 @@ const Libpq& libpq() {
         ORVEX_RESOLVE(getvalue);
         ORVEX_RESOLVE(getlength);
         ORVEX_RESOLVE(getisnull);
+        ORVEX_RESOLVE(transactionStatus);
 #undef ORVEX_RESOLVE
         return lib;
     }();
@@ -182,6 +184,10 @@ class PostgresqlDatabase final : public Database {
     void begin_read() override { run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
     void commit() override { run("COMMIT"); }
     void rollback() override { run("ROLLBACK"); }
+    bool idle() override {
+        return libpq().status(connection_) == CONNECTION_OK &&
+               libpq().transactionStatus(connection_) == PQTRANS_IDLE;
+    }
 
   private:
     // The advisory lock's key: "orvx" in ASCII.

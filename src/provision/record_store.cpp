@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "provision/kept_connections.h"
 #include "provision/schema.h"
 
 namespace orvex::provision {
@@ -44,7 +45,8 @@ std::pair<StoredRecord, RecordColumns> record_from(const SqlRow& row) {
 RecordStore RecordStore::open(const std::string& location, const OpenOptions& options) {
     OpenOptions existing = options;
     existing.create = false;
-    RecordStore store(open_database(location, existing));
+    std::shared_ptr<Database> kept = kept_connection(location, existing);
+    RecordStore store(kept ? std::move(kept) : open_database(location, existing));
     require_current_schema(*store.db_);
     return store;
 }

@@ -99,10 +99,10 @@ class RecordStore {
     Database& database() { return *db_; }
 
   private:
-    explicit RecordStore(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+    explicit RecordStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
     PoolKind pool_kind(const std::string& pool);
 
-    std::unique_ptr<Database> db_;
+    std::shared_ptr<Database> db_;  // a connection of its own, or one kept for a station job
 };
 
 }  // namespace orvex::provision

@@ -25,6 +25,7 @@ struct Sqlite {
     decltype(&::sqlite3_finalize) finalize;
     decltype(&::sqlite3_errmsg) errmsg;
     decltype(&::sqlite3_extended_errcode) extended_errcode;
+    decltype(&::sqlite3_get_autocommit) get_autocommit;
 };
 
 const Sqlite& sqlite() {
@@ -49,7 +50,13 @@ const Sqlite& sqlite() {
         ORVEX_RESOLVE(finalize);
         ORVEX_RESOLVE(errmsg);
         ORVEX_RESOLVE(extended_errcode);
+        ORVEX_RESOLVE(get_autocommit);
 #undef ORVEX_RESOLVE
+        // Before its first use: SQLite would count every allocation under one mutex of the
+        // process, which the ports of a station would take in turns.
+        decltype(&::sqlite3_config) config = nullptr;
+        resolve_store_function(library, ORVEX_LIBSQLITE_SONAME, "sqlite3_config", config);
+        config(SQLITE_CONFIG_MEMSTATUS, 0);
         return lib;
     }();
     return loaded;
@@ -154,6 +161,7 @@ class SqliteDatabase final : public Database {
         run("COMMIT");
         sync_every_commit();
     }
+    bool idle() override { return !relaxed_ && sqlite().get_autocommit(db_) != 0; }
     void rollback() override {
         try {
             run("ROLLBACK");

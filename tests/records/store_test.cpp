@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "provision/kept_connections.h"
 #include "records/store_fixture.h"
 
 namespace orvex::testing {
@@ -263,6 +264,37 @@ TEST_P(OpenTest, AStoreThatIsLockedUninitialisedOrNewerIsAClearError) {
                   RecordStore::open(location_);
               }).find("has schema version 99, newer than this program's"),
               std::string::npos);
+}
+
+// Whether the store's connection is the one that made the marker table (a temporary table is
+// the connection's own).
+bool has_marker(RecordStore& store) {
+    try {
+        store.database().run("SELECT 1 FROM kept_marker");
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+TEST_P(OpenTest, AStationsRunsTakeTheConnectionsItKeepsUnlessOneIsMidTransaction) {
+    made_store().add_pool("macs", PoolKind::mac, {MAC0, MAC0 + 9});
+    provision::KeptConnections kept(location_);
+    RecordStore::open(location_).database().run("CREATE TEMP TABLE kept_marker (x INTEGER)");
+    {
+        RecordStore again = RecordStore::open(location_);
+        EXPECT_TRUE(has_marker(again));
+        RecordStore meanwhile = RecordStore::open(location_);  // another port's run at once
+        EXPECT_FALSE(has_marker(meanwhile));
+        // A run that ended inside a transaction: its connection is not handed on.
+        again.database().begin_write(provision::Database::Sync::on_commit);
+    }
+    RecordStore next = RecordStore::open(location_);
+    EXPECT_FALSE(has_marker(next));
+    EXPECT_EQ(next.reserve("board-1", {"macs"})[0].value, MAC0);
+    // Another wait than a run's own is a connection of its own.
+    RecordStore waiting_less = RecordStore::open(location_, {.wait_milliseconds = 200});
+    EXPECT_FALSE(has_marker(waiting_less));
 }
 
 TEST(SqliteStore, AFileThatIsNoStoreOrMissingIsRefusedAndNotCreated) {

@@ -1,0 +1,83 @@
+#include "provision/kept_connections.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace orvex::provision {
+
+struct KeptConnections::Pool {
+    std::string location;
+    std::mutex mutex;  // guards `free` and `open`
+    std::vector<std::unique_ptr<Database>> free;
+    bool open = true;
+};
+
+namespace {
+
+using Pool = KeptConnections::Pool;
+
+std::mutex g_pools_mutex;
+std::vector<std::shared_ptr<Pool>>& pools() {
+    static auto& kept = *new std::vector<std::shared_ptr<Pool>>;
+    return kept;
+}
+
+// Only connections opened as a plain run opens the store are kept.
+bool kept_options(const OpenOptions& options) {
+    return !options.create && options.wait_milliseconds == OpenOptions{}.wait_milliseconds;
+}
+
+std::shared_ptr<Database> lend(const std::shared_ptr<Pool>& pool, std::unique_ptr<Database> db) {
+    const std::weak_ptr<Pool> owner = pool;
+    return {db.release(), [owner](Database* lent) {
+                std::unique_ptr<Database> back(lent);  // closed unless kept below
+                const std::shared_ptr<Pool> kept = owner.lock();
+                if (!kept || !back->idle()) return;
+                std::lock_guard lock(kept->mutex);
+                if (kept->open) kept->free.push_back(std::move(back));
+            }};
+}
+
+}  // namespace
+
+KeptConnections::KeptConnections(const std::string& location) : pool_(std::make_shared<Pool>()) {
+    pool_->location = location;
+    std::lock_guard lock(g_pools_mutex);
+    pools().push_back(pool_);
+}
+
+KeptConnections::~KeptConnections() {
+    {
+        std::lock_guard lock(g_pools_mutex);
+        auto& all = pools();
+        all.erase(std::remove(all.begin(), all.end(), pool_), all.end());
+    }
+    std::vector<std::unique_ptr<Database>> closing;
+    std::lock_guard lock(pool_->mutex);
+    pool_->open = false;
+    closing.swap(pool_->free);
+}
+
+std::shared_ptr<Database> kept_connection(const std::string& location, const OpenOptions& options) {
+    if (!kept_options(options)) return nullptr;
+    std::shared_ptr<Pool> pool;
+    {
+        std::lock_guard lock(g_pools_mutex);
+        for (const auto& kept : pools()) {
+            if (kept->location == location) pool = kept;
+        }
+    }
+    if (!pool) return nullptr;
+    {
+        std::lock_guard lock(pool->mutex);
+        if (!pool->free.empty()) {
+            std::unique_ptr<Database> db = std::move(pool->free.back());
+            pool->free.pop_back();
+            return lend(pool, std::move(db));
+        }
+    }
+    return lend(pool, open_database(location, options));
+}
+
+}  // namespace orvex::provision
