@@ -222,8 +222,14 @@ class PortWorker : public provision::ProvisionObserver {
         show();
     }
 
-    // Told before each block is handed to the chip.
+    // Told before each block is handed to the chip, and when the chip is read back.
     void block_handed(const burn_progress::Step& step) {
+        if (step.reading_back) {
+            status_.phase = PortPhase::verifying;
+            status_.detail.clear();
+            show();
+            return;
+        }
         status_.phase = PortPhase::burning;
         status_.detail =
             "block " + std::to_string(step.index) + " of " + std::to_string(step.count);

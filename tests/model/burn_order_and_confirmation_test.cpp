@@ -81,8 +81,9 @@ TEST_F(BurnCycle, ProgressNamesEachBlockInBurnOrderToThisThreadsObserverOnly) {
     efuses.do_not_confirm = true;
     std::vector<std::string> steps;
     burn_progress::Scope follow([&](const burn_progress::Step& step) {
-        steps.push_back(step.block + " " + std::to_string(step.index) + "/" +
-                        std::to_string(step.count));
+        steps.push_back(step.reading_back ? "read back"
+                                          : step.block + " " + std::to_string(step.index) + "/" +
+                                                std::to_string(step.count));
     });
     std::vector<std::string> other_thread;
     std::thread([&] {
@@ -91,7 +92,7 @@ TEST_F(BurnCycle, ProgressNamesEachBlockInBurnOrderToThisThreadsObserverOnly) {
     }).join();
     LogCapture log;
     efuses.burn_all();
-    EXPECT_EQ(steps, (std::vector<std::string>{"BLOCK_USR_DATA 1/2", "BLOCK0 2/2"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"BLOCK_USR_DATA 1/2", "BLOCK0 2/2", "read back"}));
     EXPECT_TRUE(other_thread.empty());
 }
 

@@ -24,6 +24,7 @@ TEST_F(StationTest, OneConfirmationForThreeBoardsAndAMissingPortGoesOn) {
     EXPECT_NE(run.out.find("failed: the port " + missing + " does not exist"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("done 3  failed 1"), std::string::npos) << run.out;
+    EXPECT_EQ(count_of(run.out, " verifying  sorvin/"), 3) << run.out;  // each board read back
 
     // One done record per board, each with a MAC of its own; the events say the same.
     std::map<std::string, std::string> done_records;  // board -> MAC

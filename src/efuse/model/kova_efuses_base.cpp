@@ -10,6 +10,7 @@
 #include "efuse/definitions/efuse_define_fields.h"
 #include "efuse/model/bound_identity.h"
 #include "efuse/model/burn_account.h"
+#include "efuse/model/burn_progress.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_controller.h"
 #include "efuse/model/efuse_field_base.h"
@@ -224,6 +225,9 @@ bool KovaEfusesBase::burn_all(bool check_batch_mode) {
             if (!burned_before) run_state::note_chip_unchanged();
             throw;
         }
+        burn_progress::Step reading_back;
+        reading_back.reading_back = true;
+        burn_progress::report(reading_back);
         log::print_text("Reading updated eFuses...");
         read_coding_scheme();
         read_blocks();
