@@ -48,6 +48,10 @@ class Applier {
                                                          : ManifestApplyResult::Outcome::deferred;
         } catch (const BurnFailed& failure) {
             throw ManifestBurnFailed(failure, result, efuses_.failed_burn_account());
+        } catch (const BurnInterrupted& interrupted) {
+            if (interrupted.status == exit_code::done)
+                result.outcome = ManifestApplyResult::Outcome::burned;
+            throw ManifestBurnInterrupted(interrupted, result);
         }
         if (result.outcome == ManifestApplyResult::Outcome::burned) verify();
         return result;

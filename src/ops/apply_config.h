@@ -7,6 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "efuse/model/burn_account.h"
+#include "efuse/model/kova_efuses_base.h"
 #include "ops/manifest_reader.h"
 
 namespace orvex {
@@ -50,6 +51,17 @@ class ManifestBurnFailed : public BurnFailed {
     std::vector<BurnAccount::BlockReport> account;
 };
 
+// An interrupt came during the burn of a manifest, which ran to its end and was read back
+// (BurnInterrupted, with its status): what was planned, so that the caller can account for the
+// burn before the run ends as the interrupt asks.
+class ManifestBurnInterrupted : public BurnInterrupted {
+  public:
+    ManifestBurnInterrupted(const BurnInterrupted& cause, ManifestApplyResult result_)
+        : BurnInterrupted(cause.status), result(std::move(result_)) {}
+
+    ManifestApplyResult result;  // `burned` when the chip holds everything asked
+};
+
 // Applies a parsed manifest to the chip. Every entry is checked first, through the staging of the
 // single command that burns it (burn-efuse, burn-key, burn-key-digest, burn-custom-mac) inside a
 // staging scope of the set, and every problem is logged at once with its line: nothing is burned
@@ -57,7 +69,8 @@ class ManifestBurnFailed : public BurnFailed {
 // already hold their value are left out, and one burn cycle (one confirmation, protection bits
 // last) burns the rest. Afterwards every entry is compared with what the chip reads; a mismatch
 // is a FatalError naming the entry. A declined confirmation is BurnAborted (DryRunEnded for a
-// dry run), a failure after the burn began ManifestBurnFailed. In batch mode only the staging is
+// dry run), a failure after the burn began ManifestBurnFailed, an interrupt during the burn
+// ManifestBurnInterrupted (the entries are not compared then). In batch mode only the staging is
 // done.
 ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
                                    const ManifestApplyOptions& options);

@@ -52,7 +52,7 @@ Transaction::Transaction(Database& db, Kind kind) : db_(db) {
         if (kind == Kind::read) {
             db_.begin_read();
         } else {
-            db_.begin_write(kind == Kind::write ? Database::Sync::on_commit
+            db_.begin_write(kind == Kind::write ? Database::Sync::after_commit
                                                 : Database::Sync::by_next_commit);
         }
     } catch (const StoreError&) {
@@ -79,6 +79,7 @@ void Transaction::commit() {
     db_.commit();
     open_ = false;
     if (turn_.owns_lock()) turn_.unlock();
+    db_.sync_committed();
 }
 
 bool is_postgresql_url(std::string_view location) {

@@ -53,6 +53,7 @@ class Database {
     // When a writing transaction's commit reaches the disk.
     enum class Sync {
         on_commit,       // the commit returns once the change is on the disk
+        after_commit,    // sync_committed, called after the commit, returns once it is there
         by_next_commit,  // the next commit that waits for the disk takes this one with it
     };
     // A transaction that writes: one writer at a time for the whole store (across processes and
@@ -65,6 +66,9 @@ class Database {
     virtual void begin_read() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Waits for the disk to hold the commit of an `after_commit` transaction (and every commit
+    // before it); nothing to do after any other.
+    virtual void sync_committed() = 0;
     // Whether the connection is open and in no transaction: another run may use it as it is.
     virtual bool idle() = 0;
 
@@ -86,7 +90,8 @@ class Database {
 };
 
 // Rolls back a transaction that was not committed (an error on the way). A writing one holds the
-// process's turn to write (Database::writers) until it ends.
+// process's turn to write (Database::writers) until it ends; a `write` then waits for the disk
+// to hold its change before commit() returns, while the next writer goes on.
 class Transaction {
   public:
     // A record written after a `write_synced_by_next` takes it to the disk (Database::Sync).

@@ -1,6 +1,8 @@
 #include "provision/escrow.h"
 
 #include <array>
+#include <map>
+#include <mutex>
 
 #include "core/bounded_file.h"
 #include "core/fatal_error.h"
@@ -36,7 +38,7 @@ struct EscrowRecipient::Certificate {
 };
 
 EscrowRecipient::EscrowRecipient(std::filesystem::path path,
-                                 std::unique_ptr<Certificate> certificate)
+                                 std::shared_ptr<const Certificate> certificate)
     : path_(std::move(path)), certificate_(std::move(certificate)) {}
 EscrowRecipient::EscrowRecipient(EscrowRecipient&&) noexcept = default;
 EscrowRecipient& EscrowRecipient::operator=(EscrowRecipient&&) noexcept = default;
@@ -46,6 +48,15 @@ EscrowRecipient EscrowRecipient::load(const std::filesystem::path& path) {
     const BoundedFile file =
         read_bounded_file(path.string(), kMaxCertificateBytes, FileKinds::regular_only);
     if (!file.ok()) unusable(path, file.error);
+    // Never destroyed; a few entries, emptied should many different certificates come.
+    using Tested = std::map<std::string, std::shared_ptr<const Certificate>>;
+    static auto& tested = *new Tested;
+    static std::mutex lock;
+    {
+        std::lock_guard guard(lock);
+        if (const auto it = tested.find(file.contents); it != tested.end())
+            return EscrowRecipient(path, it->second);
+    }
     const sign::Libcrypto& crypto = sign::libcrypto();
     crypto.ERR_clear_error();
     auto certificate = std::make_unique<Certificate>();
@@ -59,9 +70,13 @@ EscrowRecipient EscrowRecipient::load(const std::filesystem::path& path) {
     }
     crypto.ERR_clear_error();
     if (certificate->x509 == nullptr) unusable(path, "it is not an X.509 certificate (PEM or DER)");
-    EscrowRecipient recipient(path, std::move(certificate));
+    const std::shared_ptr<const Certificate> shared = std::move(certificate);
+    EscrowRecipient recipient(path, shared);
     const std::array<std::uint8_t, 32> test_block{};
     recipient.seal(test_block);
+    std::lock_guard guard(lock);
+    if (tested.size() >= 64) tested.clear();
+    tested.emplace(file.contents, shared);
     return recipient;
 }
 

@@ -19,7 +19,8 @@ class EscrowRecipient {
   public:
     // Reads the certificate (PEM or DER) and seals a test block to it, so that a certificate that
     // cannot be read, is not a certificate or holds a key CMS cannot encrypt to is a FatalError
-    // naming the file now, before anything is burned.
+    // naming the file now, before anything is burned. The same file contents again in the process
+    // (a station's next board) take the certificate decoded and tested then.
     static EscrowRecipient load(const std::filesystem::path& certificate);
 
     EscrowRecipient(EscrowRecipient&&) noexcept;
@@ -32,10 +33,10 @@ class EscrowRecipient {
 
   private:
     struct Certificate;
-    EscrowRecipient(std::filesystem::path path, std::unique_ptr<Certificate> certificate);
+    EscrowRecipient(std::filesystem::path path, std::shared_ptr<const Certificate> certificate);
 
     std::filesystem::path path_;
-    std::unique_ptr<Certificate> certificate_;
+    std::shared_ptr<const Certificate> certificate_;  // read only: the runs of a process share it
 };
 
 // The generated key sealed to the certificate in one step (load, then seal).

@@ -35,6 +35,20 @@ std::string key_fingerprint(std::span<const std::uint8_t> key) {
 }
 
 GeneratedKey GeneratedKey::generate(std::size_t size) {
+    GeneratedKey key = allocate(size);
+    fill_random(key.data_, size);  // `key` releases the mapping if this throws
+    key.fingerprint_ = key_fingerprint(key.bytes());
+    return key;
+}
+
+GeneratedKey GeneratedKey::holding(std::span<const std::uint8_t> bytes) {
+    GeneratedKey key = allocate(bytes.size());
+    std::memcpy(key.data_, bytes.data(), bytes.size());
+    key.fingerprint_ = key_fingerprint(key.bytes());
+    return key;
+}
+
+GeneratedKey GeneratedKey::allocate(std::size_t size) {
     if (size == 0) throw FatalError("A generated key needs at least one byte");
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     GeneratedKey key;
@@ -50,8 +64,6 @@ GeneratedKey GeneratedKey::generate(std::size_t size) {
     key.locked_ = mlock(memory, key.mapped_) == 0;
     madvise(memory, key.mapped_, MADV_DONTDUMP);
     madvise(memory, key.mapped_, MADV_WIPEONFORK);
-    fill_random(key.data_, size);  // `key` releases the mapping if this throws
-    key.fingerprint_ = key_fingerprint(key.bytes());
     return key;
 }
 

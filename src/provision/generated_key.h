@@ -16,6 +16,9 @@ class GeneratedKey {
     // `size` bytes from the operating system's random source. FatalError when the source or the
     // memory fails (never a weaker key).
     static GeneratedKey generate(std::size_t size);
+    // A key generated earlier, copied into memory of the same kind (a key taken back from the
+    // block an attempt that was cut burned it into). The caller wipes `bytes`.
+    static GeneratedKey holding(std::span<const std::uint8_t> bytes);
 
     GeneratedKey(GeneratedKey&& other) noexcept;
     GeneratedKey& operator=(GeneratedKey&& other) noexcept;
@@ -32,6 +35,8 @@ class GeneratedKey {
 
   private:
     GeneratedKey() = default;
+    // Memory of its own for `size` bytes, locked where allowed, out of dumps and forked children.
+    static GeneratedKey allocate(std::size_t size);
     void release() noexcept;
 
     std::uint8_t* data_ = nullptr;  // the start of a private mapping of `mapped_` bytes

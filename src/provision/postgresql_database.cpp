@@ -183,6 +183,8 @@ class PostgresqlDatabase final : public Database {
     }
     void begin_read() override { run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
     void commit() override { run("COMMIT"); }
+    // The server flushes its WAL at each commit, and commits that end at once with one flush.
+    void sync_committed() override {}
     void rollback() override { run("ROLLBACK"); }
     bool idle() override {
         return libpq().status(connection_) == CONNECTION_OK &&

@@ -25,7 +25,6 @@ std::string one_line(std::string text) {
 
 void wipe(std::vector<std::uint8_t>& bytes) {
     if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
-    bytes.clear();
 }
 
 }  // namespace
@@ -63,10 +62,7 @@ BoardKeys::BoardKeys(Manifest& manifest, KovaEfusesBase& efuses, const KeyComman
 }
 
 BoardKeys::~BoardKeys() {
-    for (Slot& slot : slots_) {
-        slot.key->generated_bytes = {};
-        wipe(slot.taken_back);
-    }
+    for (Slot& slot : slots_) slot.key->generated_bytes = {};
 }
 
 void BoardKeys::make(const std::vector<StoredRecord>& earlier, AttemptRecord& record) {
@@ -88,8 +84,7 @@ void BoardKeys::make(const std::vector<StoredRecord>& earlier, AttemptRecord& re
             make_new(slot, taken);
         }
         if (!slot.second_block.empty()) taken.push_back(slot.second_block);
-        slot.key->generated_bytes =
-            slot.made ? slot.made->bytes() : std::span<const std::uint8_t>(slot.taken_back);
+        slot.key->generated_bytes = slot.made->bytes();
         slot.key->second_block = slot.second_block;
         record.burned_keys.push_back({slot.block, purpose, slot.fingerprint});
         if (!slot.second_block.empty())
@@ -198,7 +193,13 @@ void BoardKeys::take_back(Slot& slot, const std::optional<Recorded>& recorded) {
                                 "as it is") +
                          " and nothing is burned.");
     }
-    slot.taken_back = std::move(*key);
+    try {
+        slot.made = GeneratedKey::holding(*key);
+    } catch (...) {
+        wipe(*key);
+        throw;
+    }
+    wipe(*key);
     slot.fingerprint = fingerprint;
     slot.escrow_blob = recorded->escrow_blob;
     if (slot.two_blocks) slot.second_block = blocks[1];

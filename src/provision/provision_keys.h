@@ -53,8 +53,7 @@ class BoardKeys {
         std::size_t size = 0;
         bool two_blocks = false;  // a 512-bit key
         std::optional<EscrowRecipient> escrow{};
-        std::optional<GeneratedKey> made{};
-        std::vector<std::uint8_t> taken_back{};  // a cut attempt's key read from its blocks
+        std::optional<GeneratedKey> made{};  // new, or a cut attempt's taken back from its blocks
         std::string second_block{};
         std::string fingerprint{};
         std::string escrow_blob{};

@@ -158,11 +158,22 @@ class Provisioning {
 
     void apply(RecordStore& store, const Manifest& manifest, const BoardKeys& keys) {
         ManifestApplyResult report;
+        bool interrupted = false;  // during a burn that completed: the run ends after the record
         {
             LogCopy log_copy;
             try {
                 report = apply_manifest(commands_.efuse_set("provision"), manifest,
                                         {manifest_name(path_)});
+            } catch (const ManifestBurnInterrupted& burn) {
+                if (burn.status != exit_code::done) {
+                    const std::string account =
+                        log_copy.from_line("The interrupt came during the burn");
+                    finish_after_failure(store, "partly burned",
+                                         "The burn was interrupted.\n" + account);
+                    throw;
+                }
+                report = burn.result;
+                interrupted = true;
             } catch (const BurnAborted&) {
                 finish_after_failure(store, "declined", "The burn was not confirmed.");
                 throw;
@@ -199,6 +210,7 @@ class Provisioning {
         }
         log::print_text("Recorded board " + record_.board + " as " + result + " in " +
                         store.location() + ".");
+        if (interrupted) throw BurnInterrupted(exit_code::done);
     }
 
     void finish(RecordStore& store, const std::string& result, const std::string& error) {

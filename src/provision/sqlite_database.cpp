@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 
 #include "provision/database.h"
 #include "provision/store_library.h"
@@ -23,6 +24,9 @@ struct Sqlite {
     decltype(&::sqlite3_column_text) column_text;
     decltype(&::sqlite3_column_bytes) column_bytes;
     decltype(&::sqlite3_finalize) finalize;
+    decltype(&::sqlite3_reset) reset;
+    decltype(&::sqlite3_clear_bindings) clear_bindings;
+    decltype(&::sqlite3_file_control) file_control;
     decltype(&::sqlite3_errmsg) errmsg;
     decltype(&::sqlite3_extended_errcode) extended_errcode;
     decltype(&::sqlite3_get_autocommit) get_autocommit;
@@ -48,6 +52,9 @@ const Sqlite& sqlite() {
         ORVEX_RESOLVE(column_text);
         ORVEX_RESOLVE(column_bytes);
         ORVEX_RESOLVE(finalize);
+        ORVEX_RESOLVE(reset);
+        ORVEX_RESOLVE(clear_bindings);
+        ORVEX_RESOLVE(file_control);
         ORVEX_RESOLVE(errmsg);
         ORVEX_RESOLVE(extended_errcode);
         ORVEX_RESOLVE(get_autocommit);
@@ -86,28 +93,31 @@ class SqliteDatabase final : public Database {
         sqlite().busy_timeout(db_, options.wait_milliseconds);
         try {
             // Readers do not block the one writer, and a crash never leaves half a transaction.
-            run("PRAGMA journal_mode = WAL");
+            const auto mode = run("PRAGMA journal_mode = WAL");
+            wal_ = !mode.empty() && mode.front().text(0) == "wal";
             run("PRAGMA synchronous = FULL");  // a commit is on the disk when it returns
             run("PRAGMA foreign_keys = ON");
         } catch (...) {
-            sqlite().close_v2(db_);
+            close();
             throw;
         }
     }
-    ~SqliteDatabase() override { sqlite().close_v2(db_); }
+    ~SqliteDatabase() override { close(); }
 
     Dialect dialect() const override { return Dialect::sqlite; }
     const std::string& location() const override { return path_; }
 
     std::vector<SqlRow> run(std::string_view sql,
                             const std::vector<SqlValue>& values = {}) override {
-        sqlite3_stmt* statement = nullptr;
-        check(sqlite().prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement,
-                                  nullptr));
-        struct Finalize {
+        sqlite3_stmt* statement = prepared(sql);
+        // Ready for its next run, and holding no lock, however this one ends.
+        struct Reset {
             sqlite3_stmt* statement;
-            ~Finalize() { sqlite().finalize(statement); }
-        } finalize{statement};
+            ~Reset() {
+                sqlite().reset(statement);
+                sqlite().clear_bindings(statement);
+            }
+        } reset{statement};
         for (std::size_t i = 0; i < values.size(); ++i) {
             const int index = static_cast<int>(i + 1);
             if (const auto* number = std::get_if<std::int64_t>(&values[i])) {
@@ -148,11 +158,14 @@ class SqliteDatabase final : public Database {
 
     // IMMEDIATE takes the write lock at the start: two allocations never read the same state.
     // In WAL mode a commit under NORMAL is written to the log without waiting for the disk; a
-    // later FULL commit syncs the log with it, and a checkpoint syncs the log before it copies it.
+    // sync of the log, by a later FULL commit or by sync_committed, takes it to the disk with
+    // every commit before it, and a checkpoint syncs the log before it copies it (and resets the
+    // log only after it synced the copy). Without WAL every commit is FULL.
     void begin_write(Sync sync) override {
-        if (sync == Sync::by_next_commit) {
+        if (sync != Sync::on_commit && wal_) {
             run("PRAGMA synchronous = NORMAL");  // refused inside a transaction: set before
             relaxed_ = true;
+            sync_pending_ = sync == Sync::after_commit;
         }
         run("BEGIN IMMEDIATE");
     }
@@ -163,6 +176,7 @@ class SqliteDatabase final : public Database {
     }
     bool idle() override { return !relaxed_ && sqlite().get_autocommit(db_) != 0; }
     void rollback() override {
+        sync_pending_ = false;
         try {
             run("ROLLBACK");
         } catch (const StoreError&) {
@@ -172,7 +186,34 @@ class SqliteDatabase final : public Database {
         sync_every_commit();
     }
 
+    void sync_committed() override {
+        if (!sync_pending_) return;
+        sync_pending_ = false;
+        sqlite3_file* log = nullptr;
+        check(sqlite().file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log));
+        if (log == nullptr || log->pMethods == nullptr ||
+            log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != SQLITE_OK) {
+            throw StoreError("The record store " + path_ +
+                             " failed: its log could not be written to the disk");
+        }
+    }
+
   private:
+    sqlite3_stmt* prepared(std::string_view sql) {
+        if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite().prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement,
+                                  nullptr));
+        statements_.emplace(std::string(sql), statement);
+        return statement;
+    }
+
+    void close() {
+        for (const auto& [sql, statement] : statements_) sqlite().finalize(statement);
+        statements_.clear();
+        sqlite().close_v2(db_);
+    }
+
     void sync_every_commit() {
         if (!relaxed_) return;
         relaxed_ = false;
@@ -198,7 +239,12 @@ class SqliteDatabase final : public Database {
 
     std::string path_;
     sqlite3* db_ = nullptr;
-    bool relaxed_ = false;  // the transaction's commit does not wait for the disk
+    bool wal_ = false;
+    bool relaxed_ = false;       // the transaction's commit does not wait for the disk
+    bool sync_pending_ = false;  // sync_committed is to take it there
+    // Each statement is prepared once for the connection's life: a station's connection runs the
+    // same few statements for every board.
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "sign/public_key_digest.h"
 
+#include <map>
+#include <mutex>
+
 #include "core/fatal_error.h"
 #include "sign/libcrypto.h"
 #include "sign/pem_key.h"
@@ -17,7 +20,9 @@ std::vector<std::uint8_t> _digest_sbv2_public_key(const std::string& path) {
     return _digest_sbv2_public_key(read_key_file(path));
 }
 
-std::vector<std::uint8_t> _digest_sbv2_public_key(const KeyFile& file) {
+namespace {
+
+std::vector<std::uint8_t> digest_of(const KeyFile& file) {
     const PkeyPtr key = read_pem_public_key(file);
     const Libcrypto& crypto = libcrypto();
     // Secure boot verifies RSA or ECDSA signatures only; a digest of any other key could never
@@ -38,6 +43,26 @@ std::vector<std::uint8_t> _digest_sbv2_public_key(const KeyFile& file) {
     crypto.CRYPTO_free(der, OPENSSL_FILE, OPENSSL_LINE);  // what OPENSSL_free() does
     if (hashed != 1) throw FatalError("Cannot compute the SHA-256 digest of '" + file.name + "'");
     digest.resize(digest_length);
+    return digest;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> _digest_sbv2_public_key(const KeyFile& file) {
+    // A station burns the same digest on every board: each key file's contents are decoded
+    // once in the process (decoding the PEM is most of the cost, under OpenSSL's own locks).
+    // Never destroyed; a few entries, emptied should many different keys come.
+    using Digests = std::map<std::vector<std::uint8_t>, std::vector<std::uint8_t>>;
+    static auto& digests = *new Digests;
+    static std::mutex lock;
+    {
+        std::lock_guard guard(lock);
+        if (const auto it = digests.find(file.contents); it != digests.end()) return it->second;
+    }
+    std::vector<std::uint8_t> digest = digest_of(file);
+    std::lock_guard guard(lock);
+    if (digests.size() >= 64) digests.clear();
+    digests.emplace(file.contents, digest);
     return digest;
 }
 

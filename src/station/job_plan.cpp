@@ -4,7 +4,9 @@
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/manifest_reader.h"
+#include "provision/escrow.h"
 #include "provision/record_store.h"
+#include "sign/public_key_digest.h"
 
 namespace orvex::station {
 namespace {
@@ -44,7 +46,13 @@ std::string job_plan(const std::filesystem::path& path, const std::string& store
     if (manifest.custom_mac) text += "  custom_mac: " + wanted(*manifest.custom_mac) + "\n";
     for (const ManifestValue& field : manifest.fields)
         text += "  " + field.name + ": " + wanted(field) + "\n";
-    for (const ManifestKey& key : manifest.keys) text += "  " + key_text(key) + "\n";
+    for (const ManifestKey& key : manifest.keys) {
+        text += "  " + key_text(key) + "\n";
+        // Checked before the question, and decoded once for the job here rather than by every
+        // port's first board at once.
+        if (key.public_key_file) sign::_digest_sbv2_public_key(key.public_key_file->string());
+        if (key.escrow) provision::EscrowRecipient::load(*key.escrow);
+    }
     provision::RecordStore store = provision::RecordStore::open(store_location);
     const auto pools = store.pool_status();
     text += "Pools of " + store.location() + ":" + (pools.empty() ? " none" : "") + "\n";

@@ -84,6 +84,21 @@ TEST(Escrow, ACertificateInDerFormIsTaken) {
               std::vector<std::uint8_t>(key.bytes().begin(), key.bytes().end()));
 }
 
+TEST(Escrow, ACertificateFileThatChangesIsReadAgain) {
+    // A process keeps the certificates it has read: by their contents, not by their file.
+    const KeyDir dir;
+    make_recipient(dir, "first", "rsa:2048");
+    make_recipient(dir, "second", "ec -pkeyopt ec_paramgen_curve:prime256v1");
+    const GeneratedKey key = GeneratedKey::generate(32);
+    const std::vector<std::uint8_t> bytes(key.bytes().begin(), key.bytes().end());
+    dir.run("cp first_cert.pem line_cert.pem");
+    EXPECT_EQ(decrypted(dir, escrow_pem(key, dir.path("line_cert.pem")), "first"), bytes);
+    dir.run("cp second_cert.pem line_cert.pem");
+    EXPECT_EQ(decrypted(dir, escrow_pem(key, dir.path("line_cert.pem")), "second"), bytes);
+    write_file(dir.path("line_cert.pem"), "not a certificate\n");
+    EXPECT_THROW(EscrowRecipient::load(dir.path("line_cert.pem")), FatalError);
+}
+
 TEST(Escrow, AnUnusableCertificateIsRefusedWhenLoaded) {
     const KeyDir dir;
     make_recipient(dir, "rsa", "rsa:2048");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -49,17 +50,27 @@ TEST(GeneratedKey, EveryKeyIsNewAndNotBlank) {
     EXPECT_THROW(GeneratedKey::generate(0), std::exception);
 }
 
+// A new key, and one taken back from where an earlier attempt burned it, in the same memory.
 TEST(GeneratedKey, MemoryIsLockedKeptOutOfDumpsAndForks) {
-    const GeneratedKey key = GeneratedKey::generate(32);
-    const std::string flags = mapping_flags(key.bytes().data());
-    ASSERT_FALSE(flags.empty()) << "no mapping holds the key";
-    EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;  // MADV_DONTDUMP
-    EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;  // MADV_WIPEONFORK
+    const std::uint8_t earlier[32] = {0x5a, 0x01, 0x02, 0x03};
+    const GeneratedKey held = GeneratedKey::holding(earlier);
+    EXPECT_TRUE(std::equal(held.bytes().begin(), held.bytes().end(), std::begin(earlier),
+                           std::end(earlier)));
+    EXPECT_NE(held.bytes().data(), earlier);
+    EXPECT_EQ(held.fingerprint(), key_fingerprint(earlier));
+    auto expect_guarded = [](const GeneratedKey& key) {
+        const std::string flags = mapping_flags(key.bytes().data());
+        ASSERT_FALSE(flags.empty()) << "no mapping holds the key";
+        EXPECT_NE(flags.find(" dd"), std::string::npos) << flags;  // MADV_DONTDUMP
+        EXPECT_NE(flags.find(" wf"), std::string::npos) << flags;  // MADV_WIPEONFORK
 #ifndef __SANITIZE_ADDRESS__  // AddressSanitizer turns mlock into a no-op that succeeds
-    if (key.locked()) {
-        EXPECT_NE(flags.find(" lo"), std::string::npos) << flags;
-    }
+        if (key.locked()) {
+            EXPECT_NE(flags.find(" lo"), std::string::npos) << flags;
+        }
 #endif
+    };
+    expect_guarded(GeneratedKey::generate(32));
+    expect_guarded(held);
 }
 
 TEST(GeneratedKey, MovingHandsOverTheOneCopy) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "records/provision_fixture.h"
 
@@ -221,6 +222,44 @@ TEST_P(ProvisionTest, ABoardCutOffMidBurnIsFinishedWithItsOwnValues) {
         EXPECT_EQ(pool.burned, 1u) << pool.name;  // no second value was taken
         EXPECT_EQ(pool.reserved + pool.voided, 0u) << pool.name;
     }
+}
+
+// An interrupt that comes during the burn lets it run to its end: a board that then holds
+// everything is done, and recorded so, with its values burned.
+TEST_P(ProvisionTest, AnInterruptDuringABurnThatCompletesIsRecordedDone) {
+    const std::string log = (dir_ / "slow.log").string();
+    const auto sim = board("slow", {"--latency-ms", "20", "--program-log", log});
+    std::vector<std::string> line = {
+        "--chip", "sorvin", "--port", sim->device(), "--answer-deadline", "1"};
+    line.insert(line.end(), line_options_.begin(), line_options_.end());
+    line.insert(line.end(),
+                {"--do-not-confirm", "provision", "product.yaml", "--records", location_});
+    RunningProgram run(dir_, line);
+    // The first block programmed: the burn is under way, and slowed, far from its end.
+    for (int waited = 0; read_file(log).empty() && waited < 600; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(read_file(log).empty()) << run.finish().out;
+    run.signal(SIGINT);
+    const ProgramRun ended = run.finish();
+    ASSERT_EQ(ended.code, 0) << ended.out << ended.err;
+    EXPECT_NE(ended.err.find("The interrupt came during the burn; the burn was completed and read "
+                             "back."),
+              std::string::npos)
+        << ended.err;
+    EXPECT_NE(ended.out.find(" as done in "), std::string::npos) << ended.out;
+    auto stored = RecordStore::open(location_).records();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].record.result, "done");
+    EXPECT_EQ(stored[1].record.error, "");
+    EXPECT_FALSE(stored[1].record.burned_fields.empty());
+    for (const auto& pool : RecordStore::open(location_).pool_status()) {
+        EXPECT_EQ(pool.burned, 1u) << pool.name;
+        EXPECT_EQ(pool.reserved, 0u) << pool.name;
+    }
+    // Provisioned again, it holds everything already.
+    const ProgramRun again = provision(*sim);
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find(" as unchanged in "), std::string::npos) << again.out;
 }
 
 TEST_P(ProvisionTest, AKeyBlockThatDoesNotHoldTheRecordedKeyStopsTheRun) {

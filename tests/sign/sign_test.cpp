@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -71,6 +72,21 @@ TEST_F(SigningKeys, DigestOfFileContentsEqualsDigestOfPath) {
     std::ifstream in(keys->path("p256_pub.pem"), std::ios::binary);
     KeyFile file{"public key from memory", Bytes(std::istreambuf_iterator<char>(in), {})};
     EXPECT_EQ(_digest_sbv2_public_key(file), keys->openssl_digest("p256_pub.pem", true));
+}
+
+TEST_F(SigningKeys, AKeyFileThatChangesIsDigestedAgain) {
+    // A process keeps the digests it has made: by the file's contents, not by its name.
+    const std::string file = keys->path("swapped.pem");
+    for (const char* source : {"rsa_pub.pem", "p256_pub.pem", "garbage.pem"}) {
+        SCOPED_TRACE(source);
+        std::filesystem::copy_file(keys->path(source), file,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (std::string(source) == "garbage.pem") {
+            EXPECT_THROW(_digest_sbv2_public_key(file), orvex::FatalError);
+        } else {
+            EXPECT_EQ(_digest_sbv2_public_key(file), keys->openssl_digest(source, true));
+        }
+    }
 }
 
 TEST_F(SigningKeys, EcdsaRawBytesAreTheBigEndianPrivateKeyOfTheCurveSize) {
