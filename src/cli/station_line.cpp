@@ -1,12 +1,16 @@
 #include "cli/station_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cli/entry.h"
 #include "cli/usage_error.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "provision/attempt_record.h"
 #include "provision/kept_connections.h"
 #include "station/job_plan.h"
+#include "station/port_check.h"
 #include "station/port_list.h"
 #include "station/station_job.h"
 
@@ -122,8 +126,25 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
     }
     // The job's boards each open the store: every port keeps its connection for the next one.
     const provision::KeptConnections connections(location);
-    station::confirm_job(station::job_plan(manifest_of(provision), location, ports.ports),
-                         do_not_confirm, dry_run);
+    std::string plan = station::job_plan(manifest_of(provision), location, ports.ports);
+    if (dry_run) {
+        // A dry run also reads the identity of the board on every port; nothing is written.
+        const auto checks = station::check_ports(ports.ports, [&](const std::string& port) {
+            Words line = leading;
+            line.insert(line.end(), {"-q", "--port", port, "identify", "--format", "json"});
+            return exit_code_of(line);
+        });
+        plan += "\n" + station::port_check_text(checks);
+        const auto unusable = std::count_if(checks.begin(), checks.end(),
+                                            [](const station::PortCheck& c) { return !c.ready; });
+        if (unusable > 0) {
+            log::print_text(plan);
+            throw FatalError("Dry run: " + std::to_string(unusable) + " of " +
+                             std::to_string(checks.size()) +
+                             " ports cannot be used; nothing was burned.");
+        }
+    }
+    station::confirm_job(plan, do_not_confirm, dry_run);
     // Every board's run hashes its manifest with OpenSSL's libcrypto, which is loaded and set up
     // on first use: done here once, rather than by one port while all the others wait for it.
     provision::sha256_hex("");

@@ -17,6 +17,7 @@
 #include "station/event_stream.h"
 #include "station/job_signals.h"
 #include "station/live_view.h"
+#include "station/run_output.h"
 
 namespace orvex::station {
 namespace {
@@ -32,19 +33,6 @@ double seconds_since(Clock::time_point start) {
 int worse(int a, int b) {
     auto rank = [](int code) { return code == 3 ? 3 : code == 2 ? 2 : code == 1 ? 1 : 0; };
     return rank(b) > rank(a) ? b : a;
-}
-
-// Why a board's run failed, in short: its fatal error, or else the last line it wrote to its
-// error output.
-std::string failure_of(const std::string& text) {
-    const std::string prefix = "A fatal error occurred: ";
-    std::istringstream lines(text);
-    std::string line, last, fatal;
-    while (std::getline(lines, line)) {
-        if (line.rfind(prefix, 0) == 0) fatal = line.substr(prefix.size());
-        if (line.find_first_not_of(" \t") != std::string::npos) last = line;
-    }
-    return fatal.empty() ? last : fatal;
 }
 
 // Why a port cannot be used, or "" when it may: it must exist. A port another program holds is

@@ -63,9 +63,25 @@ TEST_F(StationTest, NotConfirmedBurnsNothingAndRecordsNothing) {
         EXPECT_EQ(run.code, 1) << run.out << run.err;
         EXPECT_NE(run.out.find("Aborting."), std::string::npos) << run.out;
     }
+    const std::string a_before = read_file(dir_ / "a.bin");
     const ProgramRun dry = station({a->device(), b->device()}, "", {}, {"--dry-run"});
     EXPECT_EQ(dry.code, 0) << dry.out << dry.err;
     EXPECT_NE(dry.out.find("nothing was burned"), std::string::npos) << dry.out;
+    // The dry run reads the board on every port.
+    EXPECT_NE(dry.out.find("Ports checked:\n  " + a->device() + ": a SORVIN board, factory MAC "),
+              std::string::npos)
+        << dry.out;
+    EXPECT_EQ(count_of(dry.out, ": a SORVIN board, factory MAC "), 2) << dry.out;
+    // A port without a board fails the dry run, named; nothing is written anywhere.
+    const std::string missing = (dir_ / "ttyUSB9").string();
+    const ProgramRun without = station({a->device(), missing}, "", {}, {"--dry-run"});
+    EXPECT_EQ(without.code, 2) << without.out << without.err;
+    EXPECT_NE(without.out.find("  " + missing + ": cannot be used: "), std::string::npos)
+        << without.out;
+    EXPECT_NE(without.err.find("Dry run: 1 of 2 ports cannot be used; nothing was burned."),
+              std::string::npos)
+        << without.err;
+    EXPECT_EQ(read_file(dir_ / "a.bin"), a_before);
     EXPECT_TRUE(exported().empty());
 }
 
