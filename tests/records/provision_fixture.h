@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records/store_fixture.h"
@@ -80,16 +81,33 @@ class ProvisionBoards : public StoreTest {
                                             SimProcess::Identity::drawn);
     }
 
-    ProgramRun on_board(const SimProcess& sim, std::vector<std::string> words) {
+    // The command line of orvex `words` on a board.
+    std::vector<std::string> line_for(const SimProcess& sim,
+                                      const std::vector<std::string>& words) {
         std::vector<std::string> line = {
             "--chip", chip_, "--port", sim.device(), "--answer-deadline", "1"};
         line.insert(line.end(), line_options_.begin(), line_options_.end());
-        words.insert(words.begin(), line.begin(), line.end());
-        return run_orvex(dir_, words);
+        line.insert(line.end(), words.begin(), words.end());
+        return line;
+    }
+
+    ProgramRun on_board(const SimProcess& sim, const std::vector<std::string>& words) {
+        return run_orvex(dir_, line_for(sim, words));
+    }
+
+    std::vector<std::string> provision_words(const std::string& manifest = "product.yaml") {
+        return {"--do-not-confirm", "provision", manifest, "--records", location_};
     }
 
     ProgramRun provision(const SimProcess& sim, const std::string& manifest = "product.yaml") {
-        return on_board(sim, {"--do-not-confirm", "provision", manifest, "--records", location_});
+        return on_board(sim, provision_words(manifest));
+    }
+
+    // Waits until the simulator's programming log holds a line: the burn has begun.
+    bool burn_began(const std::string& log) {
+        for (int waited = 0; read_file(dir_ / log).empty() && waited < 1000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !read_file(dir_ / log).empty();
     }
 
     std::string value(const SimProcess& sim, const std::string& field) {

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "records/provision_fixture.h"
 
@@ -227,18 +226,11 @@ TEST_P(ProvisionTest, ABoardCutOffMidBurnIsFinishedWithItsOwnValues) {
 // An interrupt that comes during the burn lets it run to its end: a board that then holds
 // everything is done, and recorded so, with its values burned.
 TEST_P(ProvisionTest, AnInterruptDuringABurnThatCompletesIsRecordedDone) {
-    const std::string log = (dir_ / "slow.log").string();
-    const auto sim = board("slow", {"--latency-ms", "20", "--program-log", log});
-    std::vector<std::string> line = {
-        "--chip", "sorvin", "--port", sim->device(), "--answer-deadline", "1"};
-    line.insert(line.end(), line_options_.begin(), line_options_.end());
-    line.insert(line.end(),
-                {"--do-not-confirm", "provision", "product.yaml", "--records", location_});
-    RunningProgram run(dir_, line);
+    const auto sim =
+        board("slow", {"--latency-ms", "20", "--program-log", (dir_ / "slow.log").string()});
+    RunningProgram run(dir_, line_for(*sim, provision_words()));
     // The first block programmed: the burn is under way, and slowed, far from its end.
-    for (int waited = 0; read_file(log).empty() && waited < 600; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(read_file(log).empty()) << run.finish().out;
+    ASSERT_TRUE(burn_began("slow.log")) << run.finish().out;
     run.signal(SIGINT);
     const ProgramRun ended = run.finish();
     ASSERT_EQ(ended.code, 0) << ended.out << ended.err;
@@ -260,6 +252,45 @@ TEST_P(ProvisionTest, AnInterruptDuringABurnThatCompletesIsRecordedDone) {
     const ProgramRun again = provision(*sim);
     EXPECT_EQ(again.code, 0) << again.out << again.err;
     EXPECT_NE(again.out.find(" as unchanged in "), std::string::npos) << again.out;
+}
+
+// orvex killed in the middle of its burn, with only the attempt's first record written: the next
+// run finishes the board with that record's values, and its key reaches the board once.
+TEST_P(ProvisionTest, ARunKilledMidBurnIsFinishedWithItsOwnValuesAndOneKey) {
+    {
+        const auto sim = board(
+            "killed", {"--latency-ms", "20", "--program-log", (dir_ / "killed.log").string()});
+        RunningProgram run(dir_, line_for(*sim, provision_words()));
+        ASSERT_TRUE(burn_began("killed.log")) << run.finish().out;
+        run.signal(SIGKILL);
+        EXPECT_EQ(run.finish().code, 128 + SIGKILL);
+    }
+    auto stored = RecordStore::open(location_).records();
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].record.result, "started");
+    const auto started = stored[0].record;
+
+    const auto sim = board("killed", {"--program-log", (dir_ / "killed.log").string()});
+    const ProgramRun finished = provision(*sim);
+    ASSERT_EQ(finished.code, 0) << finished.out << finished.err;
+    stored = RecordStore::open(location_).records();
+    const auto done = stored.back().record;
+    EXPECT_EQ(done.result, "done");
+    ASSERT_EQ(done.allocated.size(), started.allocated.size());
+    for (std::size_t i = 0; i < started.allocated.size(); ++i) {
+        const auto& v = started.allocated[i];
+        EXPECT_EQ(done.allocated[i].value, v.value);
+        EXPECT_EQ(value(*sim, v.pool == "macs" ? "CUSTOM_MAC" : "SERIAL_NUMBER"), v.value);
+    }
+    // Burned by the killed run or by this one, the key is the one the record's escrow holds.
+    const auto keys = logged_keys("killed.log", "BLOCK_KEY0");
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(done.escrow.size(), 1u);
+    EXPECT_EQ(recovered(done.escrow[0].cms), keys[0]);
+    for (const auto& pool : RecordStore::open(location_).pool_status()) {
+        EXPECT_EQ(pool.burned, 1u) << pool.name;  // no second value was taken
+        EXPECT_EQ(pool.reserved + pool.voided, 0u) << pool.name;
+    }
 }
 
 TEST_P(ProvisionTest, AKeyBlockThatDoesNotHoldTheRecordedKeyStopsTheRun) {
