@@ -21,10 +21,10 @@ counts=("$@")
 orvex=$build/bin/orvex
 sim=$build/bin/orvex-sim
 work=$(mktemp -d)
-boards=$work
-[[ -d /dev/shm && -w /dev/shm ]] && boards=$(mktemp -d -p /dev/shm)
+board_files=$work
+[[ -d /dev/shm && -w /dev/shm ]] && board_files=$(mktemp -d -p /dev/shm)
 sim_pids=()
-trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work" "$boards"' EXIT
+trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work" "$board_files"' EXIT
 cd "$work"
 
 source "$root/scripts/lib/line_example.sh"
@@ -41,7 +41,7 @@ for n in "${counts[@]}"; do
         ports=() sim_pids=()
         for ((i = 0; i < n; i++)); do
             board_number=$((board_number + 1))
-            "$sim" --chip sorvin --efuse-file "$boards/board-$board_number.bin" --line-rate 115200 \
+            "$sim" --chip sorvin --efuse-file "$board_files/board-$board_number.bin" --line-rate 115200 \
                 > "sim-$i.out" &
             sim_pids+=($!)
         done

@@ -94,9 +94,9 @@ class Provisioning {
         record_.manifest_sha256 = sha256_hex(file.contents);
     }
 
-    void append(RecordStore& store) {
+    void append(RecordStore& store, const std::vector<Allocation>& now_burned = {}) {
         record_.ended = record_.result == "started" ? "" : now_utc();
-        store.append(record_);
+        store.append(record_, now_burned);
         if (observer_ && record_.result != "started")
             observer_->ended(record_.result, record_.error);
     }
@@ -197,11 +197,12 @@ class Provisioning {
         const bool burned = report.outcome == ManifestApplyResult::Outcome::burned;
         const std::string result = burned ? "done" : "unchanged";
         try {
+            // The values burned and the record that says so: one transaction.
+            std::vector<Allocation> now_burned;
             for (const Allocation& value : reserved_) {
-                if (value.state == "reserved")
-                    store.mark_burned(record_.board, value.pool, value.value);
+                if (value.state == "reserved") now_burned.push_back(value);
             }
-            finish(store, result, "");
+            finish(store, result, "", now_burned);
         } catch (const FatalError& error) {
             throw FatalError(std::string(burned ? "The board was burned and read back, but "
                                                   "its record could not be written: "
@@ -213,10 +214,11 @@ class Provisioning {
         if (interrupted) throw BurnInterrupted(exit_code::done);
     }
 
-    void finish(RecordStore& store, const std::string& result, const std::string& error) {
+    void finish(RecordStore& store, const std::string& result, const std::string& error,
+                const std::vector<Allocation>& now_burned = {}) {
         record_.result = result;
         record_.error = error;
-        append(store);
+        append(store, now_burned);
     }
 
     // The failure that ended the run is what the caller must see: a store that fails now too is

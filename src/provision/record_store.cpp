@@ -182,6 +182,12 @@ std::vector<Allocation> RecordStore::reserve(const std::string& board,
 void RecordStore::mark_burned(const std::string& board, const std::string& pool,
                               std::int64_t value) {
     Transaction transaction(*db_, Transaction::Kind::write_synced_by_next);
+    set_burned(board, pool, value);
+    transaction.commit();
+}
+
+void RecordStore::set_burned(const std::string& board, const std::string& pool,
+                             std::int64_t value) {
     const PoolKind kind = pool_kind(pool);
     const auto changed = db_->run(
         "UPDATE allocations SET state = 'burned', changed = ? WHERE pool = ? AND value = ? AND"
@@ -191,7 +197,6 @@ void RecordStore::mark_burned(const std::string& board, const std::string& pool,
         throw StoreError(format_value(kind, value) + " of pool '" + pool +
                          "' is not reserved for board " + board);
     }
-    transaction.commit();
 }
 
 FoundValue RecordStore::found_on_board(const std::string& board, const std::string& pool,
@@ -278,13 +283,15 @@ std::vector<Allocation> RecordStore::allocations_of(const std::string& board) {
     return allocations;
 }
 
-std::int64_t RecordStore::append(const AttemptRecord& record) {
+std::int64_t RecordStore::append(const AttemptRecord& record,
+                                 const std::vector<Allocation>& now_burned) {
     if (std::find_if(std::begin(RESULTS), std::end(RESULTS), [&record](const char* result) {
             return record.result == result;
         }) == std::end(RESULTS)) {
         throw StoreError("A record cannot have the result '" + record.result + "'");
     }
     Transaction transaction(*db_, Transaction::Kind::write);
+    for (const Allocation& value : now_burned) set_burned(record.board, value.pool, value.value);
     const auto last = db_->run("SELECT sequence, hash FROM records ORDER BY sequence DESC LIMIT 1");
     const std::int64_t sequence = last.empty() ? 1 : last.front().integer(0) + 1;
     const std::string previous = last.empty() ? FIRST_PREVIOUS_HASH : last.front().text(1);

@@ -91,8 +91,10 @@ class RecordStore {
     // Every value of every pool that went to the board, voided ones included.
     std::vector<Allocation> allocations_of(const std::string& board);
 
-    // Appends a record to the chain; its sequence number.
-    std::int64_t append(const AttemptRecord& record);
+    // Appends a record to the chain; its sequence number. The values in `now_burned` (reserved
+    // for the record's board) are marked burned in the same transaction, as mark_burned would.
+    std::int64_t append(const AttemptRecord& record,
+                        const std::vector<Allocation>& now_burned = {});
     std::vector<StoredRecord> records(const RecordFilter& filter = {});
     ChainCheck verify();
 
@@ -101,6 +103,8 @@ class RecordStore {
   private:
     explicit RecordStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
     PoolKind pool_kind(const std::string& pool);
+    // mark_burned's change, inside the caller's transaction.
+    void set_burned(const std::string& board, const std::string& pool, std::int64_t value);
 
     std::shared_ptr<Database> db_;  // a connection of its own, or one kept for a station job
 };

@@ -124,6 +124,20 @@ TEST_P(PoolTest, AValueStaysReservedForABoardThatFailedUntilItIsBurned) {
                   store.mark_burned("board-2", "macs", MAC0);
               }).find("is not reserved for board board-2"),
               std::string::npos);
+    // The record of a burn and the values it burned: one transaction, all or nothing.
+    const auto mine = store.reserve("board-2", {"macs"});
+    provision::Allocation not_mine = mine[0];
+    not_mine.value = MAC0;  // board-1's
+    const std::size_t records = store.records().size();
+    EXPECT_NE(store_error([&] {
+                  store.append(attempt("board-2", "done"), {mine[0], not_mine});
+              }).find("is not reserved for board board-2"),
+              std::string::npos);
+    EXPECT_EQ(store.records().size(), records);
+    EXPECT_EQ(store.pool_status()[0].burned, 1u);
+    store.append(attempt("board-2", "done"), mine);
+    EXPECT_EQ(store.pool_status()[0].burned, 2u);
+    EXPECT_EQ(store.reserve("board-2", {"macs"})[0].state, "burned");
     // A value's change leaves its sync to the next record; the record after it still waits.
     EXPECT_TRUE(syncs_every_commit(store));
 }
