@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 
 #include "cli/entry.h"
 #include "cli/usage_error.h"
@@ -100,6 +102,10 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
                          (given_ports.size() == 1 && is_pattern(given_ports.front())) ||
                          continuous || !max_boards.empty() || !events.empty();
     if (!station) return std::nullopt;
+    // Standard output holds the events alone then: the plan, the question and every message of
+    // the job go to the error output.
+    std::optional<log::ThreadOutput> events_on_output;
+    if (!events.empty() && events.back() == "-") events_on_output.emplace(std::cerr, std::cerr);
     if (groups.size() > 2) {
         throw UsageError(
             "A station job (more than one port, --continuous, --max-boards or "

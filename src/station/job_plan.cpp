@@ -65,6 +65,8 @@ std::string job_plan(const std::filesystem::path& path, const std::string& store
 
 void confirm_job(const std::string& plan, bool do_not_confirm, bool dry_run) {
     log::print_text(plan);
+    // A dry run burns nothing: no warning that it cannot be undone.
+    if (dry_run) KovaEfusesBase::end_dry_run();
     KovaEfusesBase::confirm("Every board of this job is burned without another question.\n",
                             do_not_confirm, dry_run);
 }

@@ -199,6 +199,18 @@ TEST_P(TwoBlockKeyTest, OneHalfOnTheChipOrAnotherKeyStopsTheRunWithNothingBurned
               std::string::npos)
         << run.err;
     EXPECT_EQ(read_file(dir_ / "other.log"), "");
+
+    // A record that names the key but not the block of its second half (as records of older
+    // versions do): which block that is cannot be told.
+    other.burned_keys = records_of(other.board)[0].burned_keys;
+    other.burned_keys.resize(1);
+    RecordStore::open(location_).append(other);
+    const ProgramRun unnamed = provision(*sim);
+    EXPECT_EQ(unnamed.code, 2) << unnamed.out << unnamed.err;
+    EXPECT_NE(unnamed.err.find("does not say which block took the key's second half"),
+              std::string::npos)
+        << unnamed.err;
+    EXPECT_EQ(read_file(dir_ / "other.log"), "");
 }
 
 }  // namespace

@@ -311,10 +311,7 @@ void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm, boo
     bool ends_with_newline = !action.empty() && action.back() == '\n';
     log::print_text(action + (ends_with_newline ? "" : ". ") +
                     "\nThis is an irreversible operation!");
-    if (dry_run) {
-        log::print_text("Dry run (--dry-run): stopped before burning; nothing was burned.");
-        throw DryRunEnded();
-    }
+    if (dry_run) end_dry_run();
     if (do_not_confirm) return;
     // An interrupt from the question on burns nothing (exit_code::not_confirmed).
     run_state::set_at_prompt(true);
@@ -330,6 +327,11 @@ void KovaEfusesBase::confirm(const std::string& action, bool do_not_confirm, boo
         log::print_text("Aborting.");
         throw BurnAborted();
     }
+}
+
+void KovaEfusesBase::end_dry_run() {
+    log::print_text("Dry run (--dry-run): stopped before burning; nothing was burned.");
+    throw DryRunEnded();
 }
 
 void KovaEfusesBase::print_error_msg(const std::string& text) {

@@ -212,6 +212,8 @@ class KovaEfusesBase {
     // BurnAborted. A dry run logs that nothing was burned and throws DryRunEnded instead of
     // asking. Every burn passes through here.
     static void confirm(const std::string& action, bool do_not_confirm, bool dry_run = false);
+    // A dry run's end at its confirmation: logs that nothing was burned, throws DryRunEnded.
+    [[noreturn]] static void end_dry_run();
     // The stream confirm() reads (standard input by default; nullptr restores it).
     static void set_confirm_input(std::istream* in);
 
