@@ -179,8 +179,9 @@ TEST(FaultMatrix, KillDuringASaveLeavesTheOldOrTheNewImage) {
 }
 
 // Ctrl-C at an arbitrary moment after the word: the run either ends before the burn (the old
-// image, exit 2), during it (the new image, the burn completed: 0) or after it (the new image,
-// the rest of the run not done: 3), and leaves no temporary file.
+// image, exit 2; exit 1 when the word was still unread at the prompt, as on a busy machine),
+// during it (the new image, the burn completed: 0) or after it (the new image, the rest of the
+// run not done: 3), and leaves no temporary file.
 TEST(FaultMatrix, InterruptAtAnyMomentAfterTheWord) {
     Chip chip("sorvin");
     const Images images = images_of(chip, kBurn);
@@ -194,9 +195,9 @@ TEST(FaultMatrix, InterruptAtAnyMomentAfterTheWord) {
         program.signal(SIGINT);
         const ProgramRun r = program.finish();
         SCOPED_TRACE("run " + std::to_string(i) + ", exit " + std::to_string(r.code));
-        EXPECT_TRUE(r.code == 0 || r.code == 2 || r.code == 3) << r.out << r.err;
-        const std::string after = chip.file_bytes();
-        EXPECT_EQ(after, r.code == 2 ? images.old_image : images.new_image);
+        EXPECT_TRUE(r.code >= 0 && r.code <= 3) << r.out << r.err;
+        const bool nothing_burned = r.code == 1 || r.code == 2;
+        EXPECT_EQ(chip.file_bytes(), nothing_burned ? images.old_image : images.new_image);
         EXPECT_EQ(names_in(chip.dir().path()), (std::vector<std::string>{"efuse.bin"}));
     }
 }
