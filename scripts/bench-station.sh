@@ -9,12 +9,12 @@
 # the store uses would measure the simulators, not the station (real boards hold their eFuses
 # themselves). The store stays on the disk, in the working folder.
 # Usage: scripts/bench-station.sh [build dir] [rounds] [port counts...]
-#   defaults: build/release, 3 rounds, 1 2 4 8 16. The build dir must hold a built orvex and
+#   defaults: build/release, 10 rounds, 1 2 4 8 16. The build dir must hold a built orvex and
 #   orvex-sim. ctest does not run it; run it on a quiet machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
-rounds=${2:-3}
+rounds=${2:-10}
 shift $(($# > 2 ? 2 : $#))
 counts=("$@")
 [[ ${#counts[@]} -gt 0 ]] || counts=(1 2 4 8 16)

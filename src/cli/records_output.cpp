@@ -99,9 +99,12 @@ std::string board_report(const std::string& board,
     text += "Records:\n";
     for (const auto& stored : records) {
         const auto& r = stored.record;
-        text += "  Record " + std::to_string(stored.sequence) + ": " + r.result + ", " + r.started +
-                " to " + r.ended + ", station " + r.station + ", operator " + r.operator_name +
-                ", orvex " + r.program_version + "\n";
+        // A started record has no end until its attempt is finished (or cut).
+        const std::string when =
+            r.ended.empty() ? r.started + ", not ended" : r.started + " to " + r.ended;
+        text += "  Record " + std::to_string(stored.sequence) + ": " + r.result + ", " + when +
+                ", station " + r.station + ", operator " + r.operator_name + ", orvex " +
+                r.program_version + "\n";
         const auto line = [&text](const std::string& name, const std::string& value) {
             if (!value.empty()) text += "    " + name + ": " + value + "\n";
         };

@@ -24,14 +24,11 @@ class Applier {
 
     // Every entry through its checks and its staging; refused with every problem at its line.
     void check(const Manifest& manifest) {
-        for (const ManifestProblem& p : unresolved_pools(manifest)) {
-            checked_.problems().push_back(p);
-        }
+        refuse_per_board_values(manifest);
         checked_.check_family(manifest);
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!checked_.problems().empty()) refuse();
         checked_.add(manifest);
-        refuse_generated_keys();
         checked_.stage_all();
         checked_.check_blocks();
         if (!checked_.problems().empty()) refuse();
@@ -72,12 +69,17 @@ class Applier {
         return planned;
     }
 
-    // Also where the chip already holds their purpose: apply-config keeps no record of them.
-    void refuse_generated_keys() {
-        for (const ManifestEntry& e : entries()) {
-            if (!e.key || !e.refusal.empty()) continue;
-            const std::string missing = missing_generated_key(*e.key);
-            if (!missing.empty()) checked_.problems().push_back({e.line, e.label + ": " + missing});
+    // The values only provision gives a board, a pool's value and a generated key, all in one
+    // list; a generated key also where the chip already holds its purpose, as apply-config keeps
+    // no record of it.
+    void refuse_per_board_values(const Manifest& manifest) {
+        for (const ManifestProblem& p : unresolved_pools(manifest)) {
+            checked_.problems().push_back(p);
+        }
+        for (const ManifestKey& key : manifest.keys) {
+            const std::string missing = missing_generated_key(key);
+            if (!missing.empty())
+                checked_.problems().push_back({key.line, key.label + ": " + missing});
         }
     }
 

@@ -15,7 +15,7 @@ class ProvisionObserver {
     virtual ~ProvisionObserver() = default;
     // The board is identified. Returning false skips it before anything is recorded or written
     // (a station waiting for the next board sees the same one again): provision then throws
-    // BoardSkipped.
+    // BoardSkipped. A FatalError it throws refuses the board: recorded, nothing burned.
     virtual bool board_seen(const std::string& board, const std::vector<NamedValue>& identity) = 0;
     virtual void values_allocated(const std::vector<AllocatedValue>& values) = 0;
     // The attempt's first record is written; the manifest is applied now.

@@ -52,8 +52,10 @@ class Provisioning {
             refuse_with(store, [&] { commands::require_identity(efuses_); });
         }
         record_.board = board_key(std::string(efuses_.chip.key), identity);
-        if (observer_ && !observer_->board_seen(record_.board, record_.identity))
-            throw BoardSkipped{record_.board};
+        refuse_with(store, [&] {
+            if (observer_ && !observer_->board_seen(record_.board, record_.identity))
+                throw BoardSkipped{record_.board};
+        });
         std::vector<ManifestProblem> problems;
         Manifest manifest;
         refuse_with(store, [&] { manifest = read_manifest(path_, problems); });

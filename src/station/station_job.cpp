@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "core/fatal_error.h"
 #include "core/log.h"
 #include "efuse/model/burn_progress.h"
+#include "link/serial/serial_port.h"
 #include "provision/provision_observer.h"
 #include "station/event_stream.h"
 #include "station/job_signals.h"
@@ -35,8 +38,7 @@ int worse(int a, int b) {
     return rank(b) > rank(a) ? b : a;
 }
 
-// Why a port cannot be used, or "" when it may: it must exist. A port another program holds is
-// refused by the serial link itself when the board's run opens it.
+// Why a port cannot be used, or "" when it may: it must exist.
 std::string missing_port(const std::string& port) {
     struct stat info {};
     if (::stat(port.c_str(), &info) != 0) {
@@ -45,6 +47,25 @@ std::string missing_port(const std::string& port) {
     }
     return "";
 }
+
+// Why a port cannot be used at the job's start, or "": it must exist and open as a serial port no
+// other program holds. It is closed again at once; each board's run opens it at its own rate.
+std::string unusable_port(const std::string& port) {
+    constexpr int kAnyBaud = 115200;
+    if (std::string problem = missing_port(port); !problem.empty()) return problem;
+    try {
+        SerialPort opened(port, kAnyBaud);
+    } catch (const FatalError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// How a board's identity stands in the job when a port sees it.
+struct Binding {
+    enum class Kind { bound, on_another_port, provisioned } kind = Kind::bound;
+    std::string port;  // the port that holds it, or where it was provisioned
+};
 
 struct Job {
     Job(const RunBoard& run, const JobOptions& job_options, LiveView& live_view,
@@ -62,6 +83,29 @@ struct Job {
     int exit_code = 0;
     Clock::time_point started = Clock::now();
     std::string failures;  // each failed board's own output, shown when the job ends
+    // Two boards that answer with the same identity would get the same values from the store:
+    // an identity is bound to one port while its board is provisioned (in a one-shot job, for the
+    // whole job, every board being on its port at once). In continuous mode a board provisioned
+    // in this job is not provisioned again, on any port.
+    std::map<std::string, std::string> boards_bound;        // board -> port
+    std::map<std::string, std::string> boards_provisioned;  // board -> port
+
+    Binding bind(const std::string& board, const std::string& port) {
+        std::lock_guard lock(mutex);
+        if (const auto done = boards_provisioned.find(board); done != boards_provisioned.end())
+            return {Binding::Kind::provisioned, done->second};
+        const auto [bound, added] = boards_bound.try_emplace(board, port);
+        if (!added) return {Binding::Kind::on_another_port, bound->second};
+        return {Binding::Kind::bound, port};
+    }
+
+    // The board's run on `port` ended.
+    void unbind(const std::string& board, const std::string& port, bool provisioned) {
+        if (!options.continuous) return;
+        std::lock_guard lock(mutex);
+        boards_bound.erase(board);
+        if (provisioned) boards_provisioned.emplace(board, port);
+    }
 
     bool limit_reached() const {
         return options.max_boards > 0 && boards_taken.load() >= options.max_boards;
@@ -102,6 +146,11 @@ class PortWorker : public provision::ProvisionObserver {
     }
 
     void run() {
+        // Only the first open decides: a port swapped between boards may be missing for a moment.
+        if (const std::string problem = unusable_port(port_); !problem.empty()) {
+            fail(problem, 2, "");
+            return;
+        }
         while (!job_.stop && !job_.limit_reached()) {
             const Outcome outcome = one_board();
             if (!job_.options.continuous) break;
@@ -113,14 +162,31 @@ class PortWorker : public provision::ProvisionObserver {
     bool board_seen(const std::string& board,
                     const std::vector<provision::NamedValue>& identity) override {
         if (board == last_board_) return false;  // the board just done: not swapped yet
-        if (!job_.take_board()) return false;    // the job is stopped or has its boards
+        const Binding binding = job_.bind(board, port_);
+        if (binding.kind == Binding::Kind::provisioned) {
+            // The same board moved to this port: it has its values already.
+            wait_for_board("the board " + board + " was provisioned on " + binding.port);
+            return false;
+        }
+        if (!job_.take_board()) {  // the job is stopped or has its boards
+            if (binding.kind == Binding::Kind::bound) job_.unbind(board, port_, false);
+            return false;
+        }
         board_ = board;
         identity_ = ordered_json::object();
         for (const auto& field : identity) identity_[field.name] = field.value;
         status_.identity = board;
         status_.phase = PortPhase::identifying;
+        status_.detail.clear();
         show();
         job_.events.emit("board_seen", port_, board_json());
+        if (binding.kind == Binding::Kind::on_another_port) {
+            throw FatalError("The board " + board + " is already being provisioned on port " +
+                             binding.port +
+                             ": two boards answer with the same identity. Nothing was burned on "
+                             "it.");
+        }
+        bound_ = true;
         return true;
     }
 
@@ -178,6 +244,10 @@ class PortWorker : public provision::ProvisionObserver {
             code = job_.run_board(port_);
         } catch (const provision::BoardSkipped&) {
             return Outcome::no_board;
+        }
+        if (bound_) {
+            job_.unbind(board_, port_, code == 0);
+            bound_ = false;
         }
         if (code == 0) {
             last_board_ = board_;
@@ -255,6 +325,7 @@ class PortWorker : public provision::ProvisionObserver {
     std::string board_, last_board_;
     ordered_json identity_;
     std::string result_, error_;
+    bool bound_ = false;  // this port's run holds the board's identity in the job
 };
 
 }  // namespace

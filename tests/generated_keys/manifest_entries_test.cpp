@@ -80,28 +80,51 @@ TEST(GeneratedKeyEntries, WrongFormsAreRefusedAtTheirLines) {
     }
 }
 
+// Refused beside the pool entries, which also stop apply-config before the chip is checked: one
+// list names every entry apply-config cannot take.
 TEST(GeneratedKeyEntries, ApplyConfigRefusesThemAndBurnsNothing) {
-    Chip chip("sorvin");
-    chip.data_file("m.yaml",
-                   "chip: sorvin\n"
-                   "fields:\n"
-                   "  DIS_TWAI: 1\n"
-                   "keys:\n"
-                   "  BLOCK_KEY0:\n"
-                   "    purpose: XTS_AES_128_KEY\n"
-                   "    generate: true\n");
-    const std::string before = chip.file_bytes();
-    for (const std::vector<std::string>& global :
-         {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
-        const ProgramRun r = chip.burn({"apply-config", "m.yaml"}, global);
-        EXPECT_EQ(r.code, 2) << r.out << r.err;
-        EXPECT_NE((r.out + r.err)
-                      .find("line 5: BLOCK_KEY0: 'generate: true' makes a key for each board, "
-                            "which needs a record of it: apply this manifest with 'provision "
-                            "MANIFEST --records STORE'"),
-                  std::string::npos)
-            << r.out << r.err;
-        EXPECT_EQ(chip.file_bytes(), before);
+    const std::string refusal =
+        ": BLOCK_KEY0: 'generate: true' makes a key for each board, which needs a record of it: "
+        "apply this manifest with 'provision MANIFEST --records STORE'";
+    const std::string pool_refusal =
+        ": a value of the pool 'macs' is given to each board by 'provision --records STORE', not "
+        "by apply-config";
+    const struct {
+        const char* manifest;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"chip: sorvin\n"
+         "fields:\n"
+         "  DIS_TWAI: 1\n"
+         "keys:\n"
+         "  BLOCK_KEY0:\n"
+         "    purpose: XTS_AES_128_KEY\n"
+         "    generate: true\n",
+         {"line 5" + refusal, "1 problem in the manifest"}},
+        {"chip: sorvin\n"
+         "custom_mac: {pool: macs}\n"
+         "keys:\n"
+         "  BLOCK_KEY0:\n"
+         "    purpose: XTS_AES_128_KEY\n"
+         "    generate: true\n"
+         "fields:\n"
+         "  DIS_TWAI: 1\n",
+         {"line 2: custom_mac" + pool_refusal, "line 4" + refusal, "2 problems in the manifest"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        Chip chip("sorvin");
+        chip.data_file("m.yaml", c.manifest);
+        const std::string before = chip.file_bytes();
+        for (const std::vector<std::string>& global :
+             {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
+            const ProgramRun r = chip.burn({"apply-config", "m.yaml"}, global);
+            EXPECT_EQ(r.code, 2) << r.out << r.err;
+            for (const std::string& problem : c.problems) {
+                EXPECT_NE((r.out + r.err).find(problem), std::string::npos) << r.out << r.err;
+            }
+            EXPECT_EQ(chip.file_bytes(), before);
+        }
     }
 }
 

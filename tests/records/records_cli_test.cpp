@@ -78,7 +78,11 @@ TEST_P(RecordsCommandTest, RecordsAreListedShownExportedAndVerified) {
         RecordStore store = RecordStore::open(location_);
         store.add_pool("macs", provision::PoolKind::mac, {0x020000000000, 0x0200000000ff});
         store.reserve("board-1", {"macs"});
-        store.append(attempt("board-1", "started"));
+        // Written before the burn: no end yet, and a secure-boot digest has no fingerprint.
+        auto started = attempt("board-1", "started");
+        started.ended.clear();
+        started.burned_keys.push_back({"BLOCK_KEY1", "SECURE_BOOT_DIGEST0", ""});
+        store.append(started);
         store.append(attempt("board-1", "done"));
         auto failed = attempt("board-2", "refused");
         failed.error = "The board's identity is blank,\nso it cannot be told apart";
@@ -94,6 +98,15 @@ TEST_P(RecordsCommandTest, RecordsAreListedShownExportedAndVerified) {
     EXPECT_NE(run.out.find("macs  02:00:00:00:00:00  reserved"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Record 2: done"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("keys: BLOCK_KEY0 XTS_AES_128_KEY sha256:ffff"), std::string::npos);
+    EXPECT_NE(run.out.find("Record 1: started, 20"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Z, not ended, station station-1, operator tester"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(" to , "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("sha256:" + std::string(64, 'f') + "; BLOCK_KEY1 SECURE_BOOT_DIGEST0\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("sha256:\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("sha256:;"), std::string::npos) << run.out;
     run = records({"show", "board-9"});
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("knows no board board-9"), std::string::npos) << run.err;
@@ -114,6 +127,11 @@ TEST_P(RecordsCommandTest, RecordsAreListedShownExportedAndVerified) {
     const auto json = nlohmann::json::parse(run.out);
     ASSERT_EQ(json.size(), 3u);
     EXPECT_EQ(json[1]["burned"]["keys"][0]["purpose"], "XTS_AES_128_KEY");
+    // The same fields, empty, for a record not ended and a digest: scripts read every field.
+    EXPECT_EQ(json[0]["ended"], "");
+    EXPECT_EQ(json[0]["burned"]["keys"][1], nlohmann::json({{"block", "BLOCK_KEY1"},
+                                                            {"purpose", "SECURE_BOOT_DIGEST0"},
+                                                            {"fingerprint", ""}}));
     EXPECT_EQ(json[1]["escrow"][0]["cms"], "-----BEGIN CMS-----\nMIIB\n-----END CMS-----\n");
     run = records({"export", "--format", "json", "--since", "2999-01-01"});
     EXPECT_EQ(run.out, "[]\n");

@@ -1,6 +1,9 @@
 // A station job that goes on: boards swapped on their ports in continuous mode, an interrupt in
 // the middle of burns, a board cut off while it burns.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -35,6 +38,22 @@ class ContinuousTest : public StationTest {
         }
         return counts;
     }
+};
+
+// A serial adapter without a board: a pseudo-terminal nobody answers on.
+class EmptyAdapter {
+  public:
+    EmptyAdapter() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+    }
+    ~EmptyAdapter() { ::close(master_); }
+    EmptyAdapter(const EmptyAdapter&) = delete;
+    EmptyAdapter& operator=(const EmptyAdapter&) = delete;
+    std::string device() const { return ::ptsname(master_); }
+
+  private:
+    int master_;
 };
 
 // The store is shared by the ports of a station and by the stations of a line: the job that goes
@@ -97,6 +116,8 @@ TEST_F(ContinuousTest, AnInterruptLetsBurningBoardsFinishAndStartsNoNewBoard) {
     plug(0, *a);
     plug(1, *b);
     // The third port gets its board only after the interrupt.
+    const EmptyAdapter empty;
+    plug(2, empty.device());
     RunningProgram job(dir_, job_words({port(0), port(1), port(2)}, {"--continuous"}));
     ASSERT_TRUE(job.wait_for_output("burning block 1 of")) << job.finish().out;
     job.signal(SIGINT);
@@ -115,6 +136,53 @@ TEST_F(ContinuousTest, AnInterruptLetsBurningBoardsFinishAndStartsNoNewBoard) {
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back()["event"], "job_ended");
     EXPECT_EQ(all.back()["interrupted"], true);
+}
+
+TEST_F(ContinuousTest, PortsThatCannotBeOpenedAtTheStartAreReportedAndTheOthersGoOn) {
+    auto a = board("a"), held_board = board("held");
+    plug(0, *a);
+    // Another program holds one port; one does not exist; one is a file, not a serial port.
+    const int held = ::open(held_board->device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string missing = (dir_ / "ttyUSB9").string(), file = (dir_ / "notes").string();
+    write_file(file, "not a port\n");
+    const std::map<std::string, std::string> reasons = {
+        {held_board->device(), "the port is busy"},
+        {missing, "the port " + missing + " does not exist"},
+        {file, "it is not a serial port"}};
+    RunningProgram job(dir_, job_words({port(0), held_board->device(), missing, file},
+                                       {"--continuous", "--max-boards", "2"}));
+    for (int waited = 0; count_by_port("done")[port(0)] < 1 && waited < 600; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The good port goes missing while its board is swapped: it waits for the next one.
+    std::filesystem::remove(port(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto b = board("b");
+    plug(0, *b);
+    const ProgramRun run = job.finish();
+    ::close(held);
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("done 2  failed 3"), std::string::npos) << run.out;
+    std::map<std::string, std::string> shown;  // port -> its line in the view, once failed
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" failed: ") != std::string::npos)
+            shown[line.substr(0, line.find(' '))] = line;
+    }
+    for (const auto& [port, why] : reasons)
+        EXPECT_NE(shown[port].find(why), std::string::npos) << run.out;
+    std::map<std::string, std::string> failed;  // port -> error
+    for (const auto& event : events()) {
+        if (event["event"] == "failed") failed[event["port"]] = event["error"];
+        if (event["event"] != "job_ended") continue;
+        EXPECT_EQ(event["done"], 2);
+        EXPECT_EQ(event["failed"], 3);
+        EXPECT_EQ(event["exit_code"], 2);
+    }
+    EXPECT_EQ(failed.size(), reasons.size());
+    for (const auto& [port, why] : reasons) EXPECT_NE(failed[port].find(why), std::string::npos);
+    EXPECT_EQ(count_by_port("done")[port(0)], 2);
 }
 
 TEST_P(ContinuousOnStores, ABoardCutOffInItsBurnIsPartlyBurnedAndTheOthersFinish) {

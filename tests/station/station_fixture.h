@@ -40,10 +40,11 @@ class StationTest : public ::testing::Test {
     // A port as the operator's fixture gives it: a fixed path, the board behind it swapped.
     std::string port(int index) const { return (dir_ / ("port" + std::to_string(index))).string(); }
 
-    void plug(int index, const SimProcess& sim) {
+    void plug(int index, const SimProcess& sim) { plug(index, sim.device()); }
+    void plug(int index, const std::string& device) {
         const std::filesystem::path link = port(index), next = port(index) + ".next";
         std::filesystem::remove(next);
-        std::filesystem::create_symlink(sim.device(), next);
+        std::filesystem::create_symlink(device, next);
         std::filesystem::rename(next, link);  // the path never goes missing meanwhile
     }
 

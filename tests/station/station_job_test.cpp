@@ -101,6 +101,51 @@ TEST_F(StationTest, ABusyPortIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(done, 1);
 }
 
+TEST_F(StationTest, TwoBoardsWithOneIdentityGetNoSharedValuesOneIsRefused) {
+    const std::vector<std::string> same = {"--mac", "60:55:f9:a0:01:02", "--unique-id",
+                                           "0f1e2d3c4b5a69788796a5b4c3d2e1f0"};
+    const auto a = board("a", same), b = board("b", same);
+    const std::map<std::string, std::string> file_of = {{a->device(), "a.bin"},
+                                                        {b->device(), "b.bin"}};
+    const std::map<std::string, std::string> before = {{"a.bin", read_file(dir_ / "a.bin")},
+                                                       {"b.bin", read_file(dir_ / "b.bin")}};
+    const ProgramRun run =
+        station({a->device(), b->device()}, "", {"--events", "events.jsonl"}, {"--do-not-confirm"});
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("done 1  failed 1"), std::string::npos) << run.out;
+    std::string refused_port, done_port;
+    int allocated = 0;
+    for (const auto& event : events()) {
+        allocated += event["event"] == "values_allocated" ? 1 : 0;
+        if (event["event"] == "done") done_port = event["port"];
+        if (event["event"] != "failed") continue;
+        refused_port = event["port"];
+        EXPECT_EQ(event["result"], "refused");
+        EXPECT_EQ(event["exit_code"], 2);
+        EXPECT_EQ(event["board"]["key"],
+                  "sorvin/60:55:f9:a0:01:02/0f1e2d3c4b5a69788796a5b4c3d2e1f0")
+            << event.dump();
+    }
+    EXPECT_EQ(allocated, 1);
+    ASSERT_TRUE(file_of.contains(refused_port) && file_of.contains(done_port)) << run.out;
+    ASSERT_NE(refused_port, done_port);
+    EXPECT_EQ(read_file(dir_ / file_of.at(refused_port)), before.at(file_of.at(refused_port)));
+    EXPECT_NE(read_file(dir_ / file_of.at(done_port)), before.at(file_of.at(done_port)));
+    const std::string why = "is already being provisioned on port " + done_port +
+                            ": two boards answer with the same identity";
+    EXPECT_NE(run.out.find(refused_port + "  failed: The board sorvin/60:55:f9:a0:01:02/"),
+              std::string::npos)
+        << run.out;
+    std::map<std::string, int> results;
+    for (const auto& record : exported()) {
+        ++results[record["result"]];
+        if (record["result"] == "refused") {
+            EXPECT_NE(record["error"].get<std::string>().find(why), std::string::npos) << record;
+        }
+    }
+    EXPECT_EQ(results, (std::map<std::string, int>{{"done", 1}, {"refused", 1}, {"started", 1}}));
+}
+
 TEST_F(StationTest, TheSamePortTwiceIsRefusedBeforeAnything) {
     const auto a = board("a");
     const ProgramRun run = station({a->device(), a->device()}, "BURN\n");
