@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "core/fatal_error.h"
@@ -11,6 +10,7 @@
 #include "efuse/fields/efuse_field.h"
 #include "efuse/fields/mac_address.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/util.h"
 
 namespace orvex::commands {
 namespace {
@@ -32,16 +32,6 @@ bool field_set(KovaEfusesBase& efuses, std::string_view name) {
     return !name.empty() && any_set(bits_of(efuses, name));
 }
 
-std::string hex_text(const Bytes& bytes) {
-    std::string text;
-    char digits[3];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        text += digits;
-    }
-    return text;
-}
-
 }  // namespace
 
 bool BoardIdentity::blank() const {
@@ -58,7 +48,7 @@ BoardIdentity read_identity(KovaEfusesBase& efuses) {
     id.revision = "v" + std::to_string(revision / 100) + "." + std::to_string(revision % 100);
     id.factory_mac = mac_address_text(bits_of(efuses, fields.factory_mac).bytes_raw());
     if (!fields.unique_id.empty())
-        id.unique_id = hex_text(bits_of(efuses, fields.unique_id).bytes_address());
+        id.unique_id = hexify(bits_of(efuses, fields.unique_id).bytes_address());
     // The count of a flash encryption counter is on while an odd number of its bits is set.
     int crypt_bits = 0;
     for (std::uint32_t word : bits_of(efuses, fields.flash_crypt_count).words())

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "efuse/util.h"
 #include "provision/database.h"
 #include "sign/libcrypto.h"
 
@@ -53,13 +54,7 @@ std::string sha256_hex(std::string_view data) {
         length != digest.size()) {
         throw FatalError("SHA-256 failed in OpenSSL's libcrypto");
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xf];
-    }
-    return hex;
+    return hexify(digest);
 }
 
 RecordColumns record_columns(const AttemptRecord& record) {

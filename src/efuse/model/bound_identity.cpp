@@ -1,25 +1,14 @@
 #include "efuse/model/bound_identity.h"
 
-#include <cstdio>
-
 #include "efuse/chip_description.h"
 #include "efuse/fields/mac_address.h"
 #include "efuse/model/efuse_block_base.h"
 #include "efuse/model/efuse_field_base.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "efuse/util.h"
 
 namespace orvex {
 namespace {
-
-std::string hex_text(const Bytes& bytes) {
-    std::string text;
-    char digits[3];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        text += digits;
-    }
-    return text;
-}
 
 // The block words that hold a field's bits: first word and count.
 RegisterRange words_of(const EfuseFieldBase& field, const EfuseBlockBase& block) {
@@ -94,7 +83,7 @@ std::string BoundIdentity::text(const std::vector<BitString>& bits) const {
     for (std::size_t i = 0; i < parts_.size() && i < bits.size(); ++i) {
         text += (text.empty() ? "" : ", ") + parts_[i].label + " " +
                 (parts_[i].mac ? mac_address_text(bits[i].bytes_raw())
-                               : hex_text(bits[i].bytes_address()));
+                               : hexify(bits[i].bytes_address()));
     }
     return text.empty() ? "no identity fields" : text;
 }
