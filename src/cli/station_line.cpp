@@ -5,7 +5,10 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/chain.h"
 #include "cli/entry.h"
+#include "cli/global_options.h"
+#include "cli/group.h"
 #include "cli/usage_error.h"
 #include "core/fatal_error.h"
 #include "core/log.h"
@@ -132,7 +135,13 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
     }
     // The job's boards each open the store: every port keeps its connection for the next one.
     const provision::KeptConnections connections(location);
-    std::string plan = station::job_plan(manifest_of(provision), location, ports.ports);
+    // The manifest is checked on a blank board of the line's chip, made as --virt makes it.
+    RunOptions blank_board = run_options_of(parse_options(Group::global_options(), leading));
+    blank_board.port.reset();
+    blank_board.virt = true;
+    blank_board.virt_efuse_file.reset();
+    std::string plan =
+        station::job_plan(manifest_of(provision), location, ports.ports, blank_board);
     if (dry_run) {
         // A dry run also reads the identity of the board on every port; nothing is written.
         const auto checks = station::check_ports(ports.ports, [&](const std::string& port) {

@@ -22,17 +22,21 @@ class Applier {
         checked_.problems() = std::move(problems);
     }
 
-    ManifestApplyResult run(const Manifest& manifest) {
+    // Every entry through its checks and its staging; refused with every problem at its line.
+    void check(const Manifest& manifest) {
         refuse_per_board_values(manifest);
         checked_.check_family(manifest);
         // Names and values mean nothing on another family: stop at the form's problems.
         if (!checked_.problems().empty()) refuse();
         checked_.add(manifest);
-
-        StagedDataGuard guard(efuses_);
         checked_.stage_all();
         checked_.check_blocks();
         if (!checked_.problems().empty()) refuse();
+    }
+
+    ManifestApplyResult run(const Manifest& manifest) {
+        StagedDataGuard guard(efuses_);
+        check(manifest);
         show_table();
         ManifestApplyResult result{ManifestApplyResult::Outcome::nothing_to_burn, planned()};
         if (std::all_of(entries().begin(), entries().end(),
@@ -79,20 +83,7 @@ class Applier {
         }
     }
 
-    [[noreturn]] void refuse() {
-        std::vector<ManifestProblem>& problems = checked_.problems();
-        std::stable_sort(
-            problems.begin(), problems.end(),
-            [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-        log::print_text("The manifest " + options_.name + " cannot be applied:");
-        for (const auto& p : problems) {
-            log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
-                            p.text);
-        }
-        throw FatalError(std::to_string(problems.size()) + " problem" +
-                         (problems.size() == 1 ? "" : "s") + " in the manifest " + options_.name +
-                         "; nothing was burned.");
-    }
+    [[noreturn]] void refuse() { refuse_manifest(options_.name, checked_.problems()); }
 
     void show_table() {
         std::size_t label_width = 5, current_width = 13;
@@ -150,6 +141,26 @@ class Applier {
 };
 
 }  // namespace
+
+void refuse_manifest(const std::string& name, std::vector<ManifestProblem> problems) {
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
+    log::print_text("The manifest " + name + " cannot be applied:");
+    for (const auto& p : problems) {
+        log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
+                        p.text);
+    }
+    throw FatalError(std::to_string(problems.size()) + " problem" +
+                     (problems.size() == 1 ? "" : "s") + " in the manifest " + name +
+                     "; nothing was burned.");
+}
+
+void check_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
+                    const ManifestApplyOptions& options, std::vector<ManifestProblem> problems) {
+    StagedDataGuard guard(efuses);
+    Applier(efuses, options, std::move(problems)).check(manifest);
+}
 
 ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
                                    const ManifestApplyOptions& options) {

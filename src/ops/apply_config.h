@@ -75,6 +75,16 @@ class ManifestBurnInterrupted : public BurnInterrupted {
 ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
                                    const ManifestApplyOptions& options);
 
+// The checks apply_manifest makes before its table, with `problems` found before (of form, say)
+// refused together with them; the chip's pending data is left as it was. Refuses as
+// refuse_manifest does.
+void check_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
+                    const ManifestApplyOptions& options, std::vector<ManifestProblem> problems);
+
+// Logs every problem at its line, in line order, under "The manifest NAME cannot be applied:",
+// and throws FatalError: nothing is burned.
+[[noreturn]] void refuse_manifest(const std::string& name, std::vector<ManifestProblem> problems);
+
 // apply-config: reads the manifest (its problems of form are refused with the others, all at
 // once) and applies it as apply_manifest does.
 void apply_config(KovaEfusesBase& efuses, const std::filesystem::path& manifest);

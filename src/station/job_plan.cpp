@@ -1,9 +1,15 @@
 #include "station/job_plan.h"
 
-#include "core/fatal_error.h"
+#include <memory>
+#include <sstream>
+
+#include "connect/efuse_interface.h"
 #include "core/log.h"
 #include "efuse/model/kova_efuses_base.h"
+#include "ops/apply_config.h"
+#include "ops/base_commands.h"
 #include "ops/manifest_reader.h"
+#include "provision/blank_board_check.h"
 #include "provision/escrow.h"
 #include "provision/record_store.h"
 #include "sign/public_key_digest.h"
@@ -31,15 +37,21 @@ std::string key_text(const ManifestKey& key) {
 }  // namespace
 
 std::string job_plan(const std::filesystem::path& path, const std::string& store_location,
-                     const std::vector<std::string>& ports) {
+                     const std::vector<std::string>& ports, RunOptions blank_board) {
+    provision::RecordStore store = provision::RecordStore::open(store_location);
     std::vector<ManifestProblem> problems;
     const Manifest manifest = read_manifest(path, problems);
-    if (!problems.empty()) {
-        std::string text = "The manifest " + path.string() + " cannot be applied:";
-        for (const auto& p : problems) {
-            text += "\n  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text;
+    if (blank_board.chip == "auto") blank_board.chip = manifest.chip;
+    if (!blank_board.chip.empty()) {
+        std::unique_ptr<BaseCommands> blank;
+        {
+            std::ostringstream connecting;  // a virtual chip's banners: no port is opened
+            log::ThreadOutput quiet(connecting, connecting);
+            blank = init_commands(blank_board);
         }
-        throw FatalError(text + "\nNo board was burned.");
+        provision::check_for_blank_board(*blank, path, store);
+    } else if (!problems.empty()) {
+        refuse_manifest(manifest_name(path), std::move(problems));
     }
     std::string text = "The job burns on each board (as on a blank one), from " + path.string() +
                        (manifest.chip.empty() ? "" : " for " + manifest.chip) + ":\n";
@@ -53,7 +65,6 @@ std::string job_plan(const std::filesystem::path& path, const std::string& store
         if (key.public_key_file) sign::_digest_sbv2_public_key(key.public_key_file->string());
         if (key.escrow) provision::EscrowRecipient::load(*key.escrow);
     }
-    provision::RecordStore store = provision::RecordStore::open(store_location);
     const auto pools = store.pool_status();
     text += "Pools of " + store.location() + ":" + (pools.empty() ? " none" : "") + "\n";
     for (const auto& pool : pools)
