@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <regex>
 #include <set>
 
 #include "station/station_fixture.h"
@@ -133,9 +134,10 @@ TEST_F(StationTest, TwoBoardsWithOneIdentityGetNoSharedValuesOneIsRefused) {
     EXPECT_NE(read_file(dir_ / file_of.at(done_port)), before.at(file_of.at(done_port)));
     const std::string why = "is already being provisioned on port " + done_port +
                             ": two boards answer with the same identity";
-    EXPECT_NE(run.out.find(refused_port + "  failed: The board sorvin/60:55:f9:a0:01:02/"),
-              std::string::npos)
-        << run.out;
+    // The view pads the port column to the longest port name.
+    const std::regex failed_line("(^|\n)" + refused_port +
+                                 " +failed: The board sorvin/60:55:f9:a0:01:02/");
+    EXPECT_TRUE(std::regex_search(run.out, failed_line)) << run.out;
     std::map<std::string, int> results;
     for (const auto& record : exported()) {
         ++results[record["result"]];
