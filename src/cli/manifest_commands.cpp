@@ -8,6 +8,7 @@
 #include "cli/context.h"
 #include "cli/group.h"
 #include "cli/param_types.h"
+#include "cli/shared_options.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 #include "provision/verify_board.h"
@@ -48,15 +49,10 @@ CommandSpec export_config(BaseCommands& commands) {
     return spec;
 }
 
-// A manifest file must be readable. "-" is standard input, which then cannot also give the
-// confirmation: such a run must not ask for one.
-void check_manifest_source(const std::string& word, const ParsedCommand& parsed) {
-    if (word != "-") {
-        if (const std::string problem = cli::check_readable_file(word); !problem.empty()) {
-            bad_value("MANIFEST", problem);
-        }
-        return;
-    }
+// "-" is standard input, which then cannot also give the confirmation: such a run must not ask
+// for one.
+void check_confirmation_source(const std::string& word, const ParsedCommand& parsed) {
+    if (word != "-") return;
     const KovaEfusesBase* efuses = parsed.ctx != nullptr ? parsed.ctx->efuses : nullptr;
     if (efuses != nullptr && !efuses->do_not_confirm && !efuses->dry_run) {
         bad_value("MANIFEST",
@@ -77,15 +73,7 @@ CommandSpec apply_config(BaseCommands& commands) {
             "give --do-not-confirm or --dry-run then).",
         .short_help = "Burn the eFuse state a manifest describes."};
     spec.positionals.push_back(
-        cli::Positional{"manifest",
-                        "MANIFEST",
-                        false,
-                        true,
-                        [](const std::vector<std::string>& words, ParsedCommand& parsed) {
-                            check_manifest_source(words.front(), parsed);
-                            parsed.values.manifest = words.front();
-                        },
-                        {{.files = true}}});
+        manifest_argument(ManifestSource::file_or_standard_input, check_confirmation_source));
     spec.run = [&commands](ParsedCommand& parsed) {
         commands.apply_config(parsed.values.manifest);
     };
@@ -103,19 +91,7 @@ CommandSpec verify_config(BaseCommands& commands) {
             "that its last attempt ended well. One row per check; exit code 2 when anything "
             "differs, each difference named. '-' reads the manifest from standard input.",
         .short_help = "Check the board against a manifest and its record (burns nothing)."};
-    spec.positionals.push_back(
-        cli::Positional{"manifest",
-                        "MANIFEST",
-                        false,
-                        true,
-                        [](const std::vector<std::string>& words, ParsedCommand& parsed) {
-                            if (words.front() != "-") {
-                                const std::string problem = cli::check_readable_file(words.front());
-                                if (!problem.empty()) bad_value("MANIFEST", problem);
-                            }
-                            parsed.values.manifest = words.front();
-                        },
-                        {{.files = true}}});
+    spec.positionals.push_back(manifest_argument(ManifestSource::file_or_standard_input));
     spec.options.push_back(
         OptionSpec{.names = {"--records"},
                    .dest = "records",
@@ -125,12 +101,7 @@ CommandSpec verify_config(BaseCommands& commands) {
                    .metavar = "STORE",
                    .envvar = "ORVEX_RECORDS",
                    .takes_path = true});
-    spec.options.push_back(OptionSpec{.names = {"--format"},
-                                      .dest = "format",
-                                      .help = "Select the output format.",
-                                      .default_value = "text",
-                                      .show_default = true,
-                                      .choices = {"text", "json"}});
+    spec.options.push_back(text_or_json_format());
     spec.run = [&commands](ParsedCommand& parsed) {
         std::optional<std::string> store = parsed.option("records");
         if (store && store->empty()) store.reset();

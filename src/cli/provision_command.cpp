@@ -5,8 +5,8 @@
 #include "cli/chain.h"
 #include "cli/command.h"
 #include "cli/group.h"
-#include "cli/param_types.h"
 #include "cli/records_commands.h"
+#include "cli/shared_options.h"
 #include "provision/provision_run.h"
 
 namespace orvex {
@@ -28,18 +28,7 @@ CommandSpec provision_command(BaseCommands& commands) {
             "record is written. A board that already holds everything is recorded as "
             "unchanged; a board whose run was cut is finished with its own values.",
         .short_help = "Burn a manifest with per-board values and record the board."};
-    spec.positionals.push_back(
-        cli::Positional{"manifest",
-                        "MANIFEST",
-                        false,
-                        true,
-                        [](const std::vector<std::string>& words, ParsedCommand&) {
-                            if (const std::string problem = cli::check_readable_file(words.front());
-                                !problem.empty()) {
-                                bad_value("MANIFEST", problem);
-                            }
-                        },
-                        {{.files = true}}});
+    spec.positionals.push_back(manifest_argument(ManifestSource::file));
     spec.options.push_back(cli::records_store_option());
     spec.options.push_back({.names = {"--station"},
                             .dest = "station",
@@ -67,7 +56,7 @@ CommandSpec provision_command(BaseCommands& commands) {
                                     "error output); see docs/events.md.",
                             .metavar = "FILE"});
     spec.run = [&commands](ParsedCommand& parsed) {
-        provision::provision(commands, parsed.words("manifest").front(),
+        provision::provision(commands, parsed.values.manifest,
                              {.store = cli::records_store_location(parsed),
                               .station = parsed.option("station").value_or(""),
                               .operator_name = parsed.option("operator").value_or("")});

@@ -309,12 +309,7 @@ CommandSpec identify(BaseCommands& commands) {
         "Print the board's identity: chip and revision, factory MAC, unique id where the chip has "
         "one, and its security state (flash encryption, secure boot, download mode).";
     CommandSpec spec{.name = "identify", .help = help, .short_help = "Print the board's identity."};
-    spec.options.push_back(OptionSpec{.names = {"--format"},
-                                      .dest = "format",
-                                      .help = "Select the output format.",
-                                      .default_value = "text",
-                                      .show_default = true,
-                                      .choices = {"text", "json"}});
+    spec.options.push_back(text_or_json_format());
     spec.options.push_back(OptionSpec{
         .names = {"--require-identity"},
         .dest = "require_identity",

@@ -1,6 +1,7 @@
 #include "cli/shared_options.h"
 
 #include "cli/context.h"
+#include "cli/param_types.h"
 #include "efuse/model/kova_efuses_base.h"
 #include "ops/base_commands.h"
 
@@ -59,6 +60,35 @@ void protect_options(cli::CommandSpec& spec) {
         .dest = "no_read_protect",
         .is_flag = true,
         .help = "Disable read-protecting of the key. The key remains readable software."});
+}
+
+cli::Positional manifest_argument(
+    ManifestSource source,
+    std::function<void(const std::string& word, const cli::ParsedCommand& parsed)> also) {
+    return cli::Positional{
+        "manifest",
+        "MANIFEST",
+        false,
+        true,
+        [source, also](const std::vector<std::string>& words, cli::ParsedCommand& parsed) {
+            const std::string& word = words.front();
+            if (word != "-" || source == ManifestSource::file) {
+                const std::string problem = cli::check_readable_file(word);
+                if (!problem.empty()) bad_value("MANIFEST", problem);
+            }
+            if (also) also(word, parsed);
+            parsed.values.manifest = word;
+        },
+        {{.files = true}}};
+}
+
+cli::OptionSpec text_or_json_format() {
+    return cli::OptionSpec{.names = {"--format"},
+                           .dest = "format",
+                           .help = "Select the output format.",
+                           .default_value = "text",
+                           .show_default = true,
+                           .choices = {"text", "json"}};
 }
 
 }  // namespace orvex
