@@ -142,15 +142,19 @@ class Applier {
 
 }  // namespace
 
-void refuse_manifest(const std::string& name, std::vector<ManifestProblem> problems) {
+std::string manifest_problems_text(const std::string& name, std::vector<ManifestProblem> problems) {
     std::stable_sort(
         problems.begin(), problems.end(),
         [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-    log::print_text("The manifest " + name + " cannot be applied:");
+    std::string text = "The manifest " + name + " cannot be applied:";
     for (const auto& p : problems) {
-        log::print_text("  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") +
-                        p.text);
+        text += "\n  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text;
     }
+    return text;
+}
+
+void refuse_manifest(const std::string& name, std::vector<ManifestProblem> problems) {
+    log::print_text(manifest_problems_text(name, problems));
     throw FatalError(std::to_string(problems.size()) + " problem" +
                      (problems.size() == 1 ? "" : "s") + " in the manifest " + name +
                      "; nothing was burned.");

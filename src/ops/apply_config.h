@@ -81,8 +81,9 @@ ManifestApplyResult apply_manifest(KovaEfusesBase& efuses, const Manifest& manif
 void check_manifest(KovaEfusesBase& efuses, const Manifest& manifest,
                     const ManifestApplyOptions& options, std::vector<ManifestProblem> problems);
 
-// Logs every problem at its line, in line order, under "The manifest NAME cannot be applied:",
-// and throws FatalError: nothing is burned.
+// Every problem at its line, in line order, under "The manifest NAME cannot be applied:".
+std::string manifest_problems_text(const std::string& name, std::vector<ManifestProblem> problems);
+// Logs manifest_problems_text and throws FatalError: nothing is burned.
 [[noreturn]] void refuse_manifest(const std::string& name, std::vector<ManifestProblem> problems);
 
 // apply-config: reads the manifest (its problems of form are refused with the others, all at

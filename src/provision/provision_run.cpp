@@ -117,18 +117,8 @@ class Provisioning {
     }
 
     [[noreturn]] void report_problems(std::vector<ManifestProblem> problems) {
-        std::stable_sort(
-            problems.begin(), problems.end(),
-            [](const ManifestProblem& a, const ManifestProblem& b) { return a.line < b.line; });
-        std::string text = "The manifest " + path_.string() + " cannot be applied:";
-        for (const auto& p : problems) {
-            text += "\n  " + (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text;
-        }
-        log::print_text(text);
-        problem_text_ = text + "\n";
-        throw FatalError(std::to_string(problems.size()) + " problem" +
-                         (problems.size() == 1 ? "" : "s") + " in the manifest " + path_.string() +
-                         "; nothing was burned.");
+        problem_text_ = manifest_problems_text(path_.string(), problems) + "\n";
+        refuse_manifest(path_.string(), std::move(problems));
     }
 
     // The board's values: one it holds already stays (a reservation of another is voided),
