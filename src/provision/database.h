@@ -47,6 +47,8 @@ class Database {
     // One statement with '?' placeholders and its bound values; its rows.
     virtual std::vector<SqlRow> run(std::string_view sql,
                                     const std::vector<SqlValue>& values = {}) = 0;
+    // Makes a statement ready to run, where the back end keeps statements (run does it too).
+    virtual void prepare(std::string_view sql) { (void)sql; }
     // Whether the store has a table of that name.
     virtual bool has_table(const std::string& name) = 0;
 

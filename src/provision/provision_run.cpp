@@ -69,12 +69,10 @@ class Provisioning {
             refuse_with(store, [&] { report_problems(problems); });
         }
         refuse_with(store, [&] {
-            take_values(store, manifest);
             keys.make(store.records({.board = record_.board}), record_);
+            start_attempt(store, manifest);
         });
         if (observer_) observer_->values_allocated(record_.allocated);
-        record_.result = "started";
-        append(store);  // no burn without the attempt's first record: keys and escrow included
         // The board burned is the board identified: read again right before its first block.
         efuses_.recheck_identity_before_burn = true;
         if (observer_) observer_->burn_starting();
@@ -122,8 +120,9 @@ class Provisioning {
     }
 
     // The board's values: one it holds already stays (a reservation of another is voided),
-    // the others are its reservations, or the pools' next free values reserved for it now.
-    void take_values(RecordStore& store, Manifest& manifest) {
+    // the others are its reservations, or the pools' next free values reserved for it now, in
+    // one write with the attempt's first record (keys and escrow included): no burn without it.
+    void start_attempt(RecordStore& store, Manifest& manifest) {
         std::vector<std::string> to_reserve;
         std::vector<Allocation> values;
         for (const ManifestValue* entry : pool_entries(manifest)) {
@@ -140,10 +139,25 @@ class Provisioning {
                 to_reserve.push_back(*entry->pool);
             }
         }
-        for (Allocation& value : store.reserve(record_.board, to_reserve))
-            values.push_back(std::move(value));
         for (const Allocation& value : values)
             record_.allocated.push_back({value.pool, value.text()});
+        const std::size_t held = values.size();
+        record_.result = "started";
+        record_.ended = "";
+        try {
+            store.reserve_and_append(
+                record_.board, to_reserve,
+                [&](std::vector<Allocation> reserved) -> const AttemptRecord& {
+                    for (Allocation& value : reserved) {
+                        record_.allocated.push_back({value.pool, value.text()});
+                        values.push_back(std::move(value));
+                    }
+                    return record_;
+                });
+        } catch (const FatalError&) {
+            record_.allocated.resize(held);  // the reservations went with the record
+            throw;
+        }
         fill_in(manifest, values);
         reserved_ = values;
     }

@@ -20,6 +20,38 @@ const char* const RECORD_COLUMNS =
     "sequence, previous_hash, hash, started, ended, station, operator, program_version,"
     " manifest_path, manifest_sha256, board, identity, allocated, burned, escrow, result, error";
 
+// The statements of a board's writes (a reservation, a record, values burned).
+const std::string POOL_KIND = "SELECT kind FROM pools WHERE name = ?";
+const std::string LIVE_ALLOCATION = std::string("SELECT ") + ALLOCATION_COLUMNS +
+                                    " FROM allocations WHERE pool = ? AND board = ? AND"
+                                    " state <> 'voided'";
+const std::string POOL_RANGES =
+    "SELECT first_value, last_value, next_value FROM pool_ranges WHERE pool = ? ORDER BY"
+    " first_value";
+const std::string VALUE_TAKEN = "SELECT 1 FROM allocations WHERE pool = ? AND value = ?";
+const std::string ADVANCE_RANGE =
+    "UPDATE pool_ranges SET next_value = ? WHERE pool = ? AND first_value = ?";
+const std::string INSERT_RESERVED =
+    "INSERT INTO allocations (pool, value, board, state, reserved, changed, note)"
+    " VALUES (?, ?, ?, 'reserved', ?, ?, '')";
+const std::string SET_BURNED =
+    "UPDATE allocations SET state = 'burned', changed = ? WHERE pool = ? AND value = ? AND"
+    " board = ? AND state <> 'voided' RETURNING value";
+const std::string LAST_RECORD = "SELECT sequence, hash FROM records ORDER BY sequence DESC LIMIT 1";
+const std::string INSERT_RECORD = std::string("INSERT INTO records (") + RECORD_COLUMNS +
+                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string* const BOARD_WRITES[] = {&POOL_KIND,   &LIVE_ALLOCATION, &POOL_RANGES,
+                                           &VALUE_TAKEN, &ADVANCE_RANGE,   &INSERT_RESERVED,
+                                           &SET_BURNED,  &LAST_RECORD,     &INSERT_RECORD};
+
+void require_known_result(const AttemptRecord& record) {
+    if (std::find_if(std::begin(RESULTS), std::end(RESULTS), [&record](const char* result) {
+            return record.result == result;
+        }) == std::end(RESULTS)) {
+        throw StoreError("A record cannot have the result '" + record.result + "'");
+    }
+}
+
 // A record row's plain fields, and its list columns as they are stored.
 std::pair<StoredRecord, RecordColumns> record_from(const SqlRow& row) {
     StoredRecord stored;
@@ -48,6 +80,9 @@ RecordStore RecordStore::open(const std::string& location, const OpenOptions& op
     std::shared_ptr<Database> kept = kept_connection(location, existing);
     RecordStore store(kept ? std::move(kept) : open_database(location, existing));
     require_current_schema(*store.db_);
+    // Ready before the writer's turn: a station's ports write in turns, and a statement made
+    // during one keeps every other port waiting.
+    for (const std::string* sql : BOARD_WRITES) store.db_->prepare(*sql);
     return store;
 }
 
@@ -59,7 +94,7 @@ Migration RecordStore::init(const std::string& location, const OpenOptions& opti
 }
 
 PoolKind RecordStore::pool_kind(const std::string& pool) {
-    const auto rows = db_->run("SELECT kind FROM pools WHERE name = ?", {pool});
+    const auto rows = db_->run(POOL_KIND, {pool});
     if (rows.empty()) {
         std::string known;
         for (const SqlRow& row : db_->run("SELECT name FROM pools ORDER BY name")) {
@@ -135,33 +170,40 @@ std::vector<PoolStatus> RecordStore::pool_status() {
 std::vector<Allocation> RecordStore::reserve(const std::string& board,
                                              const std::vector<std::string>& pools) {
     Transaction transaction(*db_, Transaction::Kind::write_synced_by_next);
+    std::vector<Allocation> allocations = reserve_values(board, pools);
+    transaction.commit();
+    return allocations;
+}
+
+std::int64_t RecordStore::reserve_and_append(const std::string& board,
+                                             const std::vector<std::string>& pools,
+                                             const RecordWithValues& record_with) {
+    Transaction transaction(*db_, Transaction::Kind::write);
+    const AttemptRecord& record = record_with(reserve_values(board, pools));
+    require_known_result(record);
+    const std::int64_t sequence = append_record(record);
+    transaction.commit();
+    return sequence;
+}
+
+std::vector<Allocation> RecordStore::reserve_values(const std::string& board,
+                                                    const std::vector<std::string>& pools) {
     std::vector<Allocation> allocations;
     for (const std::string& pool : pools) {
         const PoolKind kind = pool_kind(pool);
-        const auto live = db_->run(std::string("SELECT ") + ALLOCATION_COLUMNS +
-                                       " FROM allocations WHERE pool = ? AND board = ? AND"
-                                       " state <> 'voided'",
-                                   {pool, board});
+        const auto live = db_->run(LIVE_ALLOCATION, {pool, board});
         if (!live.empty()) {
             allocations.push_back(allocation_from(live.front(), kind));
             continue;
         }
         std::optional<std::int64_t> value;
-        for (const SqlRow& range :
-             db_->run("SELECT first_value, last_value, next_value FROM pool_ranges WHERE pool = ?"
-                      " ORDER BY first_value",
-                      {pool})) {
+        for (const SqlRow& range : db_->run(POOL_RANGES, {pool})) {
             std::int64_t next = range.integer(2);
             const std::int64_t last = range.integer(1);
             // Values a board was found holding may lie ahead; they are skipped.
-            while (next <= last &&
-                   !db_->run("SELECT 1 FROM allocations WHERE pool = ? AND value = ?", {pool, next})
-                        .empty()) {
-                ++next;
-            }
+            while (next <= last && !db_->run(VALUE_TAKEN, {pool, next}).empty()) ++next;
             if (next <= last) value = next;
-            db_->run("UPDATE pool_ranges SET next_value = ? WHERE pool = ? AND first_value = ?",
-                     {next + (value ? 1 : 0), pool, range.integer(0)});
+            db_->run(ADVANCE_RANGE, {next + (value ? 1 : 0), pool, range.integer(0)});
             if (value) break;
         }
         if (!value) {
@@ -169,13 +211,9 @@ std::vector<Allocation> RecordStore::reserve(const std::string& board,
                              "range with 'orvex records pool add " + pool + "')");
         }
         const std::string now = now_utc();
-        db_->run(
-            "INSERT INTO allocations (pool, value, board, state, reserved, changed, note)"
-            " VALUES (?, ?, ?, 'reserved', ?, ?, '')",
-            {pool, *value, board, now, now});
+        db_->run(INSERT_RESERVED, {pool, *value, board, now, now});
         allocations.push_back({pool, kind, *value, board, "reserved", now, now, ""});
     }
-    transaction.commit();
     return allocations;
 }
 
@@ -189,10 +227,7 @@ void RecordStore::mark_burned(const std::string& board, const std::string& pool,
 void RecordStore::set_burned(const std::string& board, const std::string& pool,
                              std::int64_t value) {
     const PoolKind kind = pool_kind(pool);
-    const auto changed = db_->run(
-        "UPDATE allocations SET state = 'burned', changed = ? WHERE pool = ? AND value = ? AND"
-        " board = ? AND state <> 'voided' RETURNING value",
-        {now_utc(), pool, value, board});
+    const auto changed = db_->run(SET_BURNED, {now_utc(), pool, value, board});
     if (changed.empty()) {
         throw StoreError(format_value(kind, value) + " of pool '" + pool +
                          "' is not reserved for board " + board);
@@ -206,10 +241,7 @@ FoundValue RecordStore::found_on_board(const std::string& board, const std::stri
     const std::string now = now_utc();
     const std::string text = format_value(kind, value);
     FoundValue found;
-    const auto live = db_->run(std::string("SELECT ") + ALLOCATION_COLUMNS +
-                                   " FROM allocations WHERE pool = ? AND board = ? AND"
-                                   " state <> 'voided'",
-                               {pool, board});
+    const auto live = db_->run(LIVE_ALLOCATION, {pool, board});
     if (!live.empty()) {
         Allocation current = allocation_from(live.front(), kind);
         if (current.value != value && current.state == "burned") {
@@ -285,24 +317,24 @@ std::vector<Allocation> RecordStore::allocations_of(const std::string& board) {
 
 std::int64_t RecordStore::append(const AttemptRecord& record,
                                  const std::vector<Allocation>& now_burned) {
-    if (std::find_if(std::begin(RESULTS), std::end(RESULTS), [&record](const char* result) {
-            return record.result == result;
-        }) == std::end(RESULTS)) {
-        throw StoreError("A record cannot have the result '" + record.result + "'");
-    }
+    require_known_result(record);
     Transaction transaction(*db_, Transaction::Kind::write);
     for (const Allocation& value : now_burned) set_burned(record.board, value.pool, value.value);
-    const auto last = db_->run("SELECT sequence, hash FROM records ORDER BY sequence DESC LIMIT 1");
+    const std::int64_t sequence = append_record(record);
+    transaction.commit();
+    return sequence;
+}
+
+std::int64_t RecordStore::append_record(const AttemptRecord& record) {
+    const auto last = db_->run(LAST_RECORD);
     const std::int64_t sequence = last.empty() ? 1 : last.front().integer(0) + 1;
     const std::string previous = last.empty() ? FIRST_PREVIOUS_HASH : last.front().text(1);
     const RecordColumns columns = record_columns(record);
-    db_->run(std::string("INSERT INTO records (") + RECORD_COLUMNS +
-                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    db_->run(INSERT_RECORD,
              {sequence, previous, chain_hash(sequence, previous, record, columns), record.started,
               record.ended, record.station, record.operator_name, record.program_version,
               record.manifest_path, record.manifest_sha256, record.board, columns.identity,
               columns.allocated, columns.burned, columns.escrow, record.result, record.error});
-    transaction.commit();
     return sequence;
 }
 

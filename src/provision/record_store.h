@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,12 @@ class RecordStore {
     // for the record's board) are marked burned in the same transaction, as mark_burned would.
     std::int64_t append(const AttemptRecord& record,
                         const std::vector<Allocation>& now_burned = {});
+    // The board's values reserved, as `reserve` does, and the record `record_with` makes with
+    // them appended, in one transaction: the record is on the disk when it returns, or neither
+    // is in the store. `record_with` runs in the writer's turn.
+    using RecordWithValues = std::function<const AttemptRecord&(std::vector<Allocation>)>;
+    std::int64_t reserve_and_append(const std::string& board, const std::vector<std::string>& pools,
+                                    const RecordWithValues& record_with);
     std::vector<StoredRecord> records(const RecordFilter& filter = {});
     ChainCheck verify();
 
@@ -103,6 +110,10 @@ class RecordStore {
   private:
     explicit RecordStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
     PoolKind pool_kind(const std::string& pool);
+    // reserve's and append's changes, inside the caller's transaction.
+    std::vector<Allocation> reserve_values(const std::string& board,
+                                           const std::vector<std::string>& pools);
+    std::int64_t append_record(const AttemptRecord& record);
     // mark_burned's change, inside the caller's transaction.
     void set_burned(const std::string& board, const std::string& pool, std::int64_t value);
 

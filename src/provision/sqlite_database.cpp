@@ -151,6 +151,8 @@ class SqliteDatabase final : public Database {
         return rows;
     }
 
+    void prepare(std::string_view sql) override { prepared(sql); }
+
     bool has_table(const std::string& name) override {
         return !run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
                     .empty();

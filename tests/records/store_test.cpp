@@ -142,6 +142,45 @@ TEST_P(PoolTest, AValueStaysReservedForABoardThatFailedUntilItIsBurned) {
     EXPECT_TRUE(syncs_every_commit(store));
 }
 
+TEST_P(PoolTest, AnAttemptsValuesAndItsFirstRecordAreOneWrite) {
+    RecordStore store = made_store();
+    store.add_pool("macs", PoolKind::mac, {MAC0, MAC0 + 9});
+    store.add_pool("serials", PoolKind::number, {1, 1});
+    provision::AttemptRecord record = attempt("board-1", "started");
+    auto with_values =
+        [&record](std::vector<provision::Allocation> values) -> const provision::AttemptRecord& {
+        record.allocated.clear();
+        for (const auto& value : values) record.allocated.push_back({value.pool, value.text()});
+        return record;
+    };
+
+    // A record the store refuses takes the values with it.
+    record.result = "no such result";
+    EXPECT_NE(store_error([&] {
+                  store.reserve_and_append("board-1", {"macs"}, with_values);
+              }).find("cannot have the result"),
+              std::string::npos);
+    EXPECT_EQ(store.pool_status()[0].reserved, 0u);
+    EXPECT_TRUE(store.records().empty());
+
+    record.result = "started";
+    store.reserve_and_append("board-1", {"macs", "serials"}, with_values);
+    const auto records = store.records();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].record.allocated.size(), 2u);
+    EXPECT_EQ(records[0].record.allocated[0].value, "02:00:00:00:00:00");
+    EXPECT_EQ(records[0].record.allocated[1].value, "1");
+    EXPECT_EQ(store.reserve("board-1", {"macs"})[0].value, MAC0);
+    // An exhausted pool: neither a value nor a record.
+    EXPECT_NE(store_error([&] {
+                  store.reserve_and_append("board-2", {"macs", "serials"}, with_values);
+              }).find("Pool 'serials' is exhausted"),
+              std::string::npos);
+    EXPECT_EQ(store.records().size(), 1u);
+    EXPECT_EQ(store.reserve("board-3", {"macs"})[0].value, MAC0 + 1);
+    EXPECT_TRUE(syncs_every_commit(store));
+}
+
 TEST_P(PoolTest, ABoardHoldingAnotherValueGetsItsReservationVoidedAndRecorded) {
     RecordStore store = made_store();
     store.add_pool("macs", PoolKind::mac, {MAC0, MAC0 + 9});
