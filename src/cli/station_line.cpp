@@ -134,7 +134,7 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
         throw UsageError("Missing option '--records': provision records every board in a store.");
     }
     // The job's boards each open the store: every port keeps its connection for the next one.
-    const provision::KeptConnections connections(location);
+    provision::KeptConnections connections(location);
     // The manifest is checked on a blank board of the line's chip, made as --virt makes it.
     RunOptions blank_board = run_options_of(parse_options(Group::global_options(), leading));
     blank_board.port.reset();
@@ -169,10 +169,12 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
         line.insert(line.end(), provision.begin(), provision.end());
         return exit_code_of(line);
     };
+    connections.open_ahead(ports.ports.size());
     return station::run_job(ports.ports, run_board,
                             {.continuous = continuous,
                              .max_boards = max_boards_of(max_boards),
-                             .events = events.empty() ? "" : events.back()});
+                             .events = events.empty() ? "" : events.back(),
+                             .port_ended = [&connections] { connections.close_one(); }});
 }
 
 }  // namespace orvex::cli

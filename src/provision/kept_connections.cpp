@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "provision/record_store.h"
+
 namespace orvex::provision {
 
 struct KeptConnections::Pool {
@@ -48,6 +50,8 @@ KeptConnections::KeptConnections(const std::string& location) : pool_(std::make_
 }
 
 KeptConnections::~KeptConnections() {
+    closing_ = true;
+    if (opening_.joinable()) opening_.join();
     {
         std::lock_guard lock(g_pools_mutex);
         auto& all = pools();
@@ -57,6 +61,27 @@ KeptConnections::~KeptConnections() {
     std::lock_guard lock(pool_->mutex);
     pool_->open = false;
     closing.swap(pool_->free);
+}
+
+void KeptConnections::open_ahead(std::size_t count) {
+    if (opening_.joinable()) return;
+    opening_ = std::thread([this, count] {
+        // Held until all are open: the next open would otherwise take the one just kept.
+        std::vector<RecordStore> opened;
+        try {
+            while (opened.size() < count && !closing_)
+                opened.push_back(RecordStore::open(pool_->location));
+        } catch (const FatalError&) {
+        }
+    });
+}
+
+void KeptConnections::close_one() {
+    std::unique_ptr<Database> closing;
+    std::lock_guard lock(pool_->mutex);
+    if (pool_->free.empty()) return;
+    closing = std::move(pool_->free.back());
+    pool_->free.pop_back();
 }
 
 std::shared_ptr<Database> kept_connection(const std::string& location, const OpenOptions& options) {

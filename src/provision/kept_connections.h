@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "provision/database.h"
 
@@ -19,10 +22,20 @@ class KeptConnections {
     KeptConnections(const KeptConnections&) = delete;
     KeptConnections& operator=(const KeptConnections&) = delete;
 
+    // Opens `count` connections in the background, each made ready as a run opens the store,
+    // while the job's ports connect to their boards: each port's first board finds one open. A
+    // store that cannot be opened is left to the runs, which report why.
+    void open_ahead(std::size_t count);
+    // Closes one connection no run holds, in the caller's thread: a port whose boards are done
+    // closes one while the other ports go on, instead of the job's end closing every one in turn.
+    void close_one();
+
     struct Pool;
 
   private:
     std::shared_ptr<Pool> pool_;
+    std::atomic<bool> closing_{false};
+    std::thread opening_;
 };
 
 // A connection to the store at `location` from the kept ones (a new one when none is free), or

@@ -348,7 +348,12 @@ int run_job(const std::vector<std::string>& ports, const RunBoard& run_board,
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < ports.size(); ++i)
             workers.push_back(std::make_unique<PortWorker>(job, i, ports[i]));
-        for (auto& worker : workers) threads.emplace_back([&worker] { worker->run(); });
+        for (auto& worker : workers) {
+            threads.emplace_back([&worker, &options] {
+                worker->run();
+                if (options.port_ended) options.port_ended();
+            });
+        }
         for (auto& thread : threads) thread.join();
     }
     events->emit("job_ended", std::nullopt, nullptr,

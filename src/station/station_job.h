@@ -13,6 +13,8 @@ struct JobOptions {
     bool continuous = false;  // a port waits for the next board after each one
     int max_boards = 0;       // the job ends after this many boards in all; 0: no limit
     std::string events;       // "-", a file, or empty for none
+    // Called in a port's own thread when it has no more boards to run.
+    std::function<void()> port_ended{};
 };
 
 // Runs one board on `port` as a one-port `provision` line would, and returns its exit code. Its

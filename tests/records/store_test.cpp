@@ -350,6 +350,27 @@ TEST_P(OpenTest, AStationsRunsTakeTheConnectionsItKeepsUnlessOneIsMidTransaction
     EXPECT_FALSE(has_marker(waiting_less));
 }
 
+TEST_P(OpenTest, APortWhoseBoardsAreDoneClosesAKeptConnectionAndOpeningAheadLeavesErrorsToRuns) {
+    made_store().add_pool("macs", PoolKind::mac, {MAC0, MAC0 + 9});
+    {
+        provision::KeptConnections kept(location_);
+        kept.close_one();  // none kept yet: nothing to close
+        RecordStore::open(location_).database().run("CREATE TEMP TABLE kept_marker (x INTEGER)");
+        kept.close_one();
+        RecordStore next = RecordStore::open(location_);
+        EXPECT_FALSE(has_marker(next));
+        EXPECT_EQ(next.reserve("board-1", {"macs"})[0].value, MAC0);
+        // The job may end while connections are still being opened ahead.
+        kept.open_ahead(4);
+    }
+    if (GetParam() != Backend::sqlite) return;
+    const std::string missing = location_ + ".missing";
+    provision::KeptConnections kept(missing);
+    kept.open_ahead(2);
+    EXPECT_NE(store_error([&] { RecordStore::open(missing); }).find("Cannot open the record store"),
+              std::string::npos);
+}
+
 TEST(SqliteStore, AFileThatIsNoStoreOrMissingIsRefusedAndNotCreated) {
     ScratchDir dir;
     write_file(dir / "garbage.db", std::string(4096, 'x'));
