@@ -4,6 +4,8 @@
 #include <chrono>
 #include <map>
 
+#include "provision/write_batch.h"
+
 namespace orvex::provision {
 
 const std::string& SqlRow::text(std::size_t column) const {
@@ -24,13 +26,13 @@ std::int64_t SqlRow::integer(std::size_t column) const {
 
 namespace {
 
-// One lock per store for the writers of this process, kept for the life of the process.
-std::shared_ptr<std::timed_mutex> writers_of(const std::string& store) {
+// The writers of one store in this process, kept for the life of the process.
+std::shared_ptr<Database::Writers> writers_of(const std::string& store) {
     static std::mutex guard;
-    static std::map<std::string, std::shared_ptr<std::timed_mutex>> writers;
+    static std::map<std::string, std::shared_ptr<Database::Writers>> writers;
     std::lock_guard lock(guard);
     auto& entry = writers[store];
-    if (!entry) entry = std::make_shared<std::timed_mutex>();
+    if (!entry) entry = std::make_shared<Database::Writers>();
     return entry;
 }
 
@@ -38,6 +40,10 @@ std::shared_ptr<std::timed_mutex> writers_of(const std::string& store) {
 
 Database::Database(const std::string& store, int wait_milliseconds)
     : writers_(writers_of(store)), wait_milliseconds_(wait_milliseconds) {}
+
+std::timed_mutex& Database::writers() {
+    return writers_->turn;
+}
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
     if (kind != Kind::read) {

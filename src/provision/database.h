@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,7 +80,20 @@ class Database {
     // The lock the writing transactions of this store take within this process, before the
     // store's own: the next writer starts the moment one ends, where the store's lock alone would
     // have it poll in growing sleeps. Every connection of the process to the store shares it.
-    std::timed_mutex& writers() { return *writers_; }
+    std::timed_mutex& writers();
+
+    // A change in a writing transaction, as Transaction writes it, shared with the changes other
+    // connections of this process to the store ask for at the same moment (a station's ports):
+    // they wait while one transaction is written, then the next holds them all, each under a
+    // savepoint of its own, with one commit and one sync. A change that fails is undone alone and
+    // its error thrown to its caller; a transaction that fails fails every change in it. `change`
+    // runs on the connection that writes the transaction, in its thread, with that connection's
+    // wait. Returns once the change is committed and, when a change of the transaction asked
+    // for Sync::after_commit, on the disk.
+    void write(Sync sync, const std::function<void(Database& db)>& change);
+
+    struct Writers;
+    struct PendingChange;
 
   protected:
     // `store` names the store the same way for every connection to it (an SQLite file's
@@ -87,7 +101,10 @@ class Database {
     Database(const std::string& store, int wait_milliseconds);
 
   private:
-    std::shared_ptr<std::timed_mutex> writers_;
+    void write_transaction(const std::vector<PendingChange*>& changes,
+                           std::unique_lock<std::timed_mutex>& turn);
+
+    std::shared_ptr<Writers> writers_;
     int wait_milliseconds_;
 };
 

@@ -13,8 +13,9 @@
 #include "provision/schema.h"
 
 // The record store: pools of values handed out to boards, and the chained records of every
-// attempt. One class over either back end; every change is one transaction, with one writer at
-// a time across processes and stations. A record is on the disk when `append` returns; a change
+// attempt. One class over either back end; every change is one transaction (or shares one with
+// other connections' changes of this process, Database::write), with one writer at a time across
+// processes and stations. A record is on the disk when `append` returns; a change
 // of a value's state (reserve, mark_burned, found_on_board) is seen by everyone at once and
 // reaches the disk with the next record, which provisioning appends before anything is burned
 // and after the burn.
@@ -109,13 +110,6 @@ class RecordStore {
 
   private:
     explicit RecordStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
-    PoolKind pool_kind(const std::string& pool);
-    // reserve's and append's changes, inside the caller's transaction.
-    std::vector<Allocation> reserve_values(const std::string& board,
-                                           const std::vector<std::string>& pools);
-    std::int64_t append_record(const AttemptRecord& record);
-    // mark_burned's change, inside the caller's transaction.
-    void set_burned(const std::string& board, const std::string& pool, std::int64_t value);
 
     std::shared_ptr<Database> db_;  // a connection of its own, or one kept for a station job
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -131,6 +132,67 @@ TEST_P(ConcurrencyTest, ThreadsAllocatingAtOnceNeverShareAValue) {
     ASSERT_EQ(failures, 0);
     RecordStore store = RecordStore::open(location_);
     expect_one_value_per_board(store, static_cast<std::size_t>(THREADS * BOARDS_PER_PROCESS));
+}
+
+// Changes that wait for the writer at the same moment are written in one transaction: one that
+// fails is undone alone and its caller gets its own error; the others are written.
+TEST_P(ConcurrencyTest, AFailingChangeAmongChangesWaitingTogetherFailsAlone) {
+    add_pools(made_store());
+    struct Port {
+        std::string board;
+        std::string result = "started";
+        std::vector<std::string> pools = {"macs", "serials"};
+        std::string error;
+        provision::AttemptRecord record;
+    };
+    std::vector<Port> ports(6);
+    for (std::size_t i = 0; i < ports.size(); ++i) ports[i].board = "board-" + std::to_string(i);
+    ports[1].pools = {"macs", "no-such-pool"};
+    ports[4].result = "no such result";
+    std::vector<std::thread> threads;
+    {
+        // Another connection of this process holds the turn while the ports' changes queue.
+        RecordStore holder = RecordStore::open(location_);
+        provision::Transaction held(holder.database(), provision::Transaction::Kind::write);
+        for (Port& port : ports) {
+            threads.emplace_back([this, &port] {
+                RecordStore store = RecordStore::open(location_);
+                port.record = attempt(port.board, port.result);
+                try {
+                    store.reserve_and_append(
+                        port.board, port.pools,
+                        [&port](std::vector<provision::Allocation> values)
+                            -> const provision::AttemptRecord& {
+                            port.record.allocated.clear();
+                            for (const auto& value : values)
+                                port.record.allocated.push_back({value.pool, value.text()});
+                            return port.record;
+                        });
+                } catch (const provision::StoreError& error) {
+                    port.error = error.what();
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }  // rolled back: the turn is free
+    for (auto& thread : threads) thread.join();
+
+    EXPECT_NE(ports[1].error.find("Unknown pool 'no-such-pool'"), std::string::npos)
+        << ports[1].error;
+    EXPECT_NE(ports[4].error.find("cannot have the result"), std::string::npos) << ports[4].error;
+    RecordStore store = RecordStore::open(location_);
+    std::set<std::string> macs;
+    for (const Port& port : ports) {
+        const bool fails = &port == &ports[1] || &port == &ports[4];
+        EXPECT_EQ(port.error.empty(), !fails) << port.board << ": " << port.error;
+        EXPECT_EQ(store.records({.board = port.board}).size(), fails ? 0u : 1u) << port.board;
+        EXPECT_EQ(store.allocations_of(port.board).size(), fails ? 0u : 2u) << port.board;
+        if (!fails) macs.insert(port.record.allocated.at(0).value);
+    }
+    EXPECT_EQ(macs.size(), 4u);
+    EXPECT_EQ(store.pool_status()[0].reserved, 4u);
+    const auto check = store.verify();
+    EXPECT_FALSE(check.first_bad.has_value()) << check.reason;
 }
 
 }  // namespace
