@@ -12,7 +12,8 @@
 // the record store. While a KeptConnections lives, a connection to its store is kept open when
 // the run that used it ends, and handed to the next run that opens the store: each port opens
 // the store once for the job instead of once per board. Each connection serves one run at a
-// time; writers still take their turns (Database::writers) and the store's own lock.
+// time; their writes still go through the process's writers (Database::write) and the store's
+// own lock.
 namespace orvex::provision {
 
 class KeptConnections {
