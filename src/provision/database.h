@@ -86,10 +86,11 @@ class Database {
     // connections of this process to the store ask for at the same moment (a station's ports):
     // they wait while one transaction is written, then the next holds them all, each under a
     // savepoint of its own, with one commit and one sync. A change that fails is undone alone and
-    // its error thrown to its caller; a transaction that fails fails every change in it. `change`
-    // runs on the connection that writes the transaction, in its thread, with that connection's
-    // wait. Returns once the change is committed and, when a change of the transaction asked
-    // for Sync::after_commit, on the disk.
+    // its error thrown to its caller; a transaction that fails once its changes ran fails every
+    // one of them (one that cannot begin, on that connection, fails its own change alone). `change`
+    // runs on the connection that writes the transaction, in its thread. A change waits at most
+    // this connection's wait for the turn. Returns once the change is committed and, when it
+    // asked for Sync::after_commit, on the disk.
     void write(Sync sync, const std::function<void(Database& db)>& change);
 
     struct Writers;
@@ -101,8 +102,10 @@ class Database {
     Database(const std::string& store, int wait_milliseconds);
 
   private:
-    void write_transaction(const std::vector<PendingChange*>& changes,
-                           std::unique_lock<std::timed_mutex>& turn);
+    void lead(PendingChange& mine, std::unique_lock<std::mutex>& lock);
+    std::vector<PendingChange*> write_transaction(const std::vector<PendingChange*>& changes,
+                                                  PendingChange& mine,
+                                                  std::unique_lock<std::timed_mutex>& turn);
 
     std::shared_ptr<Writers> writers_;
     int wait_milliseconds_;

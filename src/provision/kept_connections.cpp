@@ -10,8 +10,9 @@ namespace orvex::provision {
 
 struct KeptConnections::Pool {
     std::string location;
-    std::mutex mutex;  // guards `free` and `open`
+    std::mutex mutex;  // guards the members below
     std::vector<std::unique_ptr<Database>> free;
+    std::size_t lent = 0;  // connections runs hold now
     bool open = true;
 };
 
@@ -35,9 +36,11 @@ std::shared_ptr<Database> lend(const std::shared_ptr<Pool>& pool, std::unique_pt
     return {db.release(), [owner](Database* lent) {
                 std::unique_ptr<Database> back(lent);  // closed unless kept below
                 const std::shared_ptr<Pool> kept = owner.lock();
-                if (!kept || !back->idle()) return;
+                if (!kept) return;
+                const bool idle = back->idle();
                 std::lock_guard lock(kept->mutex);
-                if (kept->open) kept->free.push_back(std::move(back));
+                --kept->lent;
+                if (idle && kept->open) kept->free.push_back(std::move(back));
             }};
 }
 
@@ -66,11 +69,17 @@ KeptConnections::~KeptConnections() {
 void KeptConnections::open_ahead(std::size_t count) {
     if (opening_.joinable()) return;
     opening_ = std::thread([this, count] {
-        // Held until all are open: the next open would otherwise take the one just kept.
-        std::vector<RecordStore> opened;
         try {
-            while (opened.size() < count && !closing_)
-                opened.push_back(RecordStore::open(pool_->location));
+            while (!closing_) {
+                {
+                    // Never more than one for each port: a port that opened its own counts.
+                    std::lock_guard lock(pool_->mutex);
+                    if (!pool_->open || pool_->free.size() + pool_->lent >= count) return;
+                }
+                std::unique_ptr<Database> ready = RecordStore::open_ready(pool_->location);
+                std::lock_guard lock(pool_->mutex);
+                if (pool_->open) pool_->free.push_back(std::move(ready));
+            }
         } catch (const FatalError&) {
         }
     });
@@ -94,15 +103,25 @@ std::shared_ptr<Database> kept_connection(const std::string& location, const Ope
         }
     }
     if (!pool) return nullptr;
+    std::unique_ptr<Database> db;
     {
         std::lock_guard lock(pool->mutex);
+        ++pool->lent;
         if (!pool->free.empty()) {
-            std::unique_ptr<Database> db = std::move(pool->free.back());
+            db = std::move(pool->free.back());
             pool->free.pop_back();
-            return lend(pool, std::move(db));
         }
     }
-    return lend(pool, open_database(location, options));
+    if (!db) {
+        try {
+            db = open_database(location, options);
+        } catch (...) {
+            std::lock_guard lock(pool->mutex);
+            --pool->lent;
+            throw;
+        }
+    }
+    return lend(pool, std::move(db));
 }
 
 }  // namespace orvex::provision

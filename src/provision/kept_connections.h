@@ -23,9 +23,10 @@ class KeptConnections {
     KeptConnections(const KeptConnections&) = delete;
     KeptConnections& operator=(const KeptConnections&) = delete;
 
-    // Opens `count` connections in the background, each made ready as a run opens the store,
-    // while the job's ports connect to their boards: each port's first board finds one open. A
-    // store that cannot be opened is left to the runs, which report why.
+    // Opens connections in the background, each made ready as a run opens the store, while the
+    // job's ports connect to their boards, until `count` are kept or held by runs: each port's
+    // first board finds one open. A store that cannot be opened is left to the runs, which
+    // report why.
     void open_ahead(std::size_t count);
     // Closes one connection no run holds, in the caller's thread: a port whose boards are done
     // closes one while the other ports go on, instead of the job's end closing every one in turn.

@@ -48,9 +48,19 @@ RecordStore RecordStore::open(const std::string& location, const OpenOptions& op
     existing.create = false;
     std::shared_ptr<Database> kept = kept_connection(location, existing);
     RecordStore store(kept ? std::move(kept) : open_database(location, existing));
-    require_current_schema(*store.db_);
-    board_writes::prepare(*store.db_);
+    make_ready(*store.db_);
     return store;
+}
+
+std::unique_ptr<Database> RecordStore::open_ready(const std::string& location) {
+    std::unique_ptr<Database> db = open_database(location, {});
+    make_ready(*db);
+    return db;
+}
+
+void RecordStore::make_ready(Database& db) {
+    require_current_schema(db);
+    board_writes::prepare(db);
 }
 
 Migration RecordStore::init(const std::string& location, const OpenOptions& options) {

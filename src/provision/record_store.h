@@ -71,6 +71,9 @@ class RecordStore {
     // Creates the store (an SQLite file is made), or migrates an older one.
     static Migration init(const std::string& location, const OpenOptions& options = {});
 
+    // A new connection to the store, made ready as `open` makes one (for a station to keep).
+    static std::unique_ptr<Database> open_ready(const std::string& location);
+
     const std::string& location() const { return db_->location(); }
 
     // A new pool, or another range for a pool of the same kind. A range may not overlap one of
@@ -110,6 +113,8 @@ class RecordStore {
 
   private:
     explicit RecordStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    // The schema checked, and a board's statements prepared before its run writes.
+    static void make_ready(Database& db);
 
     std::shared_ptr<Database> db_;  // a connection of its own, or one kept for a station job
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -12,10 +13,13 @@
 namespace orvex::provision {
 
 struct Database::PendingChange {
+    using Clock = std::chrono::steady_clock;
+
     Sync sync = Sync::by_next_commit;
     const std::function<void(Database&)>* change = nullptr;
-    bool taken = false;  // a transaction holds it
-    bool done = false;   // that transaction ended: committed, synced or failed
+    Clock::time_point deadline{};  // when the wait of the connection that asked for it is over
+    bool taken = false;            // a transaction holds it
+    bool done = false;             // that transaction ended: committed, synced or failed
     std::exception_ptr error{};
 };
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "provision/kept_connections.h"
 #include "records/store_fixture.h"
 
 // Processes that allocate from one pool at once, as the stations of a line do: no value goes to
@@ -193,6 +194,112 @@ TEST_P(ConcurrencyTest, AFailingChangeAmongChangesWaitingTogetherFailsAlone) {
     EXPECT_EQ(store.pool_status()[0].reserved, 4u);
     const auto check = store.verify();
     EXPECT_FALSE(check.first_bad.has_value()) << check.reason;
+}
+
+// A change waits for the writer at most its own connection's wait, whoever leads: one that came
+// later than a leader whose wait ran out waits on, and is written.
+TEST_P(ConcurrencyTest, EachChangeWaitsItsOwnTimeForTheWriter) {
+    add_pools(made_store());
+    std::string impatient_error, patient_error;
+    std::thread impatient, patient;
+    {
+        RecordStore holder = RecordStore::open(location_);
+        provision::Transaction held(holder.database(), provision::Transaction::Kind::write);
+        impatient = std::thread([&] {
+            RecordStore store = RecordStore::open(location_, {.wait_milliseconds = 300});
+            try {
+                store.reserve("board-1", {"macs"});
+            } catch (const provision::StoreError& error) {
+                impatient_error = error.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        patient = std::thread([&] {
+            RecordStore store = RecordStore::open(location_);
+            try {
+                store.reserve("board-2", {"macs"});
+            } catch (const provision::StoreError& error) {
+                patient_error = error.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }  // rolled back: the turn is free
+    impatient.join();
+    patient.join();
+    EXPECT_NE(impatient_error.find("is locked"), std::string::npos) << impatient_error;
+    EXPECT_EQ(patient_error, "");
+    RecordStore store = RecordStore::open(location_);
+    EXPECT_EQ(store.allocations_of("board-1").size(), 0u);
+    EXPECT_EQ(store.allocations_of("board-2").size(), 1u);
+}
+
+// The backend process of a PostgreSQL connection, and another connection that ends it.
+std::string backend_of(RecordStore& store) {
+    return store.database().run("SELECT pg_backend_pid()").at(0).text(0);
+}
+
+// A connection that cannot begin the transaction (its server session ended) fails its own change
+// alone: the changes waiting with it are written by another connection.
+TEST_P(ConcurrencyTest, AConnectionThatCannotWriteFailsOnlyItsOwnChange) {
+    if (GetParam() != Backend::postgresql) GTEST_SKIP() << "a session ended by the server";
+    add_pools(made_store());
+    std::string lost_error;
+    std::vector<std::string> errors(3, "unset");
+    std::vector<std::thread> threads;
+    RecordStore lost = RecordStore::open(location_);
+    {
+        RecordStore holder = RecordStore::open(location_);
+        holder.database().run("SELECT pg_terminate_backend(" + backend_of(lost) + ")");
+        provision::Transaction held(holder.database(), provision::Transaction::Kind::write);
+        threads.emplace_back([&] {
+            try {
+                lost.reserve("board-lost", {"macs"});
+            } catch (const provision::StoreError& error) {
+                lost_error = error.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // it leads the next write
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            threads.emplace_back([this, &errors, i] {
+                RecordStore store = RecordStore::open(location_);
+                try {
+                    store.reserve("board-" + std::to_string(i), {"macs", "serials"});
+                    errors[i] = "";
+                } catch (const provision::StoreError& error) {
+                    errors[i] = error.what();
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_NE(lost_error, "");
+    for (const std::string& error : errors) EXPECT_EQ(error, "");
+    RecordStore store = RecordStore::open(location_);
+    EXPECT_EQ(store.pool_status()[0].reserved, errors.size());
+}
+
+// A station opens connections ahead for its ports, never more than one a port, those the ports
+// opened themselves counted.
+TEST_P(ConcurrencyTest, ConnectionsOpenedAheadAreNoMoreThanThePorts) {
+    if (GetParam() != Backend::postgresql) GTEST_SKIP() << "counts the server's sessions";
+    add_pools(made_store());
+    provision::KeptConnections kept(location_);
+    RecordStore first = RecordStore::open(location_);
+    RecordStore second = RecordStore::open(location_);
+    auto sessions = [&first] {
+        return first.database()
+            .run("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()")
+            .at(0)
+            .integer(0);
+    };
+    ASSERT_EQ(sessions(), 2);
+    kept.open_ahead(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sessions() < 5 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sessions(), 5);
 }
 
 }  // namespace
