@@ -1,9 +1,11 @@
 #include "cli/completion.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "cli/chain.h"
 #include "cli/group.h"
+#include "cli/records_commands.h"
 #include "cli/shared_commands.h"
 #include "connect/efuse_interface.h"
 #include "connect/registry.h"
@@ -121,12 +123,60 @@ void offer_positional(Offer& offer, const CommandSpec& spec,
     offer.commands(group);
 }
 
+// What fits a word of `records ...` (`rest`: the words after "records"): the command's words,
+// then its options and their values.
+std::vector<std::string> complete_records(const std::vector<std::string>& rest,
+                                          const std::string& current) {
+    Offer offer(current);
+    const CommandSpec* found = nullptr;
+    std::size_t used = 0;
+    for (const CommandSpec& spec : records_commands()) {
+        const std::string name = spec.name.substr(std::string("records ").size());
+        std::string words;
+        for (std::size_t n = 0; n < rest.size() && words.size() < name.size(); ++n) {
+            words += (n == 0 ? "" : " ") + rest[n];
+            if (words == name) {
+                found = &spec;
+                used = n + 1;
+            }
+        }
+    }
+    if (found == nullptr) {
+        // The next word of a command's name ("pool", then "add").
+        std::string typed;
+        for (const std::string& word : rest) typed += word + " ";
+        for (const CommandSpec& spec : records_commands()) {
+            const std::string name = spec.name.substr(std::string("records ").size()) + " ";
+            if (name.rfind(typed, 0) != 0) continue;
+            const std::string next =
+                name.substr(typed.size(), name.find(' ', typed.size()) - typed.size());
+            const bool whole = typed.size() + next.size() + 1 == name.size();
+            offer.name(next, whole ? spec.shown_short_help() : "");
+        }
+        std::vector<std::string> lines = std::move(offer).lines();
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        return lines;
+    }
+    const std::string previous = rest.size() > used ? rest.back() : "";
+    if (const OptionSpec* option = find_option(found->options, previous);
+        option != nullptr && !option->is_flag) {
+        offer.values(*option);
+    } else if (current.rfind("-", 0) == 0) {
+        offer.options(found->options);
+    }
+    return std::move(offer).lines();
+}
+
 }  // namespace
 
 std::vector<std::string> complete_line(const std::vector<std::string>& line) {
     std::vector<std::string> words = line;
     const std::string current = words.empty() ? "" : words.back();
     if (!words.empty()) words.pop_back();
+    if (const auto at = records_command_at(words, Group::global_options())) {
+        return complete_records({words.begin() + static_cast<long>(*at) + 1, words.end()}, current);
+    }
 
     ChipCommands chip(chosen_chip(words));
     const SplitLine split = _split_to_groups(words);
@@ -181,6 +231,7 @@ std::vector<std::string> complete_line(const std::vector<std::string>& line) {
         offer.options(options);
     } else if (spec == nullptr) {
         offer.commands(chip.group);
+        offer.name("records", RECORDS_SHORT_HELP);  // a line of its own, without a chip
     } else {
         offer_positional(offer, *spec, positional, chip.group);
     }

@@ -8,6 +8,7 @@
 #include "cli/group.h"
 #include "cli/help.h"
 #include "cli/option_types.h"
+#include "cli/records_commands.h"
 #include "cli/shared_commands.h"
 #include "connect/efuse_interface.h"
 #include "connect/registry.h"
@@ -116,6 +117,21 @@ std::string command_section(const std::string& title, const std::vector<std::str
             out += ".RS\n" + option_entries(entry.spec.options) + ".RE\n";
     }
     return out;
+}
+
+// The record store's commands: the same for every chip, and run without one.
+std::string records_section() {
+    std::map<std::string, CommandEntry> entries;
+    std::vector<std::string> names;
+    std::vector<std::string> chips;
+    for (const DefChip& chip : SUPPORTED_CHIPS()) chips.push_back(chip.key);
+    for (const CommandSpec& spec : records_commands()) {
+        std::string form;
+        for (const Positional& param : spec.positionals) form += " " + synopsis_metavar(param);
+        entries.emplace(spec.name, CommandEntry{spec, {{form, chips}}});
+        names.push_back(spec.name);
+    }
+    return command_section("Record store commands", names, entries);
 }
 
 // The variables the options read when they are not given, from the option table.
@@ -237,9 +253,9 @@ std::string man_page() {
         ".SH OPTIONS\n" +
         option_entries(global) + ".SH COMMANDS\n" +
         command_section("Burn commands", SUPPORTED_BURN_COMMANDS, entries) +
-        command_section("Read commands", SUPPORTED_READ_COMMANDS, entries) + ARGUMENT_FILES +
-        EXIT_STATUS + ".SH ENVIRONMENT\n" + option_environment(global) + OTHER_ENVIRONMENT + FILES +
-        EXAMPLES_AND_SEE_ALSO);
+        command_section("Read commands", SUPPORTED_READ_COMMANDS, entries) + records_section() +
+        ARGUMENT_FILES + EXIT_STATUS + ".SH ENVIRONMENT\n" + option_environment(global) +
+        OTHER_ENVIRONMENT + FILES + EXAMPLES_AND_SEE_ALSO);
 }
 
 }  // namespace orvex::cli

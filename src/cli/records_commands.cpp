@@ -193,13 +193,6 @@ CommandSpec verify_command() {
     return spec;
 }
 
-const std::vector<CommandSpec>& records_commands() {
-    static const std::vector<CommandSpec> commands = {
-        init_command(), pool_add_command(), pool_status_command(), list_command(),
-        show_command(), export_command(),   verify_command()};
-    return commands;
-}
-
 std::string records_help() {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const CommandSpec& spec : records_commands()) {
@@ -215,6 +208,13 @@ bool is_help(const std::string& word) {
 }
 
 }  // namespace
+
+const std::vector<CommandSpec>& records_commands() {
+    static const std::vector<CommandSpec> commands = {
+        init_command(), pool_add_command(), pool_status_command(), list_command(),
+        show_command(), export_command(),   verify_command()};
+    return commands;
+}
 
 OptionSpec records_store_option() {
     return {.names = {"--records"},

@@ -19,6 +19,9 @@ std::optional<std::size_t> records_command_at(const std::vector<std::string>& wo
 OptionSpec records_store_option();
 std::string records_store_location(const ParsedCommand& parsed);
 
+// The record store's commands, each named "records ..." in full.
+const std::vector<CommandSpec>& records_commands();
+
 // Runs `records` with the words after it.
 void run_records_command(const std::vector<std::string>& words);
 

@@ -103,6 +103,13 @@ check "--chip sorvin --before=no"                       --before=no-reset     ""
 check "--chip sorvin summary --format=j"                --format=json         ""            json
 check "--chip=sorvin burn-efuse DIS_T"                  DIS_TWAI
 check "--chip=lumet burn-efuse "                        ABS_DONE_0            DIS_TWAI
+# The record store's commands: a line of their own, with no chip.
+check "rec"                                             records
+check "records "                                        init                  burn-efuse
+check "records pool "                                   add                   init
+check "records pool add --"                             --macs
+check "records export --format "                        json
+check "--chip sorvin records s"                         show
 
 # The manual page: groff reads it without a warning, and it names what the help names.
 if ! warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1) || [[ -n $warnings ]]; then
@@ -114,6 +121,7 @@ for name in --chip --dry-run --quiet --version burn-efuse burn-key set-flash-vol
     export-config; do
     grep -q -- "$name" <<<"$page" || { echo "FAIL: the manual page lacks $name"; failed=1; }
 done
+grep -q "records pool add NAME" <<<"$page" || { echo "FAIL: the manual page lacks records"; failed=1; }
 
 [[ $($orvex --version) == "orvex v"* ]] || { echo "FAIL: --version: $($orvex --version)"; failed=1; }
 exit $failed
