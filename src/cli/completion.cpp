@@ -128,19 +128,7 @@ void offer_positional(Offer& offer, const CommandSpec& spec,
 std::vector<std::string> complete_records(const std::vector<std::string>& rest,
                                           const std::string& current) {
     Offer offer(current);
-    const CommandSpec* found = nullptr;
-    std::size_t used = 0;
-    for (const CommandSpec& spec : records_commands()) {
-        const std::string name = spec.name.substr(std::string("records ").size());
-        std::string words;
-        for (std::size_t n = 0; n < rest.size() && words.size() < name.size(); ++n) {
-            words += (n == 0 ? "" : " ") + rest[n];
-            if (words == name) {
-                found = &spec;
-                used = n + 1;
-            }
-        }
-    }
+    const auto [found, used] = find_records_command(rest);
     if (found == nullptr) {
         // The next word of a command's name ("pool", then "add").
         std::string typed;

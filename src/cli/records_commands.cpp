@@ -255,21 +255,22 @@ std::optional<std::size_t> records_command_at(const std::vector<std::string>& wo
     return std::nullopt;
 }
 
-void run_records_command(const std::vector<std::string>& words) {
+RecordsCommand find_records_command(const std::vector<std::string>& words) {
     // The command is the longest run of words that names one ("pool add" before "pool").
-    const CommandSpec* found = nullptr;
-    std::size_t used = 0;
+    RecordsCommand found;
     for (const CommandSpec& spec : records_commands()) {
         const std::string name = spec.name.substr(std::string("records ").size());
         std::string line;
         for (std::size_t n = 0; n < words.size() && line.size() < name.size(); ++n) {
             line += (n == 0 ? "" : " ") + words[n];
-            if (line == name) {
-                found = &spec;
-                used = n + 1;
-            }
+            if (line == name) found = {&spec, n + 1};
         }
     }
+    return found;
+}
+
+void run_records_command(const std::vector<std::string>& words) {
+    const auto [found, used] = find_records_command(words);
     if (found == nullptr) {
         if (words.empty() || is_help(words.front()) ||
             (words.front() == "pool" && (words.size() == 1 || is_help(words[1])))) {

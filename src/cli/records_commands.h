@@ -22,6 +22,13 @@ std::string records_store_location(const ParsedCommand& parsed);
 // The record store's commands, each named "records ..." in full.
 const std::vector<CommandSpec>& records_commands();
 
+// The command the words after `records` name, and how many words its name takes.
+struct RecordsCommand {
+    const CommandSpec* spec = nullptr;
+    std::size_t words = 0;
+};
+RecordsCommand find_records_command(const std::vector<std::string>& words);
+
 // Runs `records` with the words after it.
 void run_records_command(const std::vector<std::string>& words);
 
