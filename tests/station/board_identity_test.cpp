@@ -27,6 +27,14 @@ class BoardIdentityTest : public StationTest {
     }
 
     std::string efuses(const std::string& name) const { return read_file(dir_ / (name + ".bin")); }
+    // A station on ports 0 and 1 whose boards answer within a second, with its events.
+    std::vector<std::string> two_port_job() const {
+        return {"--chip",    "sorvin",           "--answer-deadline",
+                "1",         "--do-not-confirm", "--port",
+                port(0),     "--port",           port(1),
+                "provision", "product.yaml",     "--records",
+                store(),     "--events",         "events.jsonl"};
+    }
 };
 
 constexpr const char* kOtherBoard = "Another board answered on ";
@@ -87,9 +95,7 @@ TEST_F(BoardIdentityTest, AStationRefusesABoardSwappedBeforeItsBurnAndGoesOn) {
     auto a = board("a", {"--stall-at-request", std::to_string(connect_requests() + 1) + ":5000"});
     plug(0, *steady);
     plug(1, *a);
-    RunningProgram job(dir_, {"--chip", "sorvin", "--answer-deadline", "1", "--do-not-confirm",
-                              "--port", port(0), "--port", port(1), "provision", "product.yaml",
-                              "--records", store(), "--events", "events.jsonl"});
+    RunningProgram job(dir_, two_port_job());
     ASSERT_TRUE(job.wait_for_output(port(1) + "  burning  ")) << job.finish().out;
     auto b = board("b");
     const std::string a_before = efuses("a"), b_before = efuses("b");
@@ -138,9 +144,7 @@ TEST_F(BoardIdentityTest, AStationStopsABoardWhoseReconnectFindsAnotherAndGoesOn
     auto steady = board("steady"), a = board("a", {"--lose-link-at-write", "1"});
     plug(0, *steady);
     plug(1, *a);
-    RunningProgram job(dir_, {"--chip", "sorvin", "--answer-deadline", "1", "--do-not-confirm",
-                              "--port", port(0), "--port", port(1), "provision", "product.yaml",
-                              "--records", store(), "--events", "events.jsonl"});
+    RunningProgram job(dir_, two_port_job());
     // The first write is lost: the run waits a second for its answer, then connects again.
     ASSERT_TRUE(job.wait_for_output(port(1) + "  burning block 1 of")) << job.finish().out;
     auto b = board("b");
