@@ -133,7 +133,8 @@ std::optional<int> run_station_line(const std::vector<std::vector<std::string>>&
     if (location.empty()) {
         throw UsageError("Missing option '--records': provision records every board in a store.");
     }
-    // The job's boards each open the store: every port keeps its connection for the next one.
+    // The job's boards each open the store: the connections are opened while the ports connect,
+    // and every port keeps its own for its next board.
     provision::KeptConnections connections(location);
     // The manifest is checked on a blank board of the line's chip, made as --virt makes it.
     RunOptions blank_board = run_options_of(parse_options(Group::global_options(), leading));

@@ -58,8 +58,7 @@ Transaction::Transaction(Database& db, Kind kind) : db_(db) {
         if (kind == Kind::read) {
             db_.begin_read();
         } else {
-            db_.begin_write(kind == Kind::write ? Database::Sync::after_commit
-                                                : Database::Sync::by_next_commit);
+            db_.begin_write(Database::Sync::after_commit);
         }
     } catch (const StoreError&) {
         // A PostgreSQL transaction that failed to take its lock is open, and refuses every

@@ -116,8 +116,9 @@ class Database {
 // to hold its change before commit() returns, while the next writer goes on.
 class Transaction {
   public:
-    // A record written after a `write_synced_by_next` takes it to the disk (Database::Sync).
-    enum class Kind { read, write, write_synced_by_next };
+    // A board's changes, which may leave their sync to the next record, go through
+    // Database::write.
+    enum class Kind { read, write };
     Transaction(Database& db, Kind kind);
     ~Transaction();
     Transaction(const Transaction&) = delete;
