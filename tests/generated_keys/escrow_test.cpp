@@ -62,15 +62,23 @@ TEST(Escrow, NobodyElseRecoversIt) {
     make_recipient(dir, "other", "rsa:2048");
     const GeneratedKey key = GeneratedKey::generate(32);
     write_file(dir.path("blob.pem"), escrow_pem(key, dir.path("owner_cert.pem")));
-    EXPECT_THROW(dir.run("openssl cms -decrypt -binary -inform PEM -in blob.pem -inkey "
-                         "other_key.pem -out plain.bin 2>/dev/null"),
-                 std::runtime_error);
+    const std::vector<std::uint8_t> bytes(key.bytes().begin(), key.bytes().end());
+    // Another key gets nothing, or bytes that are not the key: RSA decryption with a wrong key
+    // yields a random content key, and about one time in 256 its padding passes as valid.
+    bool recovered = false;
+    try {
+        dir.run(
+            "openssl cms -decrypt -binary -inform PEM -in blob.pem -inkey "
+            "other_key.pem -out plain.bin 2>/dev/null");
+        recovered = read_bytes(dir.path("plain.bin")) == bytes;
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(recovered);
     // The blob does not hold the key in the clear.
     const std::vector<std::uint8_t> der = [&] {
         dir.run("openssl cms -cmsout -inform PEM -in blob.pem -outform DER -out blob.der");
         return read_bytes(dir.path("blob.der"));
     }();
-    const std::vector<std::uint8_t> bytes(key.bytes().begin(), key.bytes().end());
     EXPECT_EQ(std::search(der.begin(), der.end(), bytes.begin(), bytes.end()), der.end());
 }
 
